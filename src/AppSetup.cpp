@@ -1,0 +1,71 @@
+#include "AppSetup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+
+#include <cstdio>
+#include <unistd.h>
+
+// The resources live in the static window library; register them with the program.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(tarvique);
+}
+
+namespace tarvique {
+
+namespace {
+
+// Keeps the embedded web engine to the pages it is asked for: no background
+// connections of its own (safe browsing, component updates, domain reliability, sync).
+constexpr char kQuietEngineFlags[] =
+    " --disable-background-networking --disable-component-update --disable-domain-reliability"
+    " --disable-sync --disable-gpu";
+
+void appendEngineFlags()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-background-networking"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + kQuietEngineFlags);
+}
+
+void disableSandboxForRoot()
+{
+    if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    std::fputs("tarvique: running as root, so the web panes run without their sandbox.\n", stderr);
+}
+
+} // namespace
+
+void prepareProcess()
+{
+    appendEngineFlags();
+    disableSandboxForRoot();
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void prepareApplication(QApplication &app)
+{
+    registerResources();
+    app.setApplicationName(QStringLiteral("Tarvique"));
+    app.setApplicationDisplayName(QStringLiteral("Tarvique"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/tarvique.png")));
+    // 宋体 (SimSun) does not exist here; without a Simplified-Chinese substitute Qt would
+    // draw Chinese with Japanese glyph shapes under non-Chinese locales.
+    for (const QString &name : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
+        QFont::insertSubstitution(name, QStringLiteral("Noto Serif CJK SC"));
+    QFont windowFont(QStringLiteral("宋体"));
+    windowFont.setPixelSize(12);
+    QApplication::setFont(windowFont);
+    QFile skin(QStringLiteral(":/tarvique.qss"));
+    if (skin.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(skin.readAll()));
+}
+
+} // namespace tarvique

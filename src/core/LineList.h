@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvique {
+
+// The line view of a text box: lines split at '\n'; a final empty line is not a line,
+// so "" has no lines and "a\n" has one.
+QStringList linesOf(const QString &text);
+
+// A keyword line is blank when it is empty or exactly one blank; blank lines never enter a phrase.
+bool isBlankKeyword(QStringView line);
+
+// The non-blank lines of a keyword box, in order, duplicates kept.
+QStringList keywordsOf(const QString &text);
+
+} // namespace tarvique

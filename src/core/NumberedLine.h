@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace tarvique {
+
+// One line of the keyword list: a decimal number, ". ", then a phrase.
+inline constexpr QStringView kNumberSeparator = u". ";
+
+// The phrase of a list line: everything after the first ". ". A line without one
+// (typed by hand) is a phrase as it stands.
+QStringView phraseOf(QStringView line);
+
+} // namespace tarvique

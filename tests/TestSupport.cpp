@@ -1,0 +1,63 @@
+#include "TestSupport.h"
+
+#include "AppSetup.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputMethodEvent>
+#include <QTest>
+
+namespace testsupport {
+
+void prepareProcess()
+{
+    tarvique::prepareProcess();
+}
+
+void prepareApplication()
+{
+    tarvique::prepareApplication(*qApp);
+}
+
+tarvique::Addresses quietAddresses()
+{
+    tarvique::Addresses addresses = tarvique::Addresses::fromBuild();
+    addresses.help = QUrl(QStringLiteral("http://127.0.0.1:9/help/"));
+    addresses.updateBase = QStringLiteral("http://127.0.0.1:9/update/");
+    addresses.ad1 = QUrl(QStringLiteral("about:blank"));
+    addresses.ad2 = QUrl(QStringLiteral("about:blank"));
+    return addresses;
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(widget, Qt::Key_Return);
+        if (lines[i].isEmpty())
+            continue;
+        QInputMethodEvent commit;
+        commit.setCommitString(lines[i]);
+        QApplication::sendEvent(widget, &commit);
+    }
+}
+
+BrowserRecorder::BrowserRecorder()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+}
+
+BrowserRecorder::~BrowserRecorder()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+void BrowserRecorder::open(const QUrl &url)
+{
+    opened.append(url);
+}
+
+} // namespace testsupport

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Addresses.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+class QWidget;
+
+namespace testsupport {
+
+// Before the application object: the program's own process settings.
+void prepareProcess();
+// After it: the program's own look, as the entry sets it.
+void prepareApplication();
+
+// Addresses that lead nowhere: a refused port for the update check, blank ad pages.
+tarvique::Addresses quietAddresses();
+
+// Types text as a user would: each line committed through the input method (so Chinese
+// works like an IME), Return between lines.
+void typeText(QWidget *widget, const QString &text);
+
+// Records every address the program hands to the user's browser.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    BrowserRecorder();
+    ~BrowserRecorder() override;
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url);
+};
+
+} // namespace testsupport

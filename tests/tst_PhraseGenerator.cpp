@@ -1,0 +1,192 @@
+#include "PhraseGenerator.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace tarvique;
+
+namespace {
+
+// Brute force, written differently from the engine: every subset of positions as a bit
+// mask, kept when it has k members, ordered lexicographically by its positions.
+QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, int k)
+{
+    QList<QList<int>> tuples;
+    const int m = int(keywords.size());
+    for (quint32 mask = 0; mask < (1u << m); ++mask) {
+        if (std::popcount(mask) != k)
+            continue;
+        QList<int> positions;
+        for (int i = 0; i < m; ++i)
+            if (mask & (1u << i))
+                positions.append(i);
+        tuples.append(positions);
+    }
+    std::sort(tuples.begin(), tuples.end());
+    QStringList phrases;
+    for (const QList<int> &positions : tuples) {
+        QStringList parts{main};
+        for (int p : positions)
+            parts.append(keywords[p]);
+        phrases.append(parts.join(u' '));
+    }
+    return phrases;
+}
+
+QString numbered(const QStringList &phrases, qint64 first, const QString &separator)
+{
+    QStringList lines;
+    for (const QString &phrase : phrases)
+        lines.append(QString::number(first++) + QStringLiteral(". ") + phrase);
+    return lines.join(separator);
+}
+
+double binomial(int m, int k)
+{
+    double result = 1;
+    for (int i = 0; i < k; ++i)
+        result = result * (m - i) / (i + 1);
+    return m < k ? 0 : result;
+}
+
+QString randomKeyword(QRandomGenerator &random)
+{
+    static const QString alphabet = QStringLiteral("abcxyz .价格品牌手机\t");
+    QString keyword;
+    const int length = random.bounded(1, 6);
+    for (int i = 0; i < length; ++i)
+        keyword += alphabet[random.bounded(int(alphabet.size()))];
+    return keyword;
+}
+
+} // namespace
+
+class TestPhraseGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildsNumberedPhrasesInPositionOrder_data();
+    void buildsNumberedPhrasesInPositionOrder();
+    void matchesBruteForceOnRandomInputs();
+    void chunksJoinToTheWholeRun();
+    void unnumberedStyleWritesBarePhrases();
+    void countsSaturateInsteadOfOverflowing_data();
+    void countsSaturateInsteadOfOverflowing();
+};
+
+void TestPhraseGenerator::buildsNumberedPhrasesInPositionOrder_data()
+{
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<QString>("text");
+
+    const QStringList xyz{"x", "y", "z"};
+    QTest::newRow("scheme one") << "a" << xyz << 1 << 1LL << "1. a x\n2. a y\n3. a z";
+    QTest::newRow("scheme two") << "a" << xyz << 2 << 1LL << "1. a x y\n2. a x z\n3. a y z";
+    QTest::newRow("scheme three") << "a" << QStringList{"w", "x", "y", "z"} << 3 << 1LL
+                                  << "1. a w x y\n2. a w x z\n3. a w y z\n4. a x y z";
+    QTest::newRow("scheme four") << "a" << QStringList{"v", "w", "x", "y", "z"} << 4 << 1LL
+                                 << "1. a v w x y\n2. a v w x z\n3. a v w y z\n4. a v x y z\n5. a w x y z";
+    QTest::newRow("too few keywords") << "a" << xyz << 4 << 1LL << "";
+    QTest::newRow("no keywords") << "a" << QStringList{} << 1 << 1LL << "";
+    QTest::newRow("empty main keyword") << "" << QStringList{"x"} << 1 << 1LL << "1.  x";
+    QTest::newRow("duplicates kept") << "a" << QStringList{"x", "x"} << 2 << 1LL << "1. a x x";
+    QTest::newRow("numbers continue across a decade")
+        << "a" << xyz << 1 << 9LL << "9. a x\n10. a y\n11. a z";
+    QTest::newRow("chinese") << QString("手机") << QStringList{"价格", "品牌"} << 1 << 99LL
+                             << QString("99. 手机 价格\n100. 手机 品牌");
+}
+
+void TestPhraseGenerator::buildsNumberedPhrasesInPositionOrder()
+{
+    QFETCH(QString, main);
+    QFETCH(QStringList, keywords);
+    QFETCH(int, k);
+    QFETCH(qint64, first);
+    QFETCH(QString, text);
+    PhraseGenerator generator(main, keywords, k, first);
+    QCOMPARE(generator.totalLength(), text.size());
+    QCOMPARE(generator.buildAll(), text);
+    QVERIFY(generator.atEnd());
+}
+
+void TestPhraseGenerator::matchesBruteForceOnRandomInputs()
+{
+    QRandomGenerator random(20141207);
+    for (int round = 0; round < 400; ++round) {
+        const int m = random.bounded(0, 13);
+        const int k = random.bounded(1, 5);
+        QStringList keywords;
+        for (int i = 0; i < m; ++i)
+            keywords.append(randomKeyword(random));
+        const QString main = random.bounded(4) == 0 ? QString() : randomKeyword(random);
+        const qint64 first = random.bounded(4) == 0 ? random.bounded(1, 100000) : 1;
+
+        PhraseGenerator generator(main, keywords, k, first);
+        const QString expected = numbered(bruteForcePhrases(main, keywords, k), first, "\n");
+        QCOMPARE(double(generator.total()), binomial(m, k));
+        QCOMPARE(generator.totalLength(), expected.size());
+        QCOMPARE(generator.buildAll(), expected);
+    }
+}
+
+void TestPhraseGenerator::chunksJoinToTheWholeRun()
+{
+    QRandomGenerator random(7);
+    QStringList keywords;
+    for (int i = 0; i < 11; ++i)
+        keywords.append(randomKeyword(random));
+    for (int k = 1; k <= 4; ++k) {
+        const QString whole = PhraseGenerator("m", keywords, k, 95).buildAll();
+        PhraseGenerator generator("m", keywords, k, 95);
+        QString chunked;
+        qint64 written = 0;
+        while (!generator.atEnd()) {
+            const qint64 lines = generator.appendTo(chunked, random.bounded(1, 40));
+            QVERIFY(lines > 0);
+            written += lines;
+            QCOMPARE(generator.produced(), written);
+        }
+        QCOMPARE(written, generator.total());
+        QCOMPARE(chunked, whole);
+        QCOMPARE(generator.appendTo(chunked, 10), 0);
+    }
+}
+
+void TestPhraseGenerator::unnumberedStyleWritesBarePhrases()
+{
+    const QStringList keywords{"x", "价格", "z", "w"};
+    PhraseGenerator generator("a", keywords, 3, 1, {false, QStringLiteral("\r\n")});
+    const QString expected = bruteForcePhrases("a", keywords, 3).join(QStringLiteral("\r\n"));
+    QCOMPARE(generator.totalLength(), expected.size());
+    QCOMPARE(generator.buildAll(), expected);
+}
+
+void TestPhraseGenerator::countsSaturateInsteadOfOverflowing_data()
+{
+    QTest::addColumn<qint64>("m");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("40 choose 4") << 40LL << 4 << 91390LL;
+    QTest::newRow("100 choose 4") << 100LL << 4 << 3921225LL;
+    QTest::newRow("200 choose 4") << 200LL << 4 << 64684950LL;
+    QTest::newRow("3 choose 4") << 3LL << 4 << 0LL;
+    QTest::newRow("million choose 2") << 1000000LL << 2 << 499999500000LL;
+    QTest::newRow("huge saturates") << (1LL << 40) << 4 << std::numeric_limits<qint64>::max();
+}
+
+void TestPhraseGenerator::countsSaturateInsteadOfOverflowing()
+{
+    QFETCH(qint64, m);
+    QFETCH(int, k);
+    QFETCH(qint64, count);
+    QCOMPARE(combinationCount(m, k), count);
+}
+
+QTEST_APPLESS_MAIN(TestPhraseGenerator)
+#include "tst_PhraseGenerator.moc"

@@ -1,0 +1,417 @@
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using testsupport::typeText;
+
+namespace {
+
+// The list as the line-by-line original builds it: each phrase appended as the new
+// last line, numbered from the list's current line count.
+QString appendedOneByOne(QString list, const QStringList &phrases)
+{
+    for (const QString &phrase : phrases) {
+        QStringList lines = list.split(u'\n');
+        if (lines.last().isEmpty())
+            lines.removeLast();
+        const QString line = QString::number(lines.size() + 1) + QStringLiteral(". ") + phrase;
+        list += (list.isEmpty() || list.endsWith(u'\n')) ? line : QLatin1Char('\n') + line;
+    }
+    return list;
+}
+
+// Runs one action on the next popup menu, once it is open.
+void onNextMenu(const std::function<void(QMenu *)> &action)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, poll] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            action(menu);
+            menu->close();
+        } else {
+            QTimer::singleShot(10, qApp, *poll);
+        }
+    };
+    QTimer::singleShot(0, qApp, *poll);
+}
+
+QStringList menuLayout(QMenu *menu)
+{
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items.append(action->isSeparator() ? QStringLiteral("|") : action->text());
+    return items;
+}
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class TestUnit1 : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { testsupport::prepareProcess(); }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowHasItsFixedPlaceSizeAndTitle();
+    void controlsStandWhereTheLayoutPutsThem_data();
+    void controlsStandWhereTheLayoutPutsThem();
+    void tabOrderFollowsTheGroups();
+    void textBoxesStartEmptyEditableAndUnwrapped();
+    void chineseIsDrawnWithSimplifiedChineseGlyphs();
+
+    void schemeButtonsBuildTheList_data();
+    void schemeButtonsBuildTheList();
+    void listMatchesLineByLineAppending_data();
+    void listMatchesLineByLineAppending();
+    void largeRunFillsTheListInOneGo();
+
+    void editMenuOffersItsItemsAndTheyWork();
+    void helpLinkLooksLikeALinkAndOpensTheHelpPage();
+
+private:
+    void openEditMenu(QPlainTextEdit *box, const std::function<void(QMenu *)> &action);
+    void clickButtons(const QString &sequence);
+
+    TForm1 *m_window = nullptr;
+};
+
+void TestUnit1::initTestCase()
+{
+    testsupport::prepareApplication();
+}
+
+void TestUnit1::init()
+{
+    // A binding in the layout that misses its handler only warns; make it fail.
+    QTest::failOnWarning(QRegularExpression("No such slot|No such signal|connectSlotsByName"));
+    m_window = new TForm1(testsupport::quietAddresses());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestUnit1::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void TestUnit1::windowHasItsFixedPlaceSizeAndTitle()
+{
+    QCOMPARE(Form1, m_window);
+    QCOMPARE(m_window->pos(), QPoint(190, 127));
+    QCOMPARE(m_window->size(), QSize(607, 468));
+    QCOMPARE(m_window->minimumSize(), QSize(607, 468));
+    QCOMPARE(m_window->maximumSize(), QSize(607, 468));
+    QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(m_window->windowTitle(), QString("Tarvique（Pellomar）专版 v2014"));
+    QVERIFY(!m_window->windowIcon().pixmap(32).isNull());
+    QVERIFY(!m_window->sbar->isSizeGripEnabled());
+}
+
+void TestUnit1::controlsStandWhereTheLayoutPutsThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("inputs") << "bsSkinGroupBox1" << "Form1" << QRect(8, 8, 185, 433) << "功能";
+    QTest::newRow("main label") << "bsSkinStdLabel1" << "bsSkinGroupBox1" << QRect(8, 24, 48, 13) << "主关键词";
+    QTest::newRow("main keyword") << "Edit1" << "bsSkinGroupBox1" << QRect(8, 40, 161, 18) << "";
+    QTest::newRow("secondary label") << "bsSkinStdLabel2" << "bsSkinGroupBox1" << QRect(8, 64, 48, 13) << "副关键词";
+    QTest::newRow("secondary box") << "Memo2" << "bsSkinGroupBox1" << QRect(8, 80, 169, 345) << "";
+    QTest::newRow("commands") << "bsSkinGroupBox2" << "Form1" << QRect(200, 136, 137, 225) << "执行方案";
+    QTest::newRow("scheme one") << "bsSkinButton1" << "bsSkinGroupBox2" << QRect(32, 32, 75, 25) << "执行方案一";
+    QTest::newRow("scheme two") << "bsSkinButton2" << "bsSkinGroupBox2" << QRect(32, 64, 75, 25) << "执行方案二";
+    QTest::newRow("scheme three") << "bsSkinButton3" << "bsSkinGroupBox2" << QRect(32, 96, 75, 25) << "执行方案三";
+    QTest::newRow("scheme four") << "bsSkinButton4" << "bsSkinGroupBox2" << QRect(32, 128, 75, 25) << "执行方案四";
+    QTest::newRow("clear") << "bsSkinButton5" << "bsSkinGroupBox2" << QRect(32, 160, 75, 25) << "清除";
+    QTest::newRow("export") << "btnExport" << "bsSkinGroupBox2" << QRect(32, 192, 75, 25) << "导出";
+    QTest::newRow("results") << "bsSkinGroupBox3" << "Form1" << QRect(344, 8, 257, 433) << "关键词列表";
+    QTest::newRow("keyword list") << "Memo1" << "bsSkinGroupBox3" << QRect(8, 32, 241, 393) << "";
+    QTest::newRow("upper ad") << "adweb1" << "Form1" << QRect(200, 8, 136, 121) << "";
+    QTest::newRow("lower ad") << "adweb2" << "Form1" << QRect(200, 368, 136, 78) << "";
+    QTest::newRow("status bar") << "sbar" << "Form1" << QRect(0, 447, 607, 21) << "";
+    QTest::newRow("help link") << "bsSkinLinkLabel1" << "sbar" << QRect(360, 4, 241, 17)
+                               << "【点击查看帮助】http://127.0.0.1:9/help/ ";
+}
+
+void TestUnit1::controlsStandWhereTheLayoutPutsThem()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    auto *widget = m_window->findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+    QVERIFY(widget->isVisible());
+    QString shown;
+    if (auto *box = qobject_cast<QGroupBox *>(widget))
+        shown = box->title();
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        shown = button->text();
+    else if (auto *label = qobject_cast<QLabel *>(widget))
+        shown = label->text();
+    QCOMPARE(shown, text);
+}
+
+void TestUnit1::tabOrderFollowsTheGroups()
+{
+    const QStringList expected{"Edit1", "Memo2", "bsSkinButton1", "bsSkinButton2", "bsSkinButton3",
+                               "bsSkinButton4", "bsSkinButton5", "btnExport", "Memo1"};
+    QStringList chain;
+    QWidget *widget = m_window->Edit1;
+    for (int i = 0; i < expected.size(); ++i) {
+        chain.append(widget->objectName());
+        do
+            widget = widget->nextInFocusChain();
+        while (widget->focusPolicy() & Qt::TabFocus ? false : true);
+    }
+    QCOMPARE(chain, expected);
+    // The ad panes follow the list.
+    QVERIFY(m_window->Memo1->nextInFocusChain() != m_window->Edit1);
+}
+
+void TestUnit1::textBoxesStartEmptyEditableAndUnwrapped()
+{
+    QVERIFY(m_window->Edit1->text().isEmpty());
+    for (QPlainTextEdit *box : {m_window->Memo1, m_window->Memo2}) {
+        QVERIFY(box->toPlainText().isEmpty());
+        QVERIFY(!box->isReadOnly());
+        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+    QCOMPARE(m_window->Memo2->verticalScrollBar()->objectName(), QString("vsb1"));
+    QCOMPARE(m_window->Memo1->verticalScrollBar()->objectName(), QString("vbs2"));
+    QCOMPARE(m_window->Memo1->verticalScrollBar()->maximum(), 0);
+
+    // A keyword wider than the box stays one line.
+    const QString wide = QString(200, u'字');
+    typeText(m_window->Memo2, wide);
+    m_window->Edit1->setText("a");
+    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
+    QCOMPARE(m_window->Memo1->toPlainText(), "1. a " + wide);
+    QCOMPARE(m_window->listLineCount(), 1);
+}
+
+void TestUnit1::chineseIsDrawnWithSimplifiedChineseGlyphs()
+{
+    QCOMPARE(QFontInfo(m_window->bsSkinStdLabel1->font()).family(), QString("Noto Serif CJK SC"));
+    QCOMPARE(m_window->bsSkinStdLabel1->font().pixelSize(), 12);
+    QCOMPARE(m_window->Memo1->font().pixelSize(), 14);
+}
+
+void TestUnit1::clickButtons(const QString &sequence)
+{
+    const QHash<QChar, QPushButton *> buttons{
+        {u'1', m_window->bsSkinButton1}, {u'2', m_window->bsSkinButton2},
+        {u'3', m_window->bsSkinButton3}, {u'4', m_window->bsSkinButton4},
+        {u'C', m_window->bsSkinButton5}};
+    for (QChar key : sequence)
+        QTest::mouseClick(buttons.value(key), Qt::LeftButton);
+}
+
+void TestUnit1::schemeButtonsBuildTheList_data()
+{
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<QString>("keywords");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("scheme one") << "a" << "x\ny\nz" << "" << "1" << "1. a x\n2. a y\n3. a z";
+    QTest::newRow("scheme two") << "a" << "x\ny\nz" << "" << "2" << "1. a x y\n2. a x z\n3. a y z";
+    QTest::newRow("third button runs scheme three") << "a" << "w\nx\ny\nz" << "" << "3"
+                                                   << "1. a w x y\n2. a w x z\n3. a w y z\n4. a x y z";
+    QTest::newRow("fourth button runs scheme four") << "a" << "v\nw\nx\ny\nz" << "" << "4"
+        << "1. a v w x y\n2. a v w x z\n3. a v w y z\n4. a v x y z\n5. a w x y z";
+    QTest::newRow("empty keywords add nothing") << "a" << "" << "" << "1234" << "";
+    QTest::newRow("too few keywords add nothing") << "a" << "x\ny\nz" << "" << "4" << "";
+    QTest::newRow("one blank line is skipped") << "a" << "x\n \nz" << "" << "2" << "1. a x z";
+    QTest::newRow("empty lines are skipped") << "a" << "\nx\n\nz\n" << "" << "2" << "1. a x z";
+    QTest::newRow("empty main keyword") << "" << "x" << "" << "1" << "1.  x";
+    QTest::newRow("two blanks are a keyword") << "a" << "  " << "" << "1" << "1. a   ";
+    QTest::newRow("a tab is a keyword") << "a" << "\t" << "" << "1" << "1. a \t";
+    QTest::newRow("duplicates are not merged") << "a" << "x\nx" << "" << "2" << "1. a x x";
+    QTest::newRow("numbering continues across schemes")
+        << "a" << "x\ny\nz" << "" << "12" << "1. a x\n2. a y\n3. a z\n4. a x y\n5. a x z\n6. a y z";
+    QTest::newRow("clear restarts numbering") << "a" << "x\ny" << "" << "1C1" << "1. a x\n2. a y";
+    QTest::newRow("clear on its own") << "a" << "x" << "typed\nlines" << "C" << "";
+    QTest::newRow("chinese keywords") << "手机" << "价格\n品牌\n 评测" << "" << "2"
+        << "1. 手机 价格 品牌\n2. 手机 价格  评测\n3. 手机 品牌  评测";
+    QTest::newRow("typed list without final break") << "a" << "x" << "my line" << "1"
+                                                   << "my line\n2. a x";
+    QTest::newRow("typed list with final break") << "a" << "x" << "my line\n" << "1"
+                                                << "my line\n2. a x";
+    QTest::newRow("list of two line breaks") << "a" << "x" << "\n\n" << "1" << "\n\n3. a x";
+    QTest::newRow("typed numbered lines count") << "a" << "x\ny" << "1. old\n2. old\n" << "1"
+                                               << "1. old\n2. old\n3. a x\n4. a y";
+}
+
+void TestUnit1::schemeButtonsBuildTheList()
+{
+    QFETCH(QString, main);
+    QFETCH(QString, keywords);
+    QFETCH(QString, list);
+    QFETCH(QString, clicks);
+    QFETCH(QString, expected);
+
+    typeText(m_window->Edit1, main);
+    typeText(m_window->Memo2, keywords);
+    typeText(m_window->Memo1, list);
+    QCOMPARE(m_window->Memo2->toPlainText(), keywords);
+    QCOMPARE(m_window->Memo1->toPlainText(), list);
+    clickButtons(clicks);
+    QCOMPARE(m_window->Memo1->toPlainText(), expected);
+}
+
+void TestUnit1::listMatchesLineByLineAppending_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("empty") << "";
+    QTest::newRow("one typed line") << "手写";
+    QTest::newRow("typed line and break") << "手写\n";
+    QTest::newRow("empty lines only") << "\n\n\n";
+    QTest::newRow("mixed") << "1. a\nfree text\n\n7. b x";
+}
+
+void TestUnit1::listMatchesLineByLineAppending()
+{
+    QFETCH(QString, list);
+    const QStringList keywords{"k1", "价格", "k3", "k4", "k5", "k6"};
+    typeText(m_window->Edit1, "主");
+    typeText(m_window->Memo2, keywords.join(u'\n'));
+    typeText(m_window->Memo1, list);
+
+    QStringList phrases;
+    for (int i = 0; i < keywords.size(); ++i)
+        for (int j = i + 1; j < keywords.size(); ++j)
+            for (int l = j + 1; l < keywords.size(); ++l)
+                phrases.append(QStringList{"主", keywords[i], keywords[j], keywords[l]}.join(u' '));
+    clickButtons("3");
+    QCOMPARE(m_window->Memo1->toPlainText(), appendedOneByOne(list, phrases));
+}
+
+void TestUnit1::largeRunFillsTheListInOneGo()
+{
+    QStringList keywords;
+    for (int i = 0; i < 40; ++i)
+        keywords.append(QStringLiteral("词%1").arg(i));
+    m_window->Edit1->setText("主");
+    m_window->Memo2->setPlainText(keywords.join(u'\n'));
+    clickButtons("4");
+    QCOMPARE(m_window->listLineCount(), 91390);
+    const QTextDocument *list = m_window->Memo1->document();
+    QCOMPARE(list->firstBlock().text(), QString("1. 主 词0 词1 词2 词3"));
+    QCOMPARE(list->lastBlock().text(), QString("91390. 主 词36 词37 词38 词39"));
+}
+
+void TestUnit1::openEditMenu(QPlainTextEdit *box, const std::function<void(QMenu *)> &action)
+{
+    bool ran = false;
+    onNextMenu([&](QMenu *menu) {
+        action(menu);
+        ran = true;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            box->viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(box->viewport(), &event);
+    QVERIFY(ran);
+}
+
+void TestUnit1::editMenuOffersItsItemsAndTheyWork()
+{
+    const QStringList layout{"撤销", "|", "剪切", "复制", "粘贴", "删除", "|", "全部选择"};
+    auto enabled = [](QMenu *menu) {
+        QStringList on;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                on.append(action->text());
+        return on;
+    };
+    QApplication::clipboard()->clear();
+    for (QPlainTextEdit *box : {m_window->Memo2, m_window->Memo1}) {
+        openEditMenu(box, [&](QMenu *menu) {
+            QCOMPARE(menuLayout(menu), layout);
+            QCOMPARE(enabled(menu), QStringList{});
+        });
+        typeText(box, "价格");
+        openEditMenu(box, [&](QMenu *menu) {
+            QCOMPARE(enabled(menu), (QStringList{"撤销", "全部选择"}));
+            menuAction(menu, "全部选择")->trigger();
+        });
+        QCOMPARE(box->textCursor().selectedText(), QString("价格"));
+        openEditMenu(box, [&](QMenu *menu) {
+            QCOMPARE(enabled(menu), (QStringList{"撤销", "剪切", "复制", "删除", "全部选择"}));
+            menuAction(menu, "复制")->trigger();
+        });
+        QCOMPARE(QApplication::clipboard()->text(), QString("价格"));
+        openEditMenu(box, [&](QMenu *menu) { menuAction(menu, "删除")->trigger(); });
+        QVERIFY(box->toPlainText().isEmpty());
+        openEditMenu(box, [&](QMenu *menu) { menuAction(menu, "撤销")->trigger(); });
+        QCOMPARE(box->toPlainText(), QString("价格"));
+        openEditMenu(box, [&](QMenu *menu) {
+            QVERIFY(menuAction(menu, "粘贴")->isEnabled());
+            menuAction(menu, "粘贴")->trigger();
+        });
+        QCOMPARE(box->toPlainText(), QString("价格价格"));
+        openEditMenu(box, [&](QMenu *menu) { menuAction(menu, "全部选择")->trigger(); });
+        openEditMenu(box, [&](QMenu *menu) { menuAction(menu, "剪切")->trigger(); });
+        QVERIFY(box->toPlainText().isEmpty());
+        QCOMPARE(QApplication::clipboard()->text(), QString("价格价格"));
+        QApplication::clipboard()->clear();
+    }
+}
+
+void TestUnit1::helpLinkLooksLikeALinkAndOpensTheHelpPage()
+{
+    testsupport::BrowserRecorder browser;
+    LinkLabel *link = m_window->bsSkinLinkLabel1;
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    const QColor resting = link->palette().color(QPalette::WindowText);
+    QVERIFY(resting != QColor(Qt::blue));
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), link->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(link, &enter);
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    QCOMPARE(link->palette().color(QPalette::WindowText), resting);
+
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl("http://127.0.0.1:9/help/")});
+}
+
+QTEST_MAIN(TestUnit1)
+#include "tst_Unit1.moc"
