@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace testsupport {
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests: fixed replies by path, plus the
+// misbehaviours a client must survive (no answer at all, a connection cut mid-body).
+class HttpTestServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Behaviour { Answer, NeverAnswer, ResetMidBody };
+
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/html; charset=utf-8";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        Behaviour behaviour = Behaviour::Answer;
+    };
+
+    // Port 0 picks a free one.
+    explicit HttpTestServer(quint16 port = 0, QObject *parent = nullptr);
+
+    bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    QUrl url(const QString &path) const;
+
+    void route(const QString &path, const Reply &reply);
+    QStringList requestedPaths() const { return m_requested; }
+
+signals:
+    void requested(const QString &path);
+
+private:
+    void acceptConnections();
+    void readRequest(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QString &path);
+
+    QTcpServer m_server;
+    QHash<QString, Reply> m_routes;
+    QStringList m_requested;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+} // namespace testsupport
