@@ -1,4 +1,5 @@
 #include "AppSetup.h"
+#include "QuitOnTerminate.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     tarvique::prepareProcess();
     QApplication app(argc, argv);
     tarvique::prepareApplication(app);
+    tarvique::quitOnTerminate(app);
     TForm1 window;
     window.show();
     return app.exec();

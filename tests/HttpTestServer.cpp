@@ -85,6 +85,10 @@ void HttpTestServer::answer(QTcpSocket *socket, const QString &path)
         socket->waitForBytesWritten(1000);
         socket->abort();
         return;
+    case Behaviour::StallMidBody:
+        socket->write(header(reply, reply.body.size() * 2));
+        socket->write(reply.body);
+        return; // keep the connection open, the body unfinished
     case Behaviour::Answer:
         socket->write(header(reply, reply.body.size()));
         socket->write(reply.body);

@@ -19,7 +19,8 @@ class HttpTestServer : public QObject
     Q_OBJECT
 
 public:
-    enum class Behaviour { Answer, NeverAnswer, ResetMidBody };
+    // StallMidBody: sends the body, announced at twice its length, and then nothing more.
+    enum class Behaviour { Answer, NeverAnswer, ResetMidBody, StallMidBody };
 
     struct Reply {
         int status = 200;
@@ -47,10 +48,11 @@ private:
     void readRequest(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QString &path);
 
-    QTcpServer m_server;
     QHash<QString, Reply> m_routes;
     QStringList m_requested;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    // Destroyed first: its open connections report their end while the fields above exist.
+    QTcpServer m_server;
 };
 
 } // namespace testsupport

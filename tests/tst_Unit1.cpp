@@ -1,9 +1,14 @@
+#include "DialogScript.h"
+#include "Export.h"
+#include "ScratchDisk.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QFontInfo>
 #include <QMenu>
 #include <QRegularExpression>
@@ -14,6 +19,10 @@
 
 #include <functional>
 
+#include <clocale>
+
+using testsupport::DialogScript;
+using testsupport::MessageSeen;
 using testsupport::typeText;
 
 namespace {
@@ -63,6 +72,36 @@ QAction *menuAction(QMenu *menu, const QString &text)
     return nullptr;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Switches the process to another locale's code set for one test.
+class CodeSet
+{
+public:
+    explicit CodeSet(const char *locale)
+        : m_previous(std::setlocale(LC_CTYPE, nullptr)),
+          m_switched(std::setlocale(LC_CTYPE, locale) != nullptr)
+    {
+    }
+    ~CodeSet() { std::setlocale(LC_CTYPE, m_previous.constData()); }
+    bool switched() const { return m_switched; }
+
+private:
+    QByteArray m_previous;
+    bool m_switched;
+};
+
 } // namespace
 
 class TestUnit1 : public QObject
@@ -91,11 +130,24 @@ private slots:
     void largeRunFillsTheListInOneGo();
 
     void editMenuOffersItsItemsAndTheyWork();
+
+    void emptyListHasNothingToExport_data();
+    void emptyListHasNothingToExport();
+    void exportWritesThePhrasesWithoutNumbers_data();
+    void exportWritesThePhrasesWithoutNumbers();
+    void exportAsksBeforeReplacingAFile_data();
+    void exportAsksBeforeReplacingAFile();
+    void cancellingTheSaveDialogWritesNothing();
+    void exportWritesTheLocaleCodeSet();
+    void unencodableLineIsNamedAndUtf8Offered_data();
+    void unencodableLineIsNamedAndUtf8Offered();
+    void failedExportReportsTheReasonAndKeepsTheList();
     void helpLinkLooksLikeALinkAndOpensTheHelpPage();
 
 private:
     void openEditMenu(QPlainTextEdit *box, const std::function<void(QMenu *)> &action);
     void clickButtons(const QString &sequence);
+    void exportWith(DialogScript &script);
 
     TForm1 *m_window = nullptr;
 };
@@ -411,6 +463,184 @@ void TestUnit1::helpLinkLooksLikeALinkAndOpensTheHelpPage()
 
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(browser.opened, QList<QUrl>{QUrl("http://127.0.0.1:9/help/")});
+}
+
+void TestUnit1::exportWith(DialogScript &script)
+{
+    QTest::mouseClick(m_window->btnExport, Qt::LeftButton);
+    QVERIFY2(script.finished(), "every expected dialog was shown and answered");
+    QCOMPARE(script.unexpected(), QStringList{});
+}
+
+void TestUnit1::emptyListHasNothingToExport_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("empty list") << "";
+    QTest::newRow("one empty line") << "\n";
+}
+
+void TestUnit1::emptyListHasNothingToExport()
+{
+    QFETCH(QString, list);
+    typeText(m_window->Memo1, list);
+    MessageSeen seen;
+    DialogScript script;
+    script.then(DialogScript::press(QMessageBox::Ok, &seen));
+    exportWith(script);
+    QCOMPARE(seen.text, QString("没有可导出数据"));
+    QCOMPARE(seen.title, QString("Tarvique"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.buttons, QMessageBox::Ok);
+}
+
+void TestUnit1::exportWritesThePhrasesWithoutNumbers_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("two numbered lines") << "1. a x\n2. a y" << QByteArray("a x\r\na y\r\n");
+    QTest::newRow("phrase holding the separator") << "1. a. b x\n" << QByteArray("a. b x\r\n");
+    QTest::newRow("two line breaks") << "\n\n" << QByteArray("\r\n\r\n");
+    QTest::newRow("typed line kept whole") << "手机价格\n2. a y"
+                                           << QByteArray("\xe6\x89\x8b\xe6\x9c\xba\xe4\xbb\xb7\xe6\xa0\xbc\r\na y\r\n");
+}
+
+void TestUnit1::exportWritesThePhrasesWithoutNumbers()
+{
+    QFETCH(QString, list);
+    QFETCH(QByteArray, file);
+    CodeSet utf8("C.UTF-8");
+    QVERIFY(utf8.switched());
+    typeText(m_window->Memo1, list);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("words");
+    QString proposed;
+    DialogScript script;
+    script.then(DialogScript::saveAs(path, &proposed));
+    exportWith(script);
+    QCOMPARE(proposed, tarvique::proposedExportName(QLocale::system(), QDate::currentDate()));
+    QCOMPARE(m_window->sd->nameFilters().constFirst().left(4), QString("*.* "));
+    QCOMPARE(readFile(path), file);
+    QCOMPARE(m_window->Memo1->toPlainText(), list);
+}
+
+void TestUnit1::exportAsksBeforeReplacingAFile_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("OK replaces") << "ok" << true;
+    QTest::newRow("Cancel keeps") << "cancel" << false;
+    QTest::newRow("Esc keeps") << "escape" << false;
+}
+
+void TestUnit1::exportAsksBeforeReplacingAFile()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    const QByteArray old(3000, 'o');
+    writeFile(path, old);
+    typeText(m_window->Edit1, "a");
+    typeText(m_window->Memo2, "x\ny");
+    clickButtons("1");
+
+    MessageSeen seen;
+    DialogScript script;
+    script.then(DialogScript::saveAs(path));
+    script.then(answer == "ok"       ? DialogScript::press(QMessageBox::Ok, &seen)
+                : answer == "cancel" ? DialogScript::press(QMessageBox::Cancel, &seen)
+                                     : DialogScript::pressEscape(&seen));
+    exportWith(script);
+    QCOMPARE(seen.title, QString("Confirm"));
+    QCOMPARE(seen.text, path + "已存在，是否覆盖？  ");
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(seen.defaultButton, QMessageBox::Ok);
+    QCOMPARE(readFile(path), replaced ? QByteArray("a x\r\na y\r\n") : old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
+}
+
+void TestUnit1::cancellingTheSaveDialogWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    typeText(m_window->Memo1, "1. a x");
+    DialogScript script;
+    script.then(DialogScript::cancelFileDialog());
+    exportWith(script);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
+
+void TestUnit1::exportWritesTheLocaleCodeSet()
+{
+    CodeSet gbk("zh_CN.GBK");
+    if (!gbk.switched())
+        QSKIP("the zh_CN.GBK locale is not installed");
+    typeText(m_window->Edit1, "手机");
+    typeText(m_window->Memo2, "价格");
+    clickButtons("1");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gbk.txt");
+    DialogScript script;
+    script.then(DialogScript::saveAs(path));
+    exportWith(script);
+    QCOMPARE(readFile(path), QByteArray("\xca\xd6\xbb\xfa \xbc\xdb\xb8\xf1\r\n"));
+}
+
+void TestUnit1::unencodableLineIsNamedAndUtf8Offered_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("Yes saves as UTF-8") << true;
+    QTest::newRow("No writes nothing") << false;
+}
+
+void TestUnit1::unencodableLineIsNamedAndUtf8Offered()
+{
+    QFETCH(bool, agree);
+    CodeSet gbk("zh_CN.GBK");
+    if (!gbk.switched())
+        QSKIP("the zh_CN.GBK locale is not installed");
+    const QString list = QString::fromUtf8("1. 手机 价格\n2. 手机 \u0E01\u0E02");
+    typeText(m_window->Memo1, list);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    writeFile(path, "old");
+    MessageSeen overwrite;
+    MessageSeen offer;
+    DialogScript script;
+    script.then(DialogScript::saveAs(path))
+        .then(DialogScript::press(QMessageBox::Ok, &overwrite))
+        .then(DialogScript::press(agree ? QMessageBox::Yes : QMessageBox::No, &offer));
+    exportWith(script);
+    QVERIFY2(offer.text.contains("第 2 行"), qPrintable(offer.text));
+    QVERIFY(offer.text.contains("GBK"));
+    QVERIFY(offer.text.contains("UTF-8"));
+    QCOMPARE(readFile(path), agree ? QString::fromUtf8("手机 价格\r\n手机 \u0E01\u0E02\r\n").toUtf8()
+                                   : QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
+}
+
+void TestUnit1::failedExportReportsTheReasonAndKeepsTheList()
+{
+    testsupport::ScratchDisk disk(QStringLiteral("64k"));
+    if (!disk.mounted())
+        QSKIP("needs root to mount a small tmpfs");
+    const QString path = disk.path("list.txt");
+    writeFile(path, "old");
+    QVERIFY(disk.makeReadOnly());
+    typeText(m_window->Memo1, "1. a x\n");
+    MessageSeen failure;
+    DialogScript script;
+    script.then(DialogScript::saveAs(path))
+        .then(DialogScript::press(QMessageBox::Ok))
+        .then(DialogScript::press(QMessageBox::Ok, &failure));
+    exportWith(script);
+    QCOMPARE(failure.icon, QMessageBox::Warning);
+    QVERIFY2(failure.text.contains(path), qPrintable(failure.text));
+    const QString reason = failure.text.section(u'\n', 1);
+    QVERIFY2(reason.contains("not writable") || reason.contains("Read-only"), qPrintable(reason));
+    QCOMPARE(m_window->Memo1->toPlainText(), QString("1. a x\n"));
+    QCOMPARE(readFile(path), QByteArray("old"));
 }
 
 QTEST_MAIN(TestUnit1)

@@ -1,0 +1,64 @@
+#include "AdPane.h"
+
+#include <QDesktopServices>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace tarvique {
+
+AdPage::AdPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, &AdPage::refuse);
+}
+
+void AdPage::refuse(const QUrl &securityOrigin, Feature feature)
+{
+    setFeaturePermission(securityOrigin, feature, PermissionDeniedByUser);
+}
+
+QStringList AdPage::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
+{
+    return {};
+}
+
+void AdPage::javaScriptAlert(const QUrl &, const QString &)
+{
+}
+
+bool AdPage::javaScriptConfirm(const QUrl &, const QString &)
+{
+    return false;
+}
+
+bool AdPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)
+{
+    return false;
+}
+
+// What the engine already does without being told, and the panes rely on: a download nobody
+// accepts is cancelled before anything is written; a certificate error is rejected and the
+// engine shows its own error page, as for any failed load; a crashed renderer leaves its
+// pane blank and is not reloaded until the next start.
+QWebEngineProfile *createAdProfile(QObject *owner)
+{
+    auto *profile = new QWebEngineProfile(owner);
+    // Nothing shows a page icon, so fetching one would only be an extra request.
+    profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    return profile;
+}
+
+void setUpAdPane(QWebEngineView *pane, QWebEngineProfile *profile)
+{
+    pane->setPage(new AdPage(profile, pane));
+}
+
+void divertNewWindow(const QWebEngineNewWindowRequest &request, const QUrl &clickThrough)
+{
+    if (request.isUserInitiated())
+        QDesktopServices::openUrl(clickThrough);
+}
+
+} // namespace tarvique

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace tarvique {
+
+// The page shown in an advertisement pane. An ad never questions the user: its permission
+// requests are refused, and script dialogs and file choosers never open.
+class AdPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    AdPage(QWebEngineProfile *profile, QObject *parent);
+
+protected:
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+                          const QString &defaultValue, QString *result) override;
+
+private:
+    void refuse(const QUrl &securityOrigin, Feature feature);
+};
+
+// The panes' profile: off the record, so cookies, cache and site data stay in memory and
+// die with it. Create it after the panes on the same owner, so it outlives their pages.
+QWebEngineProfile *createAdProfile(QObject *owner);
+
+// Gives the pane a page of that profile.
+void setUpAdPane(QWebEngineView *pane, QWebEngineProfile *profile);
+
+// A pane's answer to a page asking for a new window: the user's browser goes to the pane's
+// click-through address when the user asked for the window (a click), never for a script
+// on its own. The new window itself never opens and the pane keeps its page.
+void divertNewWindow(const QWebEngineNewWindowRequest &request, const QUrl &clickThrough);
+
+} // namespace tarvique

@@ -1,0 +1,45 @@
+#include "QuitOnTerminate.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarvique {
+
+namespace {
+
+// The signal handler may only write to this pipe; the event loop reads the other end.
+int terminatePipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminatePipe[1], &byte, 1);
+}
+
+void quitOnPipe()
+{
+    char byte;
+    [[maybe_unused]] const ssize_t read = ::read(terminatePipe[0], &byte, 1);
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+void quitOnTerminate(QCoreApplication &app)
+{
+    if (::pipe2(terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(terminatePipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &quitOnPipe);
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace tarvique

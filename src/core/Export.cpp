@@ -1,0 +1,125 @@
+#include "Export.h"
+
+#include "LineList.h"
+#include "NumberedLine.h"
+
+#include <QSaveFile>
+
+#include <langinfo.h>
+
+namespace tarvique {
+
+namespace {
+
+constexpr qsizetype kChunkCharacters = 1 << 20;
+constexpr QStringView kCrLf = u"\r\n";
+
+QStringEncoder encoderFor(const QByteArray &encoding)
+{
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0)
+        return QStringEncoder(QStringConverter::Utf8);
+    return QStringEncoder(encoding.constData());
+}
+
+} // namespace
+
+QString exportTextOf(const QString &listText)
+{
+    QString text;
+    text.reserve(listText.size());
+    const QStringList lines = linesOf(listText);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += kCrLf;
+        text += phraseOf(lines[i]);
+    }
+    return text;
+}
+
+QString proposedExportName(const QLocale &locale, const QDate &date)
+{
+    return locale.toString(date, QLocale::ShortFormat).remove(u'/') + QStringLiteral(".txt");
+}
+
+QByteArray systemEncodingName()
+{
+    const QByteArray codeSet(nl_langinfo(CODESET));
+    return codeSet.isEmpty() ? QByteArray("UTF-8") : codeSet;
+}
+
+qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
+{
+    qsizetype lineNumber = 0;
+    for (QStringView line : QStringView(text).tokenize(u'\n')) {
+        QStringEncoder encoder = encoderFor(encoding);
+        const QByteArray encoded = encoder.encode(line); // encodes only when converted
+        if (encoder.hasError())
+            return lineNumber;
+        ++lineNumber;
+    }
+    return -1;
+}
+
+TextWriter::TextWriter(QIODevice &device, const QByteArray &encoding)
+    : m_device(device),
+      m_encoder(encoderFor(encoding))
+{
+    if (!m_encoder.isValid())
+        m_encoder = QStringEncoder(QStringConverter::Utf8);
+}
+
+bool TextWriter::write(QStringView text)
+{
+    for (qsizetype at = 0; at < text.size(); at += kChunkCharacters) {
+        const QByteArray bytes = m_encoder.encode(text.mid(at, kChunkCharacters));
+        if (m_encoder.hasError()) {
+            m_unencodable = true;
+            return false;
+        }
+        if (!writeBytes(bytes))
+            return false;
+    }
+    return true;
+}
+
+bool TextWriter::writeBytes(const QByteArray &bytes)
+{
+    // A full disk may first take part of the bytes without an error; writing the rest
+    // then fails with the system's reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = m_device.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            m_error = m_device.errorString();
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+SaveResult saveReplacing(const QString &path, const QByteArray &encoding,
+                         const std::function<bool(TextWriter &)> &produce)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {SaveResult::Failed, file.errorString()};
+    TextWriter writer(file, encoding);
+    if (!produce(writer)) {
+        file.cancelWriting();
+        if (writer.hitUnencodable())
+            return {SaveResult::Unencodable, {}};
+        return {SaveResult::Failed, writer.errorString()};
+    }
+    if (!file.flush() || !file.commit())
+        return {SaveResult::Failed, file.errorString()};
+    return {SaveResult::Saved, {}};
+}
+
+SaveResult saveExportFile(const QString &path, const QString &exportText, const QByteArray &encoding)
+{
+    return saveReplacing(path, encoding, [&exportText](TextWriter &writer) {
+        return writer.write(exportText) && writer.write(kCrLf);
+    });
+}
+
+} // namespace tarvique

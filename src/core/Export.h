@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QStringEncoder>
+
+#include <functional>
+
+class QIODevice;
+
+namespace tarvique {
+
+// The phrases of a keyword list without their numbers, joined by CR LF.
+QString exportTextOf(const QString &listText);
+
+// The date as the locale's short format writes it, every "/" removed, then ".txt".
+QString proposedExportName(const QLocale &locale, const QDate &date);
+
+// The narrow encoding of this system: the locale's code set (UTF-8, GBK, GB18030 ...).
+QByteArray systemEncodingName();
+
+// First line (from 0) of text that holds a character the encoding cannot represent, or -1.
+qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding);
+
+// Encodes text into a device piece by piece and checks that every byte was taken.
+// It stops at the first character the encoding cannot represent: nothing is ever
+// written as a stand-in "?".
+class TextWriter
+{
+public:
+    TextWriter(QIODevice &device, const QByteArray &encoding);
+
+    bool write(QStringView text);
+    bool hitUnencodable() const { return m_unencodable; }
+    QString errorString() const { return m_error; }
+
+private:
+    bool writeBytes(const QByteArray &bytes);
+
+    QIODevice &m_device;
+    QStringEncoder m_encoder;
+    bool m_unencodable = false;
+    QString m_error;
+};
+
+struct SaveResult {
+    enum Outcome { Saved, Unencodable, Failed };
+    Outcome outcome;
+    QString error; // the system's reason, when Failed
+};
+
+// Writes a file through a temporary one beside it and renames it over the old file only
+// when everything was written; on any failure the old file stays as it was.
+SaveResult saveReplacing(const QString &path, const QByteArray &encoding,
+                         const std::function<bool(TextWriter &)> &produce);
+
+// The export file of a list: its export text and one CR LF.
+SaveResult saveExportFile(const QString &path, const QString &exportText, const QByteArray &encoding);
+
+} // namespace tarvique

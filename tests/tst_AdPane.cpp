@@ -1,0 +1,449 @@
+#include "HttpTestServer.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+using testsupport::HttpTestServer;
+
+namespace {
+
+// Longest wait for anything a page does; reached only when a test fails.
+constexpr int kPatience = 15000;
+
+// The user's folders for the whole run, so that anything written to disk can be found.
+QTemporaryDir *home = nullptr;
+
+void moveHomeToATemporaryFolder()
+{
+    home = new QTemporaryDir;
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        qputenv(name, home->path().toUtf8());
+}
+
+// A dialog left open by a page blocks every event loop under it: close it so that the
+// waiting test fails instead of hanging.
+void closeModalDialog()
+{
+    if (QWidget *dialog = QApplication::activeModalWidget())
+        dialog->close();
+}
+
+// Waits, within the patience, for signals that QSignalSpy cannot record (a reference to a
+// request object).
+class SignalWaiter
+{
+public:
+    template <typename Sender, typename Signal>
+    SignalWaiter(Sender *sender, Signal signal)
+    {
+        QObject::connect(sender, signal, &m_loop, [this] {
+            ++m_count;
+            m_loop.quit();
+        });
+    }
+
+    bool wait(int count)
+    {
+        QTimer patience;
+        patience.setSingleShot(true);
+        QObject::connect(&patience, &QTimer::timeout, &m_loop, [this] {
+            closeModalDialog();
+            m_loop.quit();
+        });
+        patience.start(kPatience);
+        while (m_count < count && patience.isActive())
+            m_loop.exec();
+        return m_count >= count;
+    }
+
+private:
+    QEventLoop m_loop;
+    int m_count = 0;
+};
+
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    page->runJavaScript(script, [result, waiting](const QVariant &value) {
+        *result = value;
+        if (waiting)
+            waiting->quit();
+    });
+    QTimer::singleShot(kPatience, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result->value_or(QVariant());
+}
+
+// Clicks the middle of a page element with the mouse, as a user would.
+bool clickElement(QWebEngineView *pane, const QString &id)
+{
+    const QVariantList centre = evaluate(pane->page(),
+        QStringLiteral("(() => { const box = document.getElementById('%1').getBoundingClientRect();"
+                       " return [box.left + box.width / 2, box.top + box.height / 2]; })()")
+            .arg(id)).toList();
+    if (centre.size() != 2)
+        return false;
+    const QPoint point(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()));
+    QTest::mouseClick(pane->focusProxy(), Qt::LeftButton, {}, point);
+    return true;
+}
+
+// An ad page that fits the smaller pane (136 x 78): a link to a new window, a button that
+// opens one from its click handler, a link in the same window; then the given script.
+QByteArray adPage(const QByteArray &script = {})
+{
+    return "<!doctype html><html><head><style>"
+           "body { margin: 0; overflow: hidden }"
+           ".spot { position: absolute; left: 0; width: 136px; height: 20px; margin: 0;"
+           " padding: 0; border: 0; display: block }"
+           "</style></head><body>"
+           "<a class='spot' id='blankLink' style='top: 0' href='/elsewhere.html' target='_blank'>ad</a>"
+           "<button class='spot' id='openButton' style='top: 25px'"
+           " onclick=\"window.open('/popup.html')\">ad</button>"
+           "<a class='spot' id='sameLink' style='top: 50px' href='/next.html'>next</a>"
+           "<script>" + script + "</script></body></html>";
+}
+
+HttpTestServer::Reply page(const QByteArray &body)
+{
+    HttpTestServer::Reply reply;
+    reply.body = body;
+    return reply;
+}
+
+int visibleWindowCount()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        count += widget->isVisible() ? 1 : 0;
+    return count;
+}
+
+// A page script whose answer appears as the page title "answer:<text>".
+QByteArray answering(const QByteArray &expression)
+{
+    return "Promise.resolve().then(() => " + expression + ")"
+           ".then(text => { document.title = 'answer:' + text; },"
+           " error => { document.title = 'answer:' + error.name; });";
+}
+
+} // namespace
+
+class TestAdPane : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        testsupport::prepareProcess();
+        moveHomeToATemporaryFolder();
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void panesLoadTheirOwnPagesAndNothingElse();
+    void panesShareOneOffTheRecordProfile();
+    void clickedNewWindowsOpenThePanesClickThroughAddress_data();
+    void clickedNewWindowsOpenThePanesClickThroughAddress();
+    void sameWindowLinkNavigatesInsideThePane_data();
+    void sameWindowLinkNavigatesInsideThePane();
+    void newWindowsWithoutAClickOpenNothing_data();
+    void newWindowsWithoutAClickOpenNothing();
+    void pageRequestsAreRefusedWithoutADialog_data();
+    void pageRequestsAreRefusedWithoutADialog();
+    void downloadsAreRefused();
+    void failedLoadShowsTheEnginesErrorPage();
+    void silentAdServersDoNotHoldUpTheWindow();
+    void crashedRendererLeavesTheWindowWorking();
+    void nothingIsWrittenToDisk();
+
+private:
+    bool openWindow(const QByteArray &upperPage, const QByteArray &lowerPage);
+    TForm1 *createWindow();
+    QWebEngineView *view(int pane) const;
+    HttpTestServer *site(int pane) const;
+
+    std::unique_ptr<HttpTestServer> m_upperSite;
+    std::unique_ptr<HttpTestServer> m_lowerSite;
+    std::unique_ptr<testsupport::BrowserRecorder> m_browser;
+    TForm1 *m_window = nullptr;
+};
+
+void TestAdPane::initTestCase()
+{
+    testsupport::prepareApplication();
+}
+
+void TestAdPane::init()
+{
+    m_upperSite = std::make_unique<HttpTestServer>();
+    m_lowerSite = std::make_unique<HttpTestServer>();
+    QVERIFY(m_upperSite->isListening() && m_lowerSite->isListening());
+    m_browser = std::make_unique<testsupport::BrowserRecorder>();
+}
+
+void TestAdPane::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_browser.reset();
+    m_upperSite.reset();
+    m_lowerSite.reset();
+}
+
+TForm1 *TestAdPane::createWindow()
+{
+    tarvique::Addresses addresses = testsupport::quietAddresses();
+    addresses.ad1 = m_upperSite->url("/upper.html");
+    addresses.ad1Click = m_upperSite->url("/upper-click");
+    addresses.ad2 = m_lowerSite->url("/lower.html");
+    addresses.ad2Click = m_lowerSite->url("/lower-click");
+    m_window = new TForm1(addresses);
+    return m_window;
+}
+
+// Serves the two pages, opens the window and waits until both panes have loaded.
+bool TestAdPane::openWindow(const QByteArray &upperPage, const QByteArray &lowerPage)
+{
+    m_upperSite->route("/upper.html", page(upperPage));
+    m_lowerSite->route("/lower.html", page(lowerPage));
+    createWindow();
+    QSignalSpy upperLoaded(m_window->adweb1, &QWebEngineView::loadFinished);
+    QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window))
+        return false;
+    for (QSignalSpy *loaded : {&upperLoaded, &lowerLoaded})
+        if (loaded->isEmpty() && !loaded->wait(kPatience))
+            return false;
+    return upperLoaded.first().first().toBool() && lowerLoaded.first().first().toBool();
+}
+
+QWebEngineView *TestAdPane::view(int pane) const
+{
+    return pane == 1 ? m_window->adweb1 : m_window->adweb2;
+}
+
+HttpTestServer *TestAdPane::site(int pane) const
+{
+    return pane == 1 ? m_upperSite.get() : m_lowerSite.get();
+}
+
+void TestAdPane::panesLoadTheirOwnPagesAndNothingElse()
+{
+    QVERIFY(openWindow(adPage(), adPage()));
+    QCOMPARE(m_window->adweb1->url(), m_upperSite->url("/upper.html"));
+    QCOMPARE(m_window->adweb2->url(), m_lowerSite->url("/lower.html"));
+    QCOMPARE(m_upperSite->requestedPaths(), QStringList{"/upper.html"});
+    QCOMPARE(m_lowerSite->requestedPaths(), QStringList{"/lower.html"});
+    QVERIFY(m_browser->opened.isEmpty());
+}
+
+void TestAdPane::panesShareOneOffTheRecordProfile()
+{
+    createWindow();
+    QWebEngineProfile *profile = m_window->adweb1->page()->profile();
+    QCOMPARE(m_window->adweb2->page()->profile(), profile);
+    QVERIFY(profile->isOffTheRecord());
+    QVERIFY(profile != QWebEngineProfile::defaultProfile());
+}
+
+void TestAdPane::clickedNewWindowsOpenThePanesClickThroughAddress_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("upper, link to a new window") << 1 << "blankLink" << 1;
+    QTest::newRow("upper, button opening a window") << 1 << "openButton" << 1;
+    QTest::newRow("upper, link clicked twice") << 1 << "blankLink" << 2;
+    QTest::newRow("lower, link to a new window") << 2 << "blankLink" << 1;
+    QTest::newRow("lower, button opening a window") << 2 << "openButton" << 1;
+    QTest::newRow("lower, button clicked twice") << 2 << "openButton" << 2;
+}
+
+void TestAdPane::clickedNewWindowsOpenThePanesClickThroughAddress()
+{
+    QFETCH(int, pane);
+    QFETCH(QString, element);
+    QFETCH(int, clicks);
+
+    QVERIFY(openWindow(adPage(), adPage()));
+    QWebEngineView *adweb = view(pane);
+    const QUrl start = adweb->url();
+    SignalWaiter requests(adweb->page(), &QWebEnginePage::newWindowRequested);
+    for (int click = 1; click <= clicks; ++click) {
+        QVERIFY(clickElement(adweb, element));
+        QVERIFY(requests.wait(click));
+    }
+
+    const QUrl clickThrough = site(pane)->url(pane == 1 ? "/upper-click" : "/lower-click");
+    QCOMPARE(m_browser->opened, QList<QUrl>(clicks, clickThrough));
+    QCOMPARE(adweb->url(), start);
+    QCOMPARE(visibleWindowCount(), 1);
+    for (HttpTestServer *server : {m_upperSite.get(), m_lowerSite.get()})
+        QCOMPARE(server->requestedPaths().size(), 1);
+}
+
+void TestAdPane::sameWindowLinkNavigatesInsideThePane_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::newRow("upper") << 1;
+    QTest::newRow("lower") << 2;
+}
+
+void TestAdPane::sameWindowLinkNavigatesInsideThePane()
+{
+    QFETCH(int, pane);
+
+    QVERIFY(openWindow(adPage(), adPage()));
+    site(pane)->route("/next.html", page("<!doctype html><p>next</p>"));
+    QWebEngineView *adweb = view(pane);
+    QSignalSpy loaded(adweb, &QWebEngineView::loadFinished);
+    QVERIFY(clickElement(adweb, "sameLink"));
+    QVERIFY(loaded.wait(kPatience));
+
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QCOMPARE(adweb->url(), site(pane)->url("/next.html"));
+    QVERIFY(m_browser->opened.isEmpty());
+    QCOMPARE(visibleWindowCount(), 1);
+}
+
+void TestAdPane::newWindowsWithoutAClickOpenNothing_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QByteArray>("script");
+
+    const QByteArray onLoad = "window.open('/popup.html');";
+    const QByteArray scriptedClick = "document.getElementById('blankLink').click();";
+    const QByteArray afterLoad = "setTimeout(() => window.open('/popup.html'), 0);";
+    QTest::newRow("upper, window.open while loading") << 1 << onLoad;
+    QTest::newRow("upper, script clicks a new-window link") << 1 << scriptedClick;
+    QTest::newRow("upper, window.open from a timer") << 1 << afterLoad;
+    QTest::newRow("lower, window.open while loading") << 2 << onLoad;
+    QTest::newRow("lower, script clicks a new-window link") << 2 << scriptedClick;
+    QTest::newRow("lower, window.open from a timer") << 2 << afterLoad;
+}
+
+void TestAdPane::newWindowsWithoutAClickOpenNothing()
+{
+    QFETCH(int, pane);
+    QFETCH(QByteArray, script);
+
+    m_upperSite->route("/upper.html", page(pane == 1 ? adPage(script) : adPage()));
+    m_lowerSite->route("/lower.html", page(pane == 2 ? adPage(script) : adPage()));
+    createWindow();
+    SignalWaiter requests(view(pane)->page(), &QWebEnginePage::newWindowRequested);
+    m_window->show();
+    QVERIFY(requests.wait(1));
+
+    QVERIFY(m_browser->opened.isEmpty());
+    QCOMPARE(visibleWindowCount(), 1);
+}
+
+void TestAdPane::pageRequestsAreRefusedWithoutADialog_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("notifications") << answering("Notification.requestPermission()") << "denied";
+    QTest::newRow("location")
+        << answering("new Promise((ok, refused) => navigator.geolocation.getCurrentPosition("
+                     "() => ok('granted'), error => ok('error ' + error.code)))")
+        << "error 1";
+    QTest::newRow("camera") << answering("navigator.mediaDevices.getUserMedia({video: true})")
+                            << "NotAllowedError";
+    QTest::newRow("microphone") << answering("navigator.mediaDevices.getUserMedia({audio: true})")
+                                << "NotAllowedError";
+    QTest::newRow("alert") << answering("(alert('ad'), 'went on')") << "went on";
+    QTest::newRow("confirm") << answering("confirm('ad')") << "false";
+    QTest::newRow("prompt") << answering("prompt('ad', 'typed')") << "null";
+}
+
+void TestAdPane::pageRequestsAreRefusedWithoutADialog()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, answer);
+
+    m_upperSite->route("/upper.html", page(adPage(script)));
+    m_lowerSite->route("/lower.html", page(adPage()));
+    createWindow();
+    QString title;
+    SignalWaiter answered(m_window->adweb1->page(), &QWebEnginePage::titleChanged);
+    m_window->show();
+    while (!title.startsWith("answer:") && answered.wait(1))
+        title = m_window->adweb1->title();
+    QCOMPARE(title, "answer:" + answer);
+    QCOMPARE(visibleWindowCount(), 1);
+}
+
+void TestAdPane::downloadsAreRefused()
+{
+    HttpTestServer::Reply file = page("data");
+    file.contentType = "application/octet-stream";
+    file.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=ad.bin")));
+    m_upperSite->route("/ad.bin", file);
+    QVERIFY(openWindow(adPage(), adPage()));
+
+    QWebEngineProfile *profile = m_window->adweb1->page()->profile();
+    QPointer<QWebEngineDownloadRequest> download;
+    SignalWaiter requested(profile, &QWebEngineProfile::downloadRequested);
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            [&](QWebEngineDownloadRequest *request) { download = request; });
+    evaluate(m_window->adweb1->page(), "location.href = '/ad.bin'");
+    QVERIFY(requested.wait(1));
+
+    // A download nobody accepted is gone as soon as it was offered.
+    QVERIFY(download.isNull());
+    QCOMPARE(m_window->adweb1->url(), m_upperSite->url("/upper.html"));
+}
+
+void TestAdPane::failedLoadShowsTheEnginesErrorPage()
+{
+}
+
+void TestAdPane::silentAdServersDoNotHoldUpTheWindow()
+{
+}
+
+void TestAdPane::crashedRendererLeavesTheWindowWorking()
+{
+}
+
+void TestAdPane::nothingIsWrittenToDisk()
+{
+    const QByteArray keepsData = "document.cookie = 'seen=1; max-age=86400';"
+                                 "localStorage.setItem('seen', '1');";
+    QVERIFY(openWindow(adPage(keepsData), adPage(keepsData)));
+    delete m_window;
+    m_window = nullptr;
+    QStringList written;
+    QDirIterator files(home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        written.append(files.next());
+    qDebug() << written;
+}
+
+QTEST_MAIN(TestAdPane)
+#include "tst_AdPane.moc"

@@ -1,0 +1,106 @@
+#include "Addresses.h"
+#include "HttpTestServer.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using testsupport::HttpTestServer;
+
+Q_DECLARE_METATYPE(HttpTestServer::Reply)
+
+namespace {
+
+// Printed by the update check, when its logging is on, just before it asks the user.
+constexpr char kAsking[] = "a newer version is out";
+
+} // namespace
+
+// Runs the built program against a local update site and ends it the way a session does.
+class TestProject1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void terminatingEndsAtOnceAndCleanly_data();
+    void terminatingEndsAtOnceAndCleanly();
+
+private:
+    bool waitForStandardError(QProcess &program, const QByteArray &text);
+
+    QUrl m_page; // the update page as the built program asks for it
+    QByteArray m_standardError;
+};
+
+void TestProject1::initTestCase()
+{
+    m_page = QUrl(tarvique::Addresses::fromBuild().updateBase + QStringLiteral("vantorel.php"));
+    if (m_page.host() != QStringLiteral("127.0.0.1") || m_page.port() <= 0)
+        QSKIP("the program is not built with a local update address (see scripts/test-addresses.sh)");
+}
+
+void TestProject1::terminatingEndsAtOnceAndCleanly_data()
+{
+    QTest::addColumn<HttpTestServer::Reply>("reply");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("request pending")
+        << HttpTestServer::Reply{200, "10004", "text/html", {}, HttpTestServer::Behaviour::NeverAnswer}
+        << false;
+    QTest::newRow("question open") << HttpTestServer::Reply{200, "10004", "text/html", {}, {}} << true;
+}
+
+void TestProject1::terminatingEndsAtOnceAndCleanly()
+{
+    QFETCH(HttpTestServer::Reply, reply);
+    QFETCH(bool, asks);
+
+    HttpTestServer site(quint16(m_page.port()));
+    QVERIFY(site.isListening());
+    site.route(m_page.path(), reply);
+    QSignalSpy requested(&site, &HttpTestServer::requested);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("tarvique.updatecheck.debug=true;qt.webenginecontext.info=false"));
+    program.setProcessEnvironment(environment);
+    m_standardError.clear();
+    program.start(QStringLiteral(TARVIQUE_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+
+    QVERIFY(requested.wait(60'000));
+    if (asks)
+        QVERIFY2(waitForStandardError(program, kAsking), m_standardError.constData());
+
+    QSignalSpy finished(&program, &QProcess::finished);
+    QElapsedTimer sinceTerminate;
+    sinceTerminate.start();
+    program.terminate();
+    QVERIFY(finished.wait(10'000));
+    const qint64 exitTime = sinceTerminate.elapsed();
+    m_standardError += program.readAllStandardError();
+
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(exitTime < 1000, qPrintable(QStringLiteral("ended after %1 ms").arg(exitTime)));
+    QVERIFY2(!m_standardError.contains("QThread"), m_standardError.constData());
+    QCOMPARE(site.requestedPaths(), QStringList{m_page.path()});
+}
+
+bool TestProject1::waitForStandardError(QProcess &program, const QByteArray &text)
+{
+    QSignalSpy more(&program, &QProcess::readyReadStandardError);
+    for (;;) {
+        m_standardError += program.readAllStandardError();
+        if (m_standardError.contains(text))
+            return true;
+        if (!more.wait(30'000))
+            return false;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestProject1)
+#include "tst_Project1.moc"
