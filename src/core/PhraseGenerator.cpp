@@ -20,9 +20,15 @@ int decimalDigits(qint64 n)
     return digits;
 }
 
-char16_t *copy(char16_t *dst, const char16_t *src, qsizetype count)
+// Lines are put together from a few short runs of characters. Copying them in fixed
+// blocks, rounded up, beats a memcpy call per run; sources and targets are padded by
+// one block so the overshoot stays inside memory of our own.
+constexpr size_t kBlock = 8;
+
+inline char16_t *copyRun(char16_t *dst, const char16_t *src, qsizetype count)
 {
-    std::memcpy(dst, src, size_t(count) * sizeof(char16_t));
+    for (qsizetype i = 0; i < count; i += qsizetype(kBlock))
+        std::memcpy(dst + i, src + i, kBlock * sizeof(char16_t));
     return dst + count;
 }
 
@@ -53,7 +59,8 @@ PhraseGenerator::PhraseGenerator(const QString &mainKeyword, const QStringList &
       m_style(std::move(style)),
       m_main(mainKeyword),
       m_keywordCount(keywords.size()),
-      m_firstNumber(std::max<qint64>(firstNumber, 1))
+      m_firstNumber(std::max<qint64>(firstNumber, 1)),
+      m_nextNumber(m_firstNumber)
 {
     m_offsets.reserve(size_t(keywords.size()) + 1);
     for (const QString &keyword : keywords) {
@@ -61,6 +68,7 @@ PhraseGenerator::PhraseGenerator(const QString &mainKeyword, const QStringList &
         m_pool.append(reinterpret_cast<const char16_t *>(keyword.utf16()), size_t(keyword.size()));
     }
     m_offsets.push_back(qsizetype(m_pool.size()));
+    m_pool.append(kBlock, u'\0');
 
     m_total = combinationCount(m_keywordCount, m_k);
     if (m_total == 0)
@@ -68,10 +76,6 @@ PhraseGenerator::PhraseGenerator(const QString &mainKeyword, const QStringList &
     for (int level = 0; level < m_k; ++level)
         m_index[level] = level;
     rebuildPrefixFrom(0);
-
-    const std::string first = std::to_string(m_firstNumber);
-    m_digitCount = int(first.size());
-    std::copy(first.begin(), first.end(), m_digits.begin());
 }
 
 qint64 PhraseGenerator::digitCharacters(qint64 first, qint64 count) const
@@ -96,7 +100,7 @@ qint64 PhraseGenerator::totalLength() const
     if (m_total == 0)
         return 0;
     // Every keyword stands in C(m-1, k-1) of the phrases.
-    const qint64 keywordChars = combinationCount(m_keywordCount - 1, m_k - 1) * qint64(m_pool.size());
+    const qint64 keywordChars = combinationCount(m_keywordCount - 1, m_k - 1) * qint64(m_offsets.back());
     qint64 length = m_total * (m_main.size() + m_k) + keywordChars
                     + (m_total - 1) * m_style.separator.size();
     if (m_style.numbered)
@@ -132,6 +136,22 @@ void PhraseGenerator::rebuildPrefixFrom(int level)
         m_prefix.push_back(u' ');
         m_prefixEnd[l] = qsizetype(m_prefix.size());
     }
+    rebuildHead();
+}
+
+void PhraseGenerator::rebuildHead()
+{
+    m_head.assign(reinterpret_cast<const char16_t *>(m_style.separator.utf16()),
+                  size_t(m_style.separator.size()));
+    if (m_style.numbered) {
+        const std::string digits = std::to_string(m_nextNumber);
+        m_head.append(digits.begin(), digits.end());
+        m_digitsEnd = qsizetype(m_head.size());
+        m_head.append(kNumberSeparator.utf16(), size_t(kNumberSeparator.size()));
+    }
+    m_head += m_prefix;
+    m_headLength = qsizetype(m_head.size());
+    m_head.append(kBlock, u'\0');
 }
 
 void PhraseGenerator::advance()
@@ -152,35 +172,48 @@ void PhraseGenerator::advance()
 
 void PhraseGenerator::incrementNumber()
 {
-    int i = m_digitCount - 1;
-    while (i >= 0 && m_digits[i] == u'9')
-        m_digits[i--] = u'0';
-    if (i >= 0) {
-        ++m_digits[i];
+    ++m_nextNumber;
+    char16_t &lastDigit = m_head[size_t(m_digitsEnd - 1)];
+    if (lastDigit != u'9') {
+        ++lastDigit;
         return;
     }
-    std::copy_backward(m_digits.begin(), m_digits.begin() + m_digitCount,
-                       m_digits.begin() + m_digitCount + 1);
-    m_digits[0] = u'1';
-    ++m_digitCount;
+    qsizetype i = m_digitsEnd - 1;
+    while (i >= m_style.separator.size() && m_head[size_t(i)] == u'9')
+        m_head[size_t(i--)] = u'0';
+    if (i < m_style.separator.size())
+        rebuildHead(); // one digit more
+    else
+        ++m_head[size_t(i)];
 }
 
-char16_t *PhraseGenerator::writeLine(char16_t *dst)
+char16_t *PhraseGenerator::writeLines(char16_t *dst, qint64 count)
 {
-    if (m_produced > 0)
-        dst = copy(dst, reinterpret_cast<const char16_t *>(m_style.separator.utf16()),
-                   m_style.separator.size());
-    if (m_style.numbered) {
-        dst = copy(dst, m_digits.data(), m_digitCount);
-        dst = copy(dst, kNumberSeparator.utf16(), kNumberSeparator.size());
-        incrementNumber();
+    const qsizetype last = m_k - 1;
+    while (count > 0) {
+        // Every line until the last keyword wraps shares the head; only it and the
+        // number change.
+        const qsizetype end = std::min<qsizetype>(m_keywordCount, m_index[last] + qsizetype(count));
+        for (qsizetype at = m_index[last]; at < end; ++at) {
+            const qsizetype skip = m_produced == 0 ? m_style.separator.size() : 0;
+            dst = copyRun(dst, m_head.data() + skip, m_headLength - skip);
+            dst = copyRun(dst, m_pool.data() + m_offsets[size_t(at)],
+                          m_offsets[size_t(at) + 1] - m_offsets[size_t(at)]);
+            if (m_style.numbered)
+                incrementNumber();
+            ++m_produced;
+        }
+        count -= end - m_index[last];
+        m_index[last] = end - 1;
+        advance();
     }
-    dst = copy(dst, m_prefix.data(), qsizetype(m_prefix.size()));
-    const size_t at = size_t(m_index[m_k - 1]);
-    dst = copy(dst, m_pool.data() + m_offsets[at], m_offsets[at + 1] - m_offsets[at]);
-    ++m_produced;
-    advance();
     return dst;
+}
+
+QString &PhraseGenerator::reserveTail(QString &out, qsizetype characters) const
+{
+    out.resize(out.size() + characters + qsizetype(kBlock));
+    return out;
 }
 
 qint64 PhraseGenerator::appendTo(QString &out, qint64 maxLines)
@@ -189,21 +222,18 @@ qint64 PhraseGenerator::appendTo(QString &out, qint64 maxLines)
     if (lines <= 0)
         return 0;
     const qsizetype start = out.size();
-    out.resize(start + qsizetype(lines * longestLine()));
-    auto *begin = reinterpret_cast<char16_t *>(out.data()) + start;
-    char16_t *dst = begin;
-    for (qint64 i = 0; i < lines; ++i)
-        dst = writeLine(dst);
-    out.resize(start + (dst - begin));
+    auto *begin = reinterpret_cast<char16_t *>(reserveTail(out, qsizetype(lines * longestLine())).data()) + start;
+    const char16_t *end = writeLines(begin, lines);
+    out.resize(start + (end - begin));
     return lines;
 }
 
 QString PhraseGenerator::buildAll()
 {
-    QString text(qsizetype(totalLength()), Qt::Uninitialized);
-    auto *dst = reinterpret_cast<char16_t *>(text.data());
-    while (!atEnd())
-        dst = writeLine(dst);
+    QString text;
+    const qsizetype length = qsizetype(totalLength());
+    writeLines(reinterpret_cast<char16_t *>(reserveTail(text, length).data()), m_total - m_produced);
+    text.resize(length);
     return text;
 }
 

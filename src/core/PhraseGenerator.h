@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace tarvique {
@@ -48,25 +49,31 @@ private:
     qint64 longestLine() const;
     qint64 digitCharacters(qint64 first, qint64 count) const;
     void rebuildPrefixFrom(int level);
+    void rebuildHead();
     void advance();
     void incrementNumber();
-    char16_t *writeLine(char16_t *dst);
+    char16_t *writeLines(char16_t *dst, qint64 count);
+    QString &reserveTail(QString &out, qsizetype characters) const;
 
     int m_k;
     Style m_style;
     QString m_main;
-    std::u16string m_pool;            // all keywords back to back
+    std::u16string m_pool;            // all keywords back to back, padded for block copies
     std::vector<qsizetype> m_offsets; // keyword i is m_pool[m_offsets[i], m_offsets[i + 1])
     qsizetype m_keywordCount = 0;
     qint64 m_firstNumber;
+    qint64 m_nextNumber;
     qint64 m_total = 0;
     qint64 m_produced = 0;
 
     std::array<qsizetype, kMaxWords> m_index{};
     std::array<qsizetype, kMaxWords> m_prefixEnd{}; // prefix length after each level
     std::u16string m_prefix;                        // "main kw1 .. kw(k-1) "
-    std::array<char16_t, 24> m_digits{};            // the next number, most significant first
-    int m_digitCount = 0;
+    // What every line of the current prefix starts with: separator, number, ". ", prefix.
+    // The number's digits are counted up in place.
+    std::u16string m_head;
+    qsizetype m_headLength = 0;
+    qsizetype m_digitsEnd = 0;
 };
 
 } // namespace tarvique
