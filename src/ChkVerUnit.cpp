@@ -91,11 +91,9 @@ QNetworkRequest pageRequest(const QUrl &url)
     return request;
 }
 
-// Adds what has arrived to the body; a body over the limit ends the request.
+// Adds what has arrived to the body; a body over the limit ends the request as a failure.
 void takeBody(QNetworkReply &reply, QByteArray &body)
 {
-    if (!reply.isOpen()) // aborted
-        return;
     body += reply.readAll();
     if (body.size() > TChkVer::limits.maxBody)
         reply.abort();
@@ -146,13 +144,8 @@ std::optional<QByteArray> TChkVer::fetchPage()
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(limits.overall, reply.get(), &QNetworkReply::abort);
     loop.exec(); // also ends when the program stops this thread (QThread::quit)
-    if (!reply->isFinished()) {
-        reply->abort();
-        return std::nullopt;
-    }
-    takeBody(*reply, body);
-    if (!isSuccess(*reply) || body.size() > limits.maxBody)
-        return std::nullopt;
+    if (!reply->isFinished() || !isSuccess(*reply))
+        return std::nullopt; // an unfinished request ends with its reply
     return body;
 }
 

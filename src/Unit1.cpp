@@ -4,21 +4,45 @@
 #include "ChkVerUnit.h"
 #include "EditMenu.h"
 #include "Export.h"
-#include "ExportPrompts.h"
 #include "LineList.h"
 #include "PhraseGenerator.h"
+#include "Prompts.h"
+#include "SchemeRun.h"
+#include "SchemeSinks.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 
 TForm1 *Form1 = nullptr;
 
 using namespace tarvique;
+
+namespace {
+
+// What one line of the list costs in memory, as measured with the list's text box.
+constexpr qint64 kListBytesPerLine = 600;
+
+// Where a phrase built from these keywords could not be written in the encoding, or a
+// null string when every phrase can.
+QString unencodableKeyword(const QString &mainKeyword, const QStringList &keywords,
+                           const QByteArray &encoding)
+{
+    if (firstUnencodableLine(mainKeyword, encoding) >= 0)
+        return QStringLiteral("主关键词");
+    const qsizetype at = firstUnencodableLine(keywords.join(u'\n'), encoding);
+    return at < 0 ? QString() : QStringLiteral("副关键词“%1”").arg(keywords[at]);
+}
+
+} // namespace
 
 TForm1::TForm1(const Addresses &addresses, QWidget *parent)
     : QWidget(parent),
@@ -30,6 +54,7 @@ TForm1::TForm1(const Addresses &addresses, QWidget *parent)
     setUpWindow();
     setUpTextBoxes();
     setUpStatusBar();
+    setUpRunControls();
     setUpAdPanes();
     Form1 = this;
     FormCreate();
@@ -76,6 +101,35 @@ void TForm1::setUpStatusBar()
     bsSkinLinkLabel1->setText(QStringLiteral("【点击查看帮助】") + m_addresses.help.toString()
                               + QLatin1Char(' '));
     bsSkinLinkLabel1->setUrl(m_addresses.help);
+}
+
+// The status bar's left side: the list's line count, and while a run is under way its
+// progress and a cancel button (Esc does the same anywhere in the window).
+void TForm1::setUpRunControls()
+{
+    m_lineCount = new QLabel(sbar);
+    m_lineCount->setObjectName(QStringLiteral("lineCount"));
+    m_lineCount->setFixedWidth(120);
+    m_progress = new QProgressBar(sbar);
+    m_progress->setObjectName(QStringLiteral("runProgress"));
+    m_progress->setFixedWidth(150);
+    m_cancel = new QPushButton(QStringLiteral("取消"), sbar);
+    m_cancel->setObjectName(QStringLiteral("cancelRun"));
+    m_cancel->setFixedWidth(48);
+    for (QWidget *widget : {static_cast<QWidget *>(m_lineCount), static_cast<QWidget *>(m_progress),
+                            static_cast<QWidget *>(m_cancel)})
+        sbar->addWidget(widget);
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_run->cancel(); });
+    connect(m_escape, &QShortcut::activated, this, [this] { m_run->cancel(); });
+    connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::showLineCount);
+    setRunning(false);
+    showLineCount();
+}
+
+void TForm1::showLineCount()
+{
+    m_lineCount->setText(QStringLiteral("共 %1 行").arg(QLocale().toString(listLineCount())));
 }
 
 // The panes' profile is made after the panes, so the window releases it after their pages.
@@ -129,20 +183,90 @@ qint64 TForm1::listLineCount() const
     return list->blockCount() - (endsWithBreak ? 1 : 0);
 }
 
-void TForm1::appendToList(const QString &lines)
-{
-    const bool startsNewLine = Memo1->document()->lastBlock().length() == 1;
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(startsNewLine ? lines : QLatin1Char('\n') + lines);
-}
-
 void TForm1::runScheme(int wordsPerPhrase)
 {
-    PhraseGenerator phrases(Edit1->text(), keywordsOf(Memo2->toPlainText()), wordsPerPhrase,
-                            listLineCount() + 1);
-    if (phrases.total() > 0)
-        appendToList(phrases.buildAll());
+    if (m_run)
+        return;
+    const QString mainKeyword = Edit1->text();
+    const QStringList keywords = keywordsOf(Memo2->toPlainText());
+    const qint64 count = combinationCount(keywords.size(), wordsPerPhrase);
+    if (count == 0)
+        return;
+    if (count > m_largeRunLines) {
+        switch (askAboutLargeRun(this, count, count * kListBytesPerLine)) {
+        case LargeRunChoice::ToFile:
+            streamToFile(mainKeyword, keywords, wordsPerPhrase);
+            return;
+        case LargeRunChoice::Cancel:
+            return;
+        case LargeRunChoice::ToList:
+            break;
+        }
+    }
+    startRun(new SchemeRun(PhraseGenerator(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1),
+                           std::make_unique<ListSink>(Memo1), this));
+}
+
+// The phrases go to a file as the export would write them, without passing the list.
+void TForm1::streamToFile(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase)
+{
+    const QString path = askExportPath();
+    if (path.isEmpty())
+        return;
+    QByteArray encoding = systemEncodingName();
+    const QString unencodable = unencodableKeyword(mainKeyword, keywords, encoding);
+    if (!unencodable.isNull()) {
+        if (!agreeToSaveAsUtf8(this, unencodable, encoding))
+            return;
+        encoding = QByteArrayLiteral("UTF-8");
+    }
+    auto file = std::make_unique<FileSink>(path, encoding);
+    if (!file->open()) {
+        showSaveFailure(this, path, file->errorString());
+        return;
+    }
+    PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, 1, {false, QStringLiteral("\r\n")});
+    startRun(new SchemeRun(std::move(phrases), std::move(file), this), path);
+}
+
+void TForm1::startRun(SchemeRun *run, const QString &path)
+{
+    m_run = run;
+    connect(run, &SchemeRun::progressed, this, &TForm1::showRunProgress);
+    connect(run, &SchemeRun::ended, this, [this, path] { endRun(path); });
+    setRunning(true);
+    showRunProgress(0, run->total());
+    run->start();
+}
+
+void TForm1::showRunProgress(qint64 produced, qint64 total)
+{
+    m_progress->setValue(int(produced * 1000 / total));
+    m_progress->setFormat(QStringLiteral("%1 / %2").arg(QLocale().toString(produced), QLocale().toString(total)));
+}
+
+void TForm1::endRun(const QString &path)
+{
+    const QString failure = m_run->sink().errorString();
+    m_run->deleteLater();
+    m_run = nullptr;
+    setRunning(false);
+    if (!failure.isEmpty())
+        showSaveFailure(this, path, failure);
+    emit runEnded();
+}
+
+// While a run is under way nothing else may change the list, so numbering never interleaves.
+void TForm1::setRunning(bool running)
+{
+    for (QPushButton *command : {bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4,
+                                 bsSkinButton5, btnExport})
+        command->setEnabled(!running);
+    Memo1->setReadOnly(running);
+    m_progress->setRange(0, 1000);
+    m_progress->setVisible(running);
+    m_cancel->setVisible(running);
+    m_escape->setEnabled(running);
 }
 
 void TForm1::Button1Click()
@@ -167,26 +291,33 @@ void TForm1::Button5Click()
 
 void TForm1::Button3Click()
 {
-    QTextCursor all(Memo1->document());
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
+    if (!m_run)
+        Memo1->clear();
 }
 
 void TForm1::btnExportClick()
 {
     const QString exportText = exportTextOf(Memo1->toPlainText());
-    const QString proposedName = proposedExportName(QLocale::system(), QDate::currentDate());
     if (exportText.isEmpty()) {
         showNothingToExport(this);
         return;
     }
-    sd->selectFile(proposedName);
+    const QString path = askExportPath();
+    if (!path.isEmpty())
+        writeExport(path, exportText);
+}
+
+// The save dialog with the date's name proposed, then the question before replacing a
+// file; an empty path when the user stopped at either.
+QString TForm1::askExportPath()
+{
+    sd->selectFile(proposedExportName(QLocale::system(), QDate::currentDate()));
     if (sd->exec() != QDialog::Accepted || sd->selectedFiles().isEmpty())
-        return;
+        return {};
     const QString path = sd->selectedFiles().constFirst();
     if (QFileInfo::exists(path) && !confirmOverwrite(this, path))
-        return;
-    writeExport(path, exportText);
+        return {};
+    return path;
 }
 
 void TForm1::writeExport(const QString &path, const QString &exportText)
@@ -194,7 +325,8 @@ void TForm1::writeExport(const QString &path, const QString &exportText)
     const QByteArray encoding = systemEncodingName();
     SaveResult result = saveExportFile(path, exportText, encoding);
     if (result.outcome == SaveResult::Unencodable) {
-        if (!agreeToSaveAsUtf8(this, firstUnencodableLine(exportText, encoding), encoding))
+        const qsizetype line = firstUnencodableLine(exportText, encoding);
+        if (!agreeToSaveAsUtf8(this, QStringLiteral("第 %1 行").arg(line + 1), encoding))
             return;
         result = saveExportFile(path, exportText, QByteArrayLiteral("UTF-8"));
     }

@@ -7,7 +7,12 @@
 #include "ui_Unit1.h"
 
 class QFileDialog;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QShortcut;
 class QWebEngineNewWindowRequest;
+class SchemeRun;
 
 // The program's one window: keyword inputs, scheme commands, the numbered keyword list.
 class TForm1 : public QWidget, public Ui::TForm1
@@ -26,6 +31,14 @@ public:
     // Lines of the keyword list as the schemes count them (a final empty line is not one).
     qint64 listLineCount() const;
 
+    // A scheme run is under way: its lines go into the list (or a file) chunk by chunk.
+    bool isRunning() const { return m_run != nullptr; }
+    // Runs of more lines than this ask first whether to write them to a file instead.
+    void setLargeRunThreshold(qint64 lines) { m_largeRunLines = lines; }
+
+signals:
+    void runEnded();
+
 public slots:
     void Button1Click();
     void Button2Click();
@@ -42,11 +55,24 @@ private:
     void setUpTextBoxes();
     void setUpStatusBar();
     void setUpAdPanes();
+    void setUpRunControls();
     void runScheme(int wordsPerPhrase);
-    void appendToList(const QString &lines);
+    void streamToFile(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase);
+    void startRun(SchemeRun *run, const QString &path = {});
+    void showRunProgress(qint64 produced, qint64 total);
+    void endRun(const QString &path);
+    void setRunning(bool running);
+    void showLineCount();
+    QString askExportPath();
     void writeExport(const QString &path, const QString &exportText);
 
     tarvique::Addresses m_addresses;
+    SchemeRun *m_run = nullptr;
+    qint64 m_largeRunLines = 1'000'000;
+    QLabel *m_lineCount;
+    QProgressBar *m_progress;
+    QPushButton *m_cancel;
+    QShortcut *m_escape;
 };
 
 // The window, once created.

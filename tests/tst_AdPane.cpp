@@ -26,25 +26,33 @@ namespace {
 constexpr int kPatience = 15000;
 
 // The user's folders for the whole run, so that anything written to disk can be found.
-QTemporaryDir *home = nullptr;
+QTemporaryDir &home()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
 
 void moveHomeToATemporaryFolder()
 {
-    home = new QTemporaryDir;
     for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
-        qputenv(name, home->path().toUtf8());
+        qputenv(name, home().path().toUtf8());
 }
 
-// A dialog left open by a page blocks every event loop under it: close it so that the
-// waiting test fails instead of hanging.
+// Dialogs found open when a wait ran out of patience.
+int dialogsLeftOpen = 0;
+
+// A dialog left open blocks every event loop under it: close it so that the waiting test
+// fails instead of hanging.
 void closeModalDialog()
 {
-    if (QWidget *dialog = QApplication::activeModalWidget())
+    if (QWidget *dialog = QApplication::activeModalWidget()) {
+        ++dialogsLeftOpen;
         dialog->close();
+    }
 }
 
-// Waits, within the patience, for signals that QSignalSpy cannot record (a reference to a
-// request object).
+// Counts a signal's emissions and waits, within the patience, until they reach a number.
+// Also serves signals that QSignalSpy cannot record (a reference to a request object).
 class SignalWaiter
 {
 public:
@@ -76,19 +84,31 @@ private:
     int m_count = 0;
 };
 
-QVariant evaluate(QWebEnginePage *page, const QString &script)
+// Waits, within the patience, for the answer a page hands to a callback.
+template <typename Answer, typename Ask>
+Answer answerOf(const Ask &ask)
 {
-    auto result = std::make_shared<std::optional<QVariant>>();
+    auto answer = std::make_shared<std::optional<Answer>>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    page->runJavaScript(script, [result, waiting](const QVariant &value) {
-        *result = value;
+    ask([answer, waiting](const Answer &value) {
+        *answer = value;
         if (waiting)
             waiting->quit();
     });
     QTimer::singleShot(kPatience, &loop, &QEventLoop::quit);
     loop.exec();
-    return result->value_or(QVariant());
+    return answer->value_or(Answer());
+}
+
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    return answerOf<QVariant>([&](const auto &done) { page->runJavaScript(script, done); });
+}
+
+QString plainText(QWebEnginePage *page)
+{
+    return answerOf<QString>([&](const auto &done) { page->toPlainText(done); });
 }
 
 // Clicks the middle of a page element with the mouse, as a user would.
@@ -118,7 +138,7 @@ QByteArray adPage(const QByteArray &script = {})
            "<button class='spot' id='openButton' style='top: 25px'"
            " onclick=\"window.open('/popup.html')\">ad</button>"
            "<a class='spot' id='sameLink' style='top: 50px' href='/next.html'>next</a>"
-           "<script>" + script + "</script></body></html>";
+           "<script>window.seen=[];for (const t of ['mousedown','mouseup','click','mousemove']) document.addEventListener(t, e => seen.push(t + ' ' + e.clientX + ',' + e.clientY + ' ' + Math.round(performance.now())), true);" + script + "</script></body></html>";
 }
 
 HttpTestServer::Reply page(const QByteArray &body)
@@ -144,6 +164,16 @@ QByteArray answering(const QByteArray &expression)
            " error => { document.title = 'answer:' + error.name; });";
 }
 
+// Waits for the title that a script made with answering() sets, and returns it.
+QString answerIn(QWebEnginePage *page)
+{
+    SignalWaiter titles(page, &QWebEnginePage::titleChanged);
+    QString title = page->title();
+    for (int changes = 1; !title.startsWith("answer:") && titles.wait(changes); ++changes)
+        title = page->title();
+    return title;
+}
+
 } // namespace
 
 class TestAdPane : public QObject
@@ -155,6 +185,10 @@ public:
     {
         testsupport::prepareProcess();
         moveHomeToATemporaryFolder();
+        // A camera and a microphone for pages to ask for; without them a request fails
+        // before it reaches the program.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
     }
 
 private slots:
@@ -180,7 +214,8 @@ private slots:
 
 private:
     bool openWindow(const QByteArray &upperPage, const QByteArray &lowerPage);
-    TForm1 *createWindow();
+    tarvique::Addresses siteAddresses() const;
+    void createWindow(const tarvique::Addresses &addresses);
     QWebEngineView *view(int pane) const;
     HttpTestServer *site(int pane) const;
 
@@ -201,6 +236,7 @@ void TestAdPane::init()
     m_lowerSite = std::make_unique<HttpTestServer>();
     QVERIFY(m_upperSite->isListening() && m_lowerSite->isListening());
     m_browser = std::make_unique<testsupport::BrowserRecorder>();
+    dialogsLeftOpen = 0;
 }
 
 void TestAdPane::cleanup()
@@ -212,15 +248,19 @@ void TestAdPane::cleanup()
     m_lowerSite.reset();
 }
 
-TForm1 *TestAdPane::createWindow()
+tarvique::Addresses TestAdPane::siteAddresses() const
 {
     tarvique::Addresses addresses = testsupport::quietAddresses();
     addresses.ad1 = m_upperSite->url("/upper.html");
     addresses.ad1Click = m_upperSite->url("/upper-click");
     addresses.ad2 = m_lowerSite->url("/lower.html");
     addresses.ad2Click = m_lowerSite->url("/lower-click");
+    return addresses;
+}
+
+void TestAdPane::createWindow(const tarvique::Addresses &addresses)
+{
     m_window = new TForm1(addresses);
-    return m_window;
 }
 
 // Serves the two pages, opens the window and waits until both panes have loaded.
@@ -228,7 +268,7 @@ bool TestAdPane::openWindow(const QByteArray &upperPage, const QByteArray &lower
 {
     m_upperSite->route("/upper.html", page(upperPage));
     m_lowerSite->route("/lower.html", page(lowerPage));
-    createWindow();
+    createWindow(siteAddresses());
     QSignalSpy upperLoaded(m_window->adweb1, &QWebEngineView::loadFinished);
     QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
     m_window->show();
@@ -262,7 +302,7 @@ void TestAdPane::panesLoadTheirOwnPagesAndNothingElse()
 
 void TestAdPane::panesShareOneOffTheRecordProfile()
 {
-    createWindow();
+    createWindow(siteAddresses());
     QWebEngineProfile *profile = m_window->adweb1->page()->profile();
     QCOMPARE(m_window->adweb2->page()->profile(), profile);
     QVERIFY(profile->isOffTheRecord());
@@ -295,7 +335,7 @@ void TestAdPane::clickedNewWindowsOpenThePanesClickThroughAddress()
     SignalWaiter requests(adweb->page(), &QWebEnginePage::newWindowRequested);
     for (int click = 1; click <= clicks; ++click) {
         QVERIFY(clickElement(adweb, element));
-        QVERIFY(requests.wait(click));
+        if (!requests.wait(click)) { qDebug() << evaluate(adweb->page(), "JSON.stringify(seen) + ' now ' + Math.round(performance.now())") << adweb->focusProxy()->geometry() << adweb->focusProxy()->isVisible() << adweb->focusProxy()->metaObject()->className(); QFAIL("lost"); }
     }
 
     const QUrl clickThrough = site(pane)->url(pane == 1 ? "/upper-click" : "/lower-click");
@@ -353,7 +393,7 @@ void TestAdPane::newWindowsWithoutAClickOpenNothing()
 
     m_upperSite->route("/upper.html", page(pane == 1 ? adPage(script) : adPage()));
     m_lowerSite->route("/lower.html", page(pane == 2 ? adPage(script) : adPage()));
-    createWindow();
+    createWindow(siteAddresses());
     SignalWaiter requests(view(pane)->page(), &QWebEnginePage::newWindowRequested);
     m_window->show();
     QVERIFY(requests.wait(1));
@@ -388,13 +428,11 @@ void TestAdPane::pageRequestsAreRefusedWithoutADialog()
 
     m_upperSite->route("/upper.html", page(adPage(script)));
     m_lowerSite->route("/lower.html", page(adPage()));
-    createWindow();
-    QString title;
-    SignalWaiter answered(m_window->adweb1->page(), &QWebEnginePage::titleChanged);
+    createWindow(siteAddresses());
     m_window->show();
-    while (!title.startsWith("answer:") && answered.wait(1))
-        title = m_window->adweb1->title();
+    const QString title = answerIn(m_window->adweb1->page());
     QCOMPARE(title, "answer:" + answer);
+    QCOMPARE(dialogsLeftOpen, 0);
     QCOMPARE(visibleWindowCount(), 1);
 }
 
@@ -421,28 +459,91 @@ void TestAdPane::downloadsAreRefused()
 
 void TestAdPane::failedLoadShowsTheEnginesErrorPage()
 {
+    m_lowerSite->route("/lower.html", page(adPage()));
+    const tarvique::Addresses addresses = siteAddresses();
+    m_upperSite.reset(); // the upper site is down: its port refuses connections
+    createWindow(addresses);
+    QSignalSpy upperLoaded(m_window->adweb1, &QWebEngineView::loadFinished);
+    QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
+    m_window->show();
+    QVERIFY(upperLoaded.wait(kPatience));
+    QVERIFY(!lowerLoaded.isEmpty() || lowerLoaded.wait(kPatience));
+
+    QCOMPARE(upperLoaded.first().first().toBool(), false);
+    QVERIFY(plainText(m_window->adweb1->page()).contains("ERR_CONNECTION_REFUSED"));
+    QCOMPARE(lowerLoaded.first().first().toBool(), true);
+    QCOMPARE(visibleWindowCount(), 1);
 }
 
 void TestAdPane::silentAdServersDoNotHoldUpTheWindow()
 {
+    HttpTestServer::Reply silence;
+    silence.behaviour = HttpTestServer::Behaviour::NeverAnswer;
+    m_upperSite->route("/upper.html", silence);
+    m_lowerSite->route("/lower.html", silence);
+    QSignalSpy upperAsked(m_upperSite.get(), &HttpTestServer::requested);
+    QSignalSpy lowerAsked(m_lowerSite.get(), &HttpTestServer::requested);
+    createWindow(siteAddresses());
+    QSignalSpy upperLoaded(m_window->adweb1, &QWebEngineView::loadFinished);
+    QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
+    m_window->show();
+    QVERIFY(upperAsked.wait(kPatience));
+    QVERIFY(!lowerAsked.isEmpty() || lowerAsked.wait(kPatience));
+
+    testsupport::typeText(m_window->Edit1, "a");
+    testsupport::typeText(m_window->Memo2, "x");
+    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
+    QCOMPARE(m_window->Memo1->toPlainText(), QString("1. a x"));
+    QVERIFY(upperLoaded.isEmpty() && lowerLoaded.isEmpty());
 }
 
 void TestAdPane::crashedRendererLeavesTheWindowWorking()
 {
+    QVERIFY(openWindow(adPage(), adPage()));
+    m_lowerSite->route("/next.html", page("<!doctype html><p>next</p>"));
+    QWebEngineView *crashing = m_window->adweb1;
+    const qint64 renderer = crashing->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QSignalSpy terminated(crashing, &QWebEngineView::renderProcessTerminated);
+    QSignalSpy reloads(crashing, &QWebEngineView::loadStarted);
+    QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+    QVERIFY(terminated.wait(kPatience));
+
+    // Something the engine has to go through its network and a renderer for: a reload
+    // started on the crash would have begun by the time it is done.
+    QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
+    m_window->adweb2->load(m_lowerSite->url("/next.html"));
+    QVERIFY(lowerLoaded.wait(kPatience));
+    QVERIFY(reloads.isEmpty());
+    QCOMPARE(m_upperSite->requestedPaths(), QStringList{"/upper.html"});
+
+    testsupport::typeText(m_window->Edit1, "a");
+    testsupport::typeText(m_window->Memo2, "x");
+    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
+    QCOMPARE(m_window->Memo1->toPlainText(), QString("1. a x"));
+    QCOMPARE(visibleWindowCount(), 1);
 }
 
 void TestAdPane::nothingIsWrittenToDisk()
 {
-    const QByteArray keepsData = "document.cookie = 'seen=1; max-age=86400';"
-                                 "localStorage.setItem('seen', '1');";
-    QVERIFY(openWindow(adPage(keepsData), adPage(keepsData)));
+    const QByteArray keepsData = answering(
+        "(document.cookie = 'seen=1; max-age=86400', localStorage.setItem('seen', '1'),"
+        " new Promise(stored => indexedDB.open('ad').onsuccess = () => stored('stored')))");
+    m_upperSite->route("/upper.html", page(adPage(keepsData)));
+    m_lowerSite->route("/lower.html", page(adPage(keepsData)));
+    createWindow(siteAddresses());
+    m_window->show();
+    const QString title = answerIn(m_window->adweb1->page());
+    QCOMPARE(title, QString("answer:stored"));
     delete m_window;
     m_window = nullptr;
-    QStringList written;
-    QDirIterator files(home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+
+    QStringList webData;
+    QDirIterator files(home().path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext())
-        written.append(files.next());
-    qDebug() << written;
+        if (const QString file = files.next(); file.contains("QtWebEngine"))
+            webData.append(file);
+    QCOMPARE(webData, QStringList{});
 }
 
 QTEST_MAIN(TestAdPane)

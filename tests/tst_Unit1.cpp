@@ -12,7 +12,9 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTest>
 #include <QTimer>
@@ -127,7 +129,7 @@ private slots:
     void schemeButtonsBuildTheList();
     void listMatchesLineByLineAppending_data();
     void listMatchesLineByLineAppending();
-    void largeRunFillsTheListInOneGo();
+    void largeRunFillsTheList();
 
     void editMenuOffersItsItemsAndTheyWork();
 
@@ -271,7 +273,7 @@ void TestUnit1::textBoxesStartEmptyEditableAndUnwrapped()
     const QString wide = QString(200, u'字');
     typeText(m_window->Memo2, wide);
     m_window->Edit1->setText("a");
-    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
+    clickButtons("1");
     QCOMPARE(m_window->Memo1->toPlainText(), "1. a " + wide);
     QCOMPARE(m_window->listLineCount(), 1);
 }
@@ -283,14 +285,20 @@ void TestUnit1::chineseIsDrawnWithSimplifiedChineseGlyphs()
     QCOMPARE(m_window->Memo1->font().pixelSize(), 14);
 }
 
+// Clicks the buttons in turn; a scheme's run is waited for before the next click.
 void TestUnit1::clickButtons(const QString &sequence)
 {
     const QHash<QChar, QPushButton *> buttons{
         {u'1', m_window->bsSkinButton1}, {u'2', m_window->bsSkinButton2},
         {u'3', m_window->bsSkinButton3}, {u'4', m_window->bsSkinButton4},
         {u'C', m_window->bsSkinButton5}};
-    for (QChar key : sequence)
+    for (QChar key : sequence) {
+        QSignalSpy ended(m_window, &TForm1::runEnded);
         QTest::mouseClick(buttons.value(key), Qt::LeftButton);
+        if (m_window->isRunning())
+            QVERIFY(ended.wait(60000));
+        QVERIFY(!m_window->isRunning());
+    }
 }
 
 void TestUnit1::schemeButtonsBuildTheList_data()
@@ -374,7 +382,7 @@ void TestUnit1::listMatchesLineByLineAppending()
     QCOMPARE(m_window->Memo1->toPlainText(), appendedOneByOne(list, phrases));
 }
 
-void TestUnit1::largeRunFillsTheListInOneGo()
+void TestUnit1::largeRunFillsTheList()
 {
     QStringList keywords;
     for (int i = 0; i < 40; ++i)

@@ -3,8 +3,6 @@
 #include "LineList.h"
 #include "NumberedLine.h"
 
-#include <QSaveFile>
-
 #include <langinfo.h>
 
 namespace tarvique {
@@ -97,29 +95,47 @@ bool TextWriter::writeBytes(const QByteArray &bytes)
     return true;
 }
 
-SaveResult saveReplacing(const QString &path, const QByteArray &encoding,
-                         const std::function<bool(TextWriter &)> &produce)
+ReplacingTextFile::ReplacingTextFile(const QString &path, const QByteArray &encoding)
+    : m_file(path),
+      m_writer(m_file, encoding)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {SaveResult::Failed, file.errorString()};
-    TextWriter writer(file, encoding);
-    if (!produce(writer)) {
-        file.cancelWriting();
-        if (writer.hitUnencodable())
-            return {SaveResult::Unencodable, {}};
-        return {SaveResult::Failed, writer.errorString()};
-    }
-    if (!file.flush() || !file.commit())
-        return {SaveResult::Failed, file.errorString()};
+}
+
+bool ReplacingTextFile::open()
+{
+    return m_file.open(QIODevice::WriteOnly);
+}
+
+bool ReplacingTextFile::write(QStringView text)
+{
+    return m_writer.write(text);
+}
+
+SaveResult ReplacingTextFile::commit()
+{
+    if (!m_file.flush() || !m_file.commit())
+        return {SaveResult::Failed, m_file.errorString()};
     return {SaveResult::Saved, {}};
+}
+
+SaveResult ReplacingTextFile::failure() const
+{
+    if (m_writer.hitUnencodable())
+        return {SaveResult::Unencodable, {}};
+    return {SaveResult::Failed, m_file.isOpen() ? m_writer.errorString() : m_file.errorString()};
+}
+
+void ReplacingTextFile::discard()
+{
+    m_file.cancelWriting();
 }
 
 SaveResult saveExportFile(const QString &path, const QString &exportText, const QByteArray &encoding)
 {
-    return saveReplacing(path, encoding, [&exportText](TextWriter &writer) {
-        return writer.write(exportText) && writer.write(kCrLf);
-    });
+    ReplacingTextFile file(path, encoding);
+    if (!file.open() || !file.write(exportText) || !file.write(kCrLf))
+        return file.failure(); // the temporary file goes with `file`
+    return file.commit();
 }
 
 } // namespace tarvique

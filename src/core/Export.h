@@ -3,10 +3,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QLocale>
+#include <QSaveFile>
 #include <QString>
 #include <QStringEncoder>
-
-#include <functional>
 
 class QIODevice;
 
@@ -51,10 +50,26 @@ struct SaveResult {
     QString error; // the system's reason, when Failed
 };
 
-// Writes a file through a temporary one beside it and renames it over the old file only
-// when everything was written; on any failure the old file stays as it was.
-SaveResult saveReplacing(const QString &path, const QByteArray &encoding,
-                         const std::function<bool(TextWriter &)> &produce);
+// A text file written through a temporary one beside it, renamed over the old file only
+// when everything was written; on any failure, or when discarded, the old file stays as
+// it was and the temporary one is gone.
+class ReplacingTextFile
+{
+public:
+    ReplacingTextFile(const QString &path, const QByteArray &encoding);
+
+    bool open();
+    bool write(QStringView text);
+    // Flushes and renames into place.
+    SaveResult commit();
+    // Why open() or write() failed.
+    SaveResult failure() const;
+    void discard();
+
+private:
+    QSaveFile m_file;
+    TextWriter m_writer;
+};
 
 // The export file of a list: its export text and one CR LF.
 SaveResult saveExportFile(const QString &path, const QString &exportText, const QByteArray &encoding);

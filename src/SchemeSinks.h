@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Export.h"
+#include "SchemeRun.h"
+
+#include <QPointer>
+
+class QPlainTextEdit;
+
+// Appends a run's numbered lines to the keyword list as new last lines. Abandoned, it
+// takes them out again, so the list is exactly as it was before the run.
+class ListSink : public SchemeRun::Sink
+{
+public:
+    explicit ListSink(QPlainTextEdit *list);
+
+    bool take(const QString &chunk) override;
+    bool finish() override;
+    void abandon() override;
+    QString errorString() const override { return {}; }
+
+private:
+    QPointer<QPlainTextEdit> m_list;
+    int m_start;
+    bool m_startsNewLine;
+    bool m_first = true;
+};
+
+// Writes a run's phrases to a file as the export would: no numbers, CR LF after each,
+// the chosen encoding, the old file replaced only when all was written.
+class FileSink : public SchemeRun::Sink
+{
+public:
+    FileSink(const QString &path, const QByteArray &encoding);
+
+    bool open();
+    bool take(const QString &chunk) override;
+    bool finish() override;
+    void abandon() override;
+    QString errorString() const override { return m_result.error; }
+
+private:
+    tarvique::ReplacingTextFile m_file;
+    tarvique::SaveResult m_result{tarvique::SaveResult::Saved, {}};
+};
