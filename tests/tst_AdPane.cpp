@@ -164,6 +164,11 @@ QByteArray answering(const QByteArray &expression)
            " error => { document.title = 'answer:' + error.name; });";
 }
 
+// The engine drops clicks on a page that has not been painted yet.
+const QByteArray kReportFirstPaint = answering(
+    "new Promise(painted => new PerformanceObserver(() => painted('painted'))"
+    ".observe({type: 'paint', buffered: true}))");
+
 // Waits for the title that a script made with answering() sets, and returns it.
 QString answerIn(QWebEnginePage *page)
 {
@@ -329,8 +334,9 @@ void TestAdPane::clickedNewWindowsOpenThePanesClickThroughAddress()
     QFETCH(QString, element);
     QFETCH(int, clicks);
 
-    QVERIFY(openWindow(adPage(), adPage()));
+    QVERIFY(openWindow(adPage(kReportFirstPaint), adPage(kReportFirstPaint)));
     QWebEngineView *adweb = view(pane);
+    QCOMPARE(answerIn(adweb->page()), QString("answer:painted"));
     const QUrl start = adweb->url();
     SignalWaiter requests(adweb->page(), &QWebEnginePage::newWindowRequested);
     for (int click = 1; click <= clicks; ++click) {
@@ -357,9 +363,10 @@ void TestAdPane::sameWindowLinkNavigatesInsideThePane()
 {
     QFETCH(int, pane);
 
-    QVERIFY(openWindow(adPage(), adPage()));
+    QVERIFY(openWindow(adPage(kReportFirstPaint), adPage(kReportFirstPaint)));
     site(pane)->route("/next.html", page("<!doctype html><p>next</p>"));
     QWebEngineView *adweb = view(pane);
+    QCOMPARE(answerIn(adweb->page()), QString("answer:painted"));
     QSignalSpy loaded(adweb, &QWebEngineView::loadFinished);
     QVERIFY(clickElement(adweb, "sameLink"));
     QVERIFY(loaded.wait(kPatience));

@@ -1,5 +1,6 @@
 #include "DialogScript.h"
 #include "Export.h"
+#include "LineList.h"
 #include "ScratchDisk.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -144,12 +145,23 @@ private slots:
     void unencodableLineIsNamedAndUtf8Offered_data();
     void unencodableLineIsNamedAndUtf8Offered();
     void failedExportReportsTheReasonAndKeepsTheList();
+
+    void cancelRestoresTheListExactly_data();
+    void cancelRestoresTheListExactly();
+    void progressReachesTheTotal();
+    void nothingElseChangesTheListDuringARun();
+    void statusBarCountsTheListLines();
+    void largeRunAsksFirst_data();
+    void largeRunAsksFirst();
+    void largeRunStreamedToAFileEqualsItsExport();
     void helpLinkLooksLikeALinkAndOpensTheHelpPage();
 
 private:
     void openEditMenu(QPlainTextEdit *box, const std::function<void(QMenu *)> &action);
     void clickButtons(const QString &sequence);
     void exportWith(DialogScript &script);
+    void startLongRun(QSignalSpy &progress);
+    QString expectedRun(const QString &list, int keywordCount, int wordsPerPhrase);
 
     TForm1 *m_window = nullptr;
 };
@@ -649,6 +661,217 @@ void TestUnit1::failedExportReportsTheReasonAndKeepsTheList()
     QVERIFY2(reason.contains("not writable") || reason.contains("Read-only"), qPrintable(reason));
     QCOMPARE(m_window->Memo1->toPlainText(), QString("1. a x\n"));
     QCOMPARE(readFile(path), QByteArray("old"));
+}
+
+// Starts scheme four on 40 keywords (91,390 lines) and returns once its first chunk is in.
+void TestUnit1::startLongRun(QSignalSpy &progress)
+{
+    QStringList keywords;
+    for (int i = 0; i < 40; ++i)
+        keywords.append(QStringLiteral("词%1").arg(i));
+    m_window->Edit1->setText("主");
+    m_window->Memo2->setPlainText(keywords.join(u'\n'));
+    QTest::mouseClick(m_window->bsSkinButton4, Qt::LeftButton);
+    QVERIFY(m_window->isRunning());
+    const qsizetype before = progress.size();
+    QVERIFY(progress.wait(10000));
+    QVERIFY(progress.size() > before);
+    QVERIFY(m_window->isRunning());
+}
+
+void TestUnit1::cancelRestoresTheListExactly_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("empty list, Esc") << "" << true;
+    QTest::newRow("typed line, cancel button") << "手写" << false;
+    QTest::newRow("typed line and break, Esc") << "手写\n" << true;
+    QTest::newRow("numbered lines, cancel button") << "1. a x\n2. a y" << false;
+}
+
+void TestUnit1::cancelRestoresTheListExactly()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, escape);
+    typeText(m_window->Memo1, list);
+    m_window->activateWindow(); // Esc is the window's shortcut
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto *progressBar = m_window->findChild<QProgressBar *>("runProgress");
+    QSignalSpy progress(progressBar, &QProgressBar::valueChanged);
+    QSignalSpy ended(m_window, &TForm1::runEnded);
+    startLongRun(progress);
+    QVERIFY(m_window->listLineCount() > tarvique::linesOf(list).size());
+    if (escape) {
+        m_window->Memo2->setFocus();
+        QTest::keyClick(m_window->Memo2, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(m_window->findChild<QPushButton *>("cancelRun"), Qt::LeftButton);
+    }
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_window->isRunning());
+    QCOMPARE(m_window->Memo1->toPlainText(), list);
+
+    m_window->Memo2->setPlainText("x");
+    clickButtons("1");
+    QCOMPARE(m_window->Memo1->toPlainText(), appendedOneByOne(list, {"主 x"}));
+}
+
+void TestUnit1::progressReachesTheTotal()
+{
+    auto *progressBar = m_window->findChild<QProgressBar *>("runProgress");
+    QSignalSpy progress(progressBar, &QProgressBar::valueChanged);
+    QSignalSpy ended(m_window, &TForm1::runEnded);
+    startLongRun(progress);
+    QVERIFY(progressBar->isVisible());
+    QVERIFY(ended.wait(60000));
+    QVERIFY(progress.size() >= 3);
+    QCOMPARE(progress.last().constFirst().toInt(), progressBar->maximum());
+    QVERIFY(!progressBar->isVisible());
+    QCOMPARE(m_window->listLineCount(), 91390);
+}
+
+void TestUnit1::nothingElseChangesTheListDuringARun()
+{
+    auto *progressBar = m_window->findChild<QProgressBar *>("runProgress");
+    QSignalSpy progress(progressBar, &QProgressBar::valueChanged);
+    QSignalSpy ended(m_window, &TForm1::runEnded);
+    startLongRun(progress);
+    const QList<QPushButton *> commands{m_window->bsSkinButton1, m_window->bsSkinButton2,
+                                        m_window->bsSkinButton3, m_window->bsSkinButton4,
+                                        m_window->bsSkinButton5, m_window->btnExport};
+    for (QPushButton *command : commands) {
+        QVERIFY(!command->isEnabled());
+        QTest::mouseClick(command, Qt::LeftButton);
+    }
+    m_window->Memo1->setFocus();
+    typeText(m_window->Memo1, "插入");
+    QTest::keyClick(m_window->Memo1, Qt::Key_Backspace);
+    typeText(m_window->Memo2, "\n新词"); // the secondary keywords stay editable
+    QVERIFY(ended.wait(60000));
+    for (QPushButton *command : commands)
+        QVERIFY(command->isEnabled());
+    QVERIFY(!m_window->Memo1->isReadOnly());
+    const QTextDocument *list = m_window->Memo1->document();
+    QCOMPARE(m_window->listLineCount(), 91390);
+    QCOMPARE(list->firstBlock().text(), QString("1. 主 词0 词1 词2 词3"));
+    QCOMPARE(list->lastBlock().text(), QString("91390. 主 词36 词37 词38 词39"));
+}
+
+void TestUnit1::statusBarCountsTheListLines()
+{
+    auto *count = m_window->findChild<QLabel *>("lineCount");
+    QVERIFY(count && count->isVisible());
+    QCOMPARE(count->text(), QString("共 0 行"));
+    typeText(m_window->Memo1, "a\nb\n");
+    QCOMPARE(count->text(), QString("共 2 行"));
+    QTest::keyClick(m_window->Memo1, Qt::Key_Backspace);
+    QTest::keyClick(m_window->Memo1, Qt::Key_Backspace);
+    QCOMPARE(count->text(), QString("共 1 行"));
+    typeText(m_window->Edit1, "a");
+    typeText(m_window->Memo2, "x\ny\nz");
+    clickButtons("2");
+    QCOMPARE(count->text(), QString("共 4 行"));
+    clickButtons("C");
+    QCOMPARE(count->text(), QString("共 0 行"));
+}
+
+QString TestUnit1::expectedRun(const QString &list, int keywordCount, int wordsPerPhrase)
+{
+    QStringList keywords;
+    for (int i = 0; i < keywordCount; ++i)
+        keywords.append(QStringLiteral("k%1").arg(i));
+    QStringList phrases;
+    for (int mask = 0; mask < (1 << keywordCount); ++mask)
+        if (std::popcount(unsigned(mask)) == wordsPerPhrase) {
+            QStringList parts{"a"};
+            for (int i = 0; i < keywordCount; ++i)
+                if (mask & (1 << i))
+                    parts.append(keywords[i]);
+            phrases.append(parts.join(u' '));
+        }
+    std::sort(phrases.begin(), phrases.end(), [](const QString &x, const QString &y) {
+        return x.split(u' ').mid(1) < y.split(u' ').mid(1);
+    });
+    return appendedOneByOne(list, phrases);
+}
+
+void TestUnit1::largeRunAsksFirst_data()
+{
+    QTest::addColumn<int>("keywordCount");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("added");
+    // Scheme two on 5 keywords makes 10 lines, on 6 keywords 15; the threshold is 10.
+    QTest::newRow("at the threshold, no question") << 5 << "" << false << true;
+    QTest::newRow("above it, cancel") << 6 << "cancel" << true << false;
+    QTest::newRow("above it, Esc") << 6 << "escape" << true << false;
+    QTest::newRow("above it, into the list anyway") << 6 << "list" << true << true;
+}
+
+void TestUnit1::largeRunAsksFirst()
+{
+    QFETCH(int, keywordCount);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, added);
+    m_window->setLargeRunThreshold(10);
+    typeText(m_window->Memo1, "old");
+    typeText(m_window->Edit1, "a");
+    QStringList keywords;
+    for (int i = 0; i < keywordCount; ++i)
+        keywords.append(QStringLiteral("k%1").arg(i));
+    typeText(m_window->Memo2, keywords.join(u'\n'));
+    MessageSeen question;
+    DialogScript script;
+    if (asked)
+        script.then(answer == "list"     ? DialogScript::press(QMessageBox::Ok, &question)
+                    : answer == "cancel" ? DialogScript::press(QMessageBox::Cancel, &question)
+                                         : DialogScript::pressEscape(&question));
+    clickButtons("2");
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), QStringList{});
+    if (asked) {
+        QVERIFY2(question.text.contains("15"), qPrintable(question.text));
+        QVERIFY(question.text.contains("写入文件") || question.buttons.testFlag(QMessageBox::Save));
+        QCOMPARE(question.defaultButton, QMessageBox::Save);
+    }
+    QCOMPARE(m_window->Memo1->toPlainText(), added ? expectedRun("old", keywordCount, 2) : QString("old"));
+}
+
+void TestUnit1::largeRunStreamedToAFileEqualsItsExport()
+{
+    CodeSet gbk("zh_CN.GBK");
+    if (!gbk.switched())
+        QSKIP("the zh_CN.GBK locale is not installed");
+    QTemporaryDir dir;
+    const QString streamed = dir.filePath("streamed.txt");
+    const QString exported = dir.filePath("exported.txt");
+    writeFile(streamed, "old file");
+    typeText(m_window->Edit1, "手机");
+    typeText(m_window->Memo2, "价格\n \n品牌\n评测\n型号\n报价\n参数");
+    typeText(m_window->Memo1, "1. kept");
+
+    m_window->setLargeRunThreshold(10);
+    {
+        DialogScript stream;
+        stream.then(DialogScript::press(QMessageBox::Save))
+            .then(DialogScript::saveAs(streamed))
+            .then(DialogScript::press(QMessageBox::Ok));
+        clickButtons("3");
+        QVERIFY(stream.finished());
+        QCOMPARE(stream.unexpected(), QStringList{});
+    }
+    QCOMPARE(m_window->Memo1->toPlainText(), QString("1. kept"));
+
+    m_window->setLargeRunThreshold(1000);
+    clickButtons("C3");
+    DialogScript exportScript;
+    exportScript.then(DialogScript::saveAs(exported));
+    exportWith(exportScript);
+    QCOMPARE(readFile(streamed), readFile(exported));
+    QCOMPARE(readFile(streamed).count("\r\n"), 20);
+    QVERIFY(readFile(streamed).startsWith("\xca\xd6\xbb\xfa \xbc\xdb\xb8\xf1 "));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"exported.txt", "streamed.txt"}));
 }
 
 QTEST_MAIN(TestUnit1)
