@@ -116,9 +116,9 @@ void TForm1::setUpRunControls()
     m_cancel = new QPushButton(QStringLiteral("取消"), sbar);
     m_cancel->setObjectName(QStringLiteral("cancelRun"));
     m_cancel->setFixedWidth(48);
-    for (QWidget *widget : {static_cast<QWidget *>(m_lineCount), static_cast<QWidget *>(m_progress),
-                            static_cast<QWidget *>(m_cancel)})
-        sbar->addWidget(widget);
+    sbar->addWidget(m_lineCount);
+    sbar->addWidget(m_progress);
+    sbar->addWidget(m_cancel);
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_run->cancel(); });
     connect(m_escape, &QShortcut::activated, this, [this] { m_run->cancel(); });
