@@ -40,8 +40,9 @@ bool AdPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QS
 
 // What the engine already does without being told, and the panes rely on: a download nobody
 // accepts is cancelled before anything is written; a certificate error is rejected and the
-// engine shows its own error page, as for any failed load; a crashed renderer leaves its
-// pane blank and is not reloaded until the next start.
+// engine shows its own error page, as for any failed load; a crashed renderer takes only the
+// pages it drew with it, and nothing reloads them, so a page that crashes it cannot do so in
+// a loop.
 QWebEngineProfile *createAdProfile(QObject *owner)
 {
     auto *profile = new QWebEngineProfile(owner);

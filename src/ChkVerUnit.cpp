@@ -137,7 +137,8 @@ void TChkVer::Execute()
 std::optional<QByteArray> TChkVer::fetchPage()
 {
     QNetworkAccessManager network;
-    const std::unique_ptr<QNetworkReply> reply(network.get(pageRequest(QUrl(m_updateBase + FPage))));
+    const QUrl page(m_updateBase + FPage);
+    const std::unique_ptr<QNetworkReply> reply(network.get(pageRequest(page)));
     QByteArray body;
     connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] { takeBody(*reply, body); });
     QEventLoop loop;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QThread>
 
-#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -43,7 +42,7 @@ private:
 
     QMutex m_mutex;
     QList<QPointer<QThread>> m_threads;
-    std::atomic_bool m_stopping = false;
+    bool m_stopping = false;
 };
 
 } // namespace tarvique

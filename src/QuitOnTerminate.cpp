@@ -23,7 +23,7 @@ void onTerminate(int)
 void quitOnPipe()
 {
     char byte;
-    [[maybe_unused]] const ssize_t read = ::read(terminatePipe[0], &byte, 1);
+    [[maybe_unused]] const ssize_t drained = ::read(terminatePipe[0], &byte, 1);
     QCoreApplication::quit();
 }
 

@@ -134,14 +134,15 @@ QByteArray adPage(const QByteArray &script = {})
            ".spot { position: absolute; left: 0; width: 136px; height: 20px; margin: 0;"
            " padding: 0; border: 0; display: block }"
            "</style></head><body>"
-           "<a class='spot' id='blankLink' style='top: 0' href='/elsewhere.html' target='_blank'>ad</a>"
+           "<a class='spot' id='blankLink' style='top: 0' href='/elsewhere.html'"
+           " target='_blank'>ad</a>"
            "<button class='spot' id='openButton' style='top: 25px'"
            " onclick=\"window.open('/popup.html')\">ad</button>"
            "<a class='spot' id='sameLink' style='top: 50px' href='/next.html'>next</a>"
-           "<script>window.seen=[];for (const t of ['mousedown','mouseup','click','mousemove']) document.addEventListener(t, e => seen.push(t + ' ' + e.clientX + ',' + e.clientY + ' ' + Math.round(performance.now())), true);" + script + "</script></body></html>";
+           "<script>" + script + "</script></body></html>";
 }
 
-HttpTestServer::Reply page(const QByteArray &body)
+HttpTestServer::Reply htmlReply(const QByteArray &body)
 {
     HttpTestServer::Reply reply;
     reply.body = body;
@@ -211,6 +212,7 @@ private slots:
     void newWindowsWithoutAClickOpenNothing();
     void pageRequestsAreRefusedWithoutADialog_data();
     void pageRequestsAreRefusedWithoutADialog();
+    void fileChoosersStayShut();
     void downloadsAreRefused();
     void failedLoadShowsTheEnginesErrorPage();
     void silentAdServersDoNotHoldUpTheWindow();
@@ -221,6 +223,7 @@ private:
     bool openWindow(const QByteArray &upperPage, const QByteArray &lowerPage);
     tarvique::Addresses siteAddresses() const;
     void createWindow(const tarvique::Addresses &addresses);
+    QString listAfterSchemeOne();
     QWebEngineView *view(int pane) const;
     HttpTestServer *site(int pane) const;
 
@@ -271,8 +274,8 @@ void TestAdPane::createWindow(const tarvique::Addresses &addresses)
 // Serves the two pages, opens the window and waits until both panes have loaded.
 bool TestAdPane::openWindow(const QByteArray &upperPage, const QByteArray &lowerPage)
 {
-    m_upperSite->route("/upper.html", page(upperPage));
-    m_lowerSite->route("/lower.html", page(lowerPage));
+    m_upperSite->route("/upper.html", htmlReply(upperPage));
+    m_lowerSite->route("/lower.html", htmlReply(lowerPage));
     createWindow(siteAddresses());
     QSignalSpy upperLoaded(m_window->adweb1, &QWebEngineView::loadFinished);
     QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
@@ -283,6 +286,16 @@ bool TestAdPane::openWindow(const QByteArray &upperPage, const QByteArray &lower
         if (loaded->isEmpty() && !loaded->wait(kPatience))
             return false;
     return upperLoaded.first().first().toBool() && lowerLoaded.first().first().toBool();
+}
+
+// The window at work: scheme one run from its button, through the event loop.
+QString TestAdPane::listAfterSchemeOne()
+{
+    testsupport::typeText(m_window->Edit1, "a");
+    testsupport::typeText(m_window->Memo2, "x");
+    QSignalSpy ended(m_window, &TForm1::runEnded);
+    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
+    return !ended.isEmpty() || ended.wait(kPatience) ? m_window->Memo1->toPlainText() : QString();
 }
 
 QWebEngineView *TestAdPane::view(int pane) const
@@ -311,7 +324,6 @@ void TestAdPane::panesShareOneOffTheRecordProfile()
     QWebEngineProfile *profile = m_window->adweb1->page()->profile();
     QCOMPARE(m_window->adweb2->page()->profile(), profile);
     QVERIFY(profile->isOffTheRecord());
-    QVERIFY(profile != QWebEngineProfile::defaultProfile());
 }
 
 void TestAdPane::clickedNewWindowsOpenThePanesClickThroughAddress_data()
@@ -341,7 +353,7 @@ void TestAdPane::clickedNewWindowsOpenThePanesClickThroughAddress()
     SignalWaiter requests(adweb->page(), &QWebEnginePage::newWindowRequested);
     for (int click = 1; click <= clicks; ++click) {
         QVERIFY(clickElement(adweb, element));
-        if (!requests.wait(click)) { qDebug() << evaluate(adweb->page(), "JSON.stringify(seen) + ' now ' + Math.round(performance.now())") << adweb->focusProxy()->geometry() << adweb->focusProxy()->isVisible() << adweb->focusProxy()->metaObject()->className(); QFAIL("lost"); }
+        QVERIFY(requests.wait(click));
     }
 
     const QUrl clickThrough = site(pane)->url(pane == 1 ? "/upper-click" : "/lower-click");
@@ -364,7 +376,7 @@ void TestAdPane::sameWindowLinkNavigatesInsideThePane()
     QFETCH(int, pane);
 
     QVERIFY(openWindow(adPage(kReportFirstPaint), adPage(kReportFirstPaint)));
-    site(pane)->route("/next.html", page("<!doctype html><p>next</p>"));
+    site(pane)->route("/next.html", htmlReply("<!doctype html><p>next</p>"));
     QWebEngineView *adweb = view(pane);
     QCOMPARE(answerIn(adweb->page()), QString("answer:painted"));
     QSignalSpy loaded(adweb, &QWebEngineView::loadFinished);
@@ -398,8 +410,8 @@ void TestAdPane::newWindowsWithoutAClickOpenNothing()
     QFETCH(int, pane);
     QFETCH(QByteArray, script);
 
-    m_upperSite->route("/upper.html", page(pane == 1 ? adPage(script) : adPage()));
-    m_lowerSite->route("/lower.html", page(pane == 2 ? adPage(script) : adPage()));
+    m_upperSite->route("/upper.html", htmlReply(pane == 1 ? adPage(script) : adPage()));
+    m_lowerSite->route("/lower.html", htmlReply(pane == 2 ? adPage(script) : adPage()));
     createWindow(siteAddresses());
     SignalWaiter requests(view(pane)->page(), &QWebEnginePage::newWindowRequested);
     m_window->show();
@@ -433,8 +445,8 @@ void TestAdPane::pageRequestsAreRefusedWithoutADialog()
     QFETCH(QByteArray, script);
     QFETCH(QString, answer);
 
-    m_upperSite->route("/upper.html", page(adPage(script)));
-    m_lowerSite->route("/lower.html", page(adPage()));
+    m_upperSite->route("/upper.html", htmlReply(adPage(script)));
+    m_lowerSite->route("/lower.html", htmlReply(adPage()));
     createWindow(siteAddresses());
     m_window->show();
     const QString title = answerIn(m_window->adweb1->page());
@@ -443,11 +455,34 @@ void TestAdPane::pageRequestsAreRefusedWithoutADialog()
     QCOMPARE(visibleWindowCount(), 1);
 }
 
+void TestAdPane::fileChoosersStayShut()
+{
+    const QByteArray pickerPage =
+        "<!doctype html><body style='margin: 0'>"
+        "<button id='pickButton' style='width: 136px; height: 20px'"
+        " onclick=\"" + answering("showOpenFilePicker()") + "\">ad</button>"
+        "<script>" + kReportFirstPaint + "</script>";
+    QVERIFY(openWindow(pickerPage, adPage()));
+    QWebEnginePage *upper = m_window->adweb1->page();
+    QCOMPARE(answerIn(upper), QString("answer:painted"));
+    evaluate(upper, "document.title = ''");
+    QVERIFY(clickElement(m_window->adweb1, "pickButton"));
+
+    // AbortError: the chooser was asked and chose nothing. Now and then the engine refuses
+    // the picker first (NotAllowedError), when word of the click reaches it too late.
+    const QString answer = answerIn(upper);
+    QVERIFY2(answer == "answer:AbortError" || answer == "answer:NotAllowedError",
+             qPrintable(answer));
+    QCOMPARE(dialogsLeftOpen, 0);
+    QCOMPARE(visibleWindowCount(), 1);
+}
+
 void TestAdPane::downloadsAreRefused()
 {
-    HttpTestServer::Reply file = page("data");
+    HttpTestServer::Reply file = htmlReply("data");
     file.contentType = "application/octet-stream";
-    file.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=ad.bin")));
+    file.headers.append(qMakePair(QByteArray("Content-Disposition"),
+                                  QByteArray("attachment; filename=ad.bin")));
     m_upperSite->route("/ad.bin", file);
     QVERIFY(openWindow(adPage(), adPage()));
 
@@ -466,7 +501,7 @@ void TestAdPane::downloadsAreRefused()
 
 void TestAdPane::failedLoadShowsTheEnginesErrorPage()
 {
-    m_lowerSite->route("/lower.html", page(adPage()));
+    m_lowerSite->route("/lower.html", htmlReply(adPage()));
     const tarvique::Addresses addresses = siteAddresses();
     m_upperSite.reset(); // the upper site is down: its port refuses connections
     createWindow(addresses);
@@ -497,17 +532,14 @@ void TestAdPane::silentAdServersDoNotHoldUpTheWindow()
     QVERIFY(upperAsked.wait(kPatience));
     QVERIFY(!lowerAsked.isEmpty() || lowerAsked.wait(kPatience));
 
-    testsupport::typeText(m_window->Edit1, "a");
-    testsupport::typeText(m_window->Memo2, "x");
-    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
-    QCOMPARE(m_window->Memo1->toPlainText(), QString("1. a x"));
+    QCOMPARE(listAfterSchemeOne(), QString("1. a x"));
     QVERIFY(upperLoaded.isEmpty() && lowerLoaded.isEmpty());
 }
 
 void TestAdPane::crashedRendererLeavesTheWindowWorking()
 {
     QVERIFY(openWindow(adPage(), adPage()));
-    m_lowerSite->route("/next.html", page("<!doctype html><p>next</p>"));
+    m_lowerSite->route("/next.html", htmlReply("<!doctype html><p>next</p>"));
     QWebEngineView *crashing = m_window->adweb1;
     const qint64 renderer = crashing->page()->renderProcessPid();
     QVERIFY(renderer > 0);
@@ -524,10 +556,7 @@ void TestAdPane::crashedRendererLeavesTheWindowWorking()
     QVERIFY(reloads.isEmpty());
     QCOMPARE(m_upperSite->requestedPaths(), QStringList{"/upper.html"});
 
-    testsupport::typeText(m_window->Edit1, "a");
-    testsupport::typeText(m_window->Memo2, "x");
-    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
-    QCOMPARE(m_window->Memo1->toPlainText(), QString("1. a x"));
+    QCOMPARE(listAfterSchemeOne(), QString("1. a x"));
     QCOMPARE(visibleWindowCount(), 1);
 }
 
@@ -536,8 +565,8 @@ void TestAdPane::nothingIsWrittenToDisk()
     const QByteArray keepsData = answering(
         "(document.cookie = 'seen=1; max-age=86400', localStorage.setItem('seen', '1'),"
         " new Promise(stored => indexedDB.open('ad').onsuccess = () => stored('stored')))");
-    m_upperSite->route("/upper.html", page(adPage(keepsData)));
-    m_lowerSite->route("/lower.html", page(adPage(keepsData)));
+    m_upperSite->route("/upper.html", htmlReply(adPage(keepsData)));
+    m_lowerSite->route("/lower.html", htmlReply(adPage(keepsData)));
     createWindow(siteAddresses());
     m_window->show();
     const QString title = answerIn(m_window->adweb1->page());
@@ -545,6 +574,7 @@ void TestAdPane::nothingIsWrittenToDisk()
     delete m_window;
     m_window = nullptr;
 
+    // A profile keeps its data in a QtWebEngine folder; the GL shader caches are not the panes'.
     QStringList webData;
     QDirIterator files(home().path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext())

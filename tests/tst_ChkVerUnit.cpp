@@ -30,8 +30,10 @@ constexpr TChkVer::Limits kQuickLimits{5s, 10s, kMiB};
 // A limit a test must never reach: a missing stop or time-out then fails the wait.
 constexpr std::chrono::milliseconds kNever = 10min;
 
+using Behaviour = HttpTestServer::Behaviour;
+
 HttpTestServer::Reply replyWith(int status, const QByteArray &body,
-                                HttpTestServer::Behaviour behaviour = HttpTestServer::Behaviour::Answer)
+                                Behaviour behaviour = Behaviour::Answer)
 {
     return {status, body, "text/html; charset=utf-8", {}, behaviour};
 }
@@ -132,7 +134,6 @@ void TestChkVerUnit::openWindow(Target target)
 
 void TestChkVerUnit::replyDecidesWhetherToAsk_data()
 {
-    using Behaviour = HttpTestServer::Behaviour;
     QTest::addColumn<Target>("target");
     QTest::addColumn<HttpTestServer::Reply>("reply");
     QTest::addColumn<TChkVer::Limits>("limits");
@@ -227,7 +228,7 @@ void TestChkVerUnit::openWindowOnPendingRequest()
 {
     TChkVer::limits.inactivity = kNever;
     TChkVer::limits.overall = kNever;
-    m_server->route(kPagePath, replyWith(200, "10004", HttpTestServer::Behaviour::NeverAnswer));
+    m_server->route(kPagePath, replyWith(200, "10004", Behaviour::NeverAnswer));
     QSignalSpy requested(m_server.get(), &HttpTestServer::requested);
     openWindow(Target::Server);
     QVERIFY(requested.wait(30'000));
@@ -238,7 +239,9 @@ void TestChkVerUnit::windowAcceptsInputWhileRequestIsPending()
     openWindowOnPendingRequest();
     testsupport::typeText(m_window->Edit1, "手机");
     testsupport::typeText(m_window->Memo2, "价格\n品牌");
+    QSignalSpy runEnded(m_window, &TForm1::runEnded);
     QTest::mouseClick(m_window->bsSkinButton2, Qt::LeftButton);
+    QVERIFY(!m_window->isRunning() || runEnded.wait(30'000));
     QCOMPARE(m_window->Memo1->toPlainText(), QString("1. 手机 价格 品牌"));
     QCOMPARE(m_checksEnded->count(), 0);
 }

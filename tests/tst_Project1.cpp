@@ -7,6 +7,7 @@
 #include <QTest>
 
 using testsupport::HttpTestServer;
+using Behaviour = HttpTestServer::Behaviour;
 
 Q_DECLARE_METATYPE(HttpTestServer::Reply)
 
@@ -14,6 +15,11 @@ namespace {
 
 // Printed by the update check, when its logging is on, just before it asks the user.
 constexpr char kAsking[] = "a newer version is out";
+
+HttpTestServer::Reply newerVersion(Behaviour behaviour)
+{
+    return {200, "10004", "text/html", {}, behaviour};
+}
 
 } // namespace
 
@@ -38,26 +44,24 @@ void TestProject1::initTestCase()
 {
     m_page = QUrl(tarvique::Addresses::fromBuild().updateBase + QStringLiteral("vantorel.php"));
     if (m_page.host() != QStringLiteral("127.0.0.1") || m_page.port() <= 0)
-        QSKIP("the program is not built with a local update address (see scripts/test-addresses.sh)");
+        QSKIP("the program is not built with a local update address (scripts/test-addresses.sh)");
 }
 
 void TestProject1::terminatingEndsAtOnceAndCleanly_data()
 {
     QTest::addColumn<HttpTestServer::Reply>("reply");
-    QTest::addColumn<bool>("asks");
-    QTest::newRow("request pending")
-        << HttpTestServer::Reply{200, "10004", "text/html", {}, HttpTestServer::Behaviour::NeverAnswer}
-        << false;
-    QTest::newRow("question open") << HttpTestServer::Reply{200, "10004", "text/html", {}, {}} << true;
+    QTest::addColumn<bool>("questionOpen");
+    QTest::newRow("request pending") << newerVersion(Behaviour::NeverAnswer) << false;
+    QTest::newRow("question open") << newerVersion(Behaviour::Answer) << true;
 }
 
 void TestProject1::terminatingEndsAtOnceAndCleanly()
 {
     QFETCH(HttpTestServer::Reply, reply);
-    QFETCH(bool, asks);
+    QFETCH(bool, questionOpen);
 
     HttpTestServer site(quint16(m_page.port()));
-    QVERIFY(site.isListening());
+    QVERIFY2(site.isListening(), qPrintable(m_page.authority() + QStringLiteral(" is taken")));
     site.route(m_page.path(), reply);
     QSignalSpy requested(&site, &HttpTestServer::requested);
 
@@ -65,14 +69,15 @@ void TestProject1::terminatingEndsAtOnceAndCleanly()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("tarvique.updatecheck.debug=true;qt.webenginecontext.info=false"));
+                       QStringLiteral("tarvique.updatecheck.debug=true;"
+                                      "qt.webenginecontext.info=false"));
     program.setProcessEnvironment(environment);
     m_standardError.clear();
     program.start(QStringLiteral(TARVIQUE_PROGRAM), {});
     QVERIFY(program.waitForStarted());
 
     QVERIFY(requested.wait(60'000));
-    if (asks)
+    if (questionOpen)
         QVERIFY2(waitForStandardError(program, kAsking), m_standardError.constData());
 
     QSignalSpy finished(&program, &QProcess::finished);
