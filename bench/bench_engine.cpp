@@ -15,6 +15,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/mman.h>
+
 using namespace tarvique;
 
 namespace {
@@ -38,10 +40,17 @@ double secondsOf(F &&run)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// Writing the same number of bytes into memory that is newly allocated for each round.
-void fillNewMemory(size_t bytes)
+// Writing the same number of bytes into memory that is newly allocated for each round,
+// with or without asking for huge pages as the engine does for large texts.
+void fillNewMemory(size_t bytes, bool hugePages)
 {
     std::unique_ptr<char[]> memory(new char[bytes]);
+    if (hugePages) {
+        constexpr uintptr_t kHugePage = 2u << 20;
+        const uintptr_t begin = (uintptr_t(memory.get()) + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t end = (uintptr_t(memory.get()) + bytes) & ~(kHugePage - 1);
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    }
     std::memset(memory.get(), 'x', bytes);
     asm volatile("" : : "r"(memory.get()) : "memory");
 }
@@ -79,11 +88,13 @@ int main(int argc, char *argv[])
     QString text;
     double engine = 1e9;
     double memory = 1e9;
+    double plainMemory = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         text = QString();
         engine = std::min(engine, secondsOf([&] { text = PhraseGenerator(main, keywords, 4).buildAll(); }));
         const size_t bytes = size_t(text.size()) * sizeof(QChar);
-        memory = std::min(memory, secondsOf([bytes] { fillNewMemory(bytes); }));
+        memory = std::min(memory, secondsOf([bytes] { fillNewMemory(bytes, true); }));
+        plainMemory = std::min(plainMemory, secondsOf([bytes] { fillNewMemory(bytes, false); }));
     }
     const size_t bytes = size_t(text.size()) * sizeof(QChar);
     const QByteArray md5 = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex();
@@ -92,7 +103,8 @@ int main(int argc, char *argv[])
     std::printf("scheme four, 100 keywords: %lld lines, %.1f MB of text\n",
                 (long long)PhraseGenerator(main, keywords, 4).total(), bytes / 1e6);
     std::printf("engine                 %8.3f s  (%.0f MB/s)\n", engine, bytes / engine / 1e6);
-    std::printf("fill new memory        %8.3f s  (%.0f MB/s)\n", memory, bytes / memory / 1e6);
+    std::printf("fill new memory        %8.3f s  (%.0f MB/s; %.3f s without huge pages)\n", memory,
+                bytes / memory / 1e6, plainMemory);
     std::printf("python itertools       %8.3f s  (same text: %s)\n", python.seconds,
                 python.md5 == md5 ? "yes" : "NO");
     std::printf("engine speed / memory fill speed: %.0f%%  (target >= 60%%)\n", 100 * memory / engine);

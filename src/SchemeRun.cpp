@@ -36,9 +36,9 @@ void SchemeRun::step()
 {
     QElapsedTimer timer;
     timer.start();
-    QString chunk;
-    const qint64 lines = m_generator.appendTo(chunk, m_linesPerStep);
-    if (!m_sink->take(chunk)) {
+    m_chunk.resize(0); // keeps its memory for the next chunk
+    const qint64 lines = m_generator.appendTo(m_chunk, m_linesPerStep);
+    if (!m_sink->take(m_chunk)) {
         end(Outcome::Failed);
         return;
     }

@@ -48,6 +48,7 @@ private:
 
     tarvique::PhraseGenerator m_generator;
     std::unique_ptr<Sink> m_sink;
+    QString m_chunk;
     QTimer m_ticker;
     qint64 m_linesPerStep = 2000;
     bool m_running = false;

@@ -1,6 +1,5 @@
 #include "Export.h"
 
-#include "LineList.h"
 #include "NumberedLine.h"
 
 #include <langinfo.h>
@@ -23,13 +22,16 @@ QStringEncoder encoderFor(const QByteArray &encoding)
 
 QString exportTextOf(const QString &listText)
 {
+    // A final line break ends the last line rather than starting an empty one.
+    const QStringView lines = listText.endsWith(u'\n') ? QStringView(listText).chopped(1) : QStringView(listText);
     QString text;
-    text.reserve(listText.size());
-    const QStringList lines = linesOf(listText);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
+    text.reserve(listText.size() * 2);
+    bool first = true;
+    for (QStringView line : lines.tokenize(u'\n')) {
+        if (!first)
             text += kCrLf;
-        text += phraseOf(lines[i]);
+        text += phraseOf(line);
+        first = false;
     }
     return text;
 }
@@ -69,18 +71,22 @@ TextWriter::TextWriter(QIODevice &device, const QByteArray &encoding)
 bool TextWriter::write(QStringView text)
 {
     for (qsizetype at = 0; at < text.size(); at += kChunkCharacters) {
-        const QByteArray bytes = m_encoder.encode(text.mid(at, kChunkCharacters));
+        // One buffer serves every piece: fresh memory for each would cost a page fault
+        // per few kilobytes.
+        const QStringView piece = text.mid(at, kChunkCharacters);
+        m_bytes.resize(m_encoder.requiredSpace(piece.size()));
+        const char *end = m_encoder.appendToBuffer(m_bytes.data(), piece);
         if (m_encoder.hasError()) {
             m_unencodable = true;
             return false;
         }
-        if (!writeBytes(bytes))
+        if (!writeBytes(QByteArrayView(m_bytes.constData(), end)))
             return false;
     }
     return true;
 }
 
-bool TextWriter::writeBytes(const QByteArray &bytes)
+bool TextWriter::writeBytes(QByteArrayView bytes)
 {
     // A full disk may first take part of the bytes without an error; writing the rest
     // then fails with the system's reason.

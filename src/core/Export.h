@@ -36,10 +36,11 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool writeBytes(const QByteArray &bytes);
+    bool writeBytes(QByteArrayView bytes);
 
     QIODevice &m_device;
     QStringEncoder m_encoder;
+    QByteArray m_bytes;
     bool m_unencodable = false;
     QString m_error;
 };

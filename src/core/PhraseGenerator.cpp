@@ -3,8 +3,12 @@
 #include "NumberedLine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
+
+#include <sys/mman.h>
 
 namespace tarvique {
 
@@ -25,11 +29,54 @@ int decimalDigits(qint64 n)
 // one block so the overshoot stays inside memory of our own.
 constexpr size_t kBlock = 8;
 
-inline char16_t *copyRun(char16_t *dst, const char16_t *src, qsizetype count)
+template <typename Char>
+inline Char *copyRun(Char *dst, const Char *src, qsizetype count)
 {
     for (qsizetype i = 0; i < count; i += qsizetype(kBlock))
-        std::memcpy(dst + i, src + i, kBlock * sizeof(char16_t));
+        std::memcpy(dst + i, src + i, kBlock * sizeof(Char));
     return dst + count;
+}
+
+template <typename Char>
+const Char *unitsOf(const QString &text)
+{
+    return reinterpret_cast<const Char *>(text.utf16());
+}
+
+template <typename Char>
+const Char *unitsOf(const QByteArray &text)
+{
+    return text.constData();
+}
+
+template <typename String>
+void appendAscii(String &to, std::string_view ascii)
+{
+    to.append(ascii.begin(), ascii.end());
+}
+
+template <typename String>
+void appendAscii(String &to, QStringView ascii)
+{
+    for (QChar c : ascii)
+        to.push_back(typename String::value_type(c.unicode()));
+}
+
+// Filling hundreds of megabytes of new memory page by page costs a fault every 4 KiB,
+// which on virtual machines can take longer than writing the text. Huge pages, where
+// the system lends them, cut that by a factor of 512.
+void adviseHugePages(void *memory, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHugePage = 2u << 20;
+    const uintptr_t begin = (uintptr_t(memory) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (uintptr_t(memory) + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(memory);
+    Q_UNUSED(bytes);
+#endif
 }
 
 } // namespace
@@ -47,14 +94,16 @@ qint64 combinationCount(qint64 m, int k)
     return qint64(result);
 }
 
-PhraseGenerator::PhraseGenerator(const QString &mainKeyword, const QStringList &keywords,
-                                 int wordsPerPhrase, qint64 firstNumber)
-    : PhraseGenerator(mainKeyword, keywords, wordsPerPhrase, firstNumber, Style{})
+template <typename Text>
+BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords,
+                                                 int wordsPerPhrase, qint64 firstNumber)
+    : BasicPhraseGenerator(mainKeyword, keywords, wordsPerPhrase, firstNumber, Style{})
 {
 }
 
-PhraseGenerator::PhraseGenerator(const QString &mainKeyword, const QStringList &keywords,
-                                 int wordsPerPhrase, qint64 firstNumber, Style style)
+template <typename Text>
+BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords,
+                                                 int wordsPerPhrase, qint64 firstNumber, Style style)
     : m_k(std::clamp(wordsPerPhrase, 1, kMaxWords)),
       m_style(std::move(style)),
       m_main(mainKeyword),
@@ -63,12 +112,12 @@ PhraseGenerator::PhraseGenerator(const QString &mainKeyword, const QStringList &
       m_nextNumber(m_firstNumber)
 {
     m_offsets.reserve(size_t(keywords.size()) + 1);
-    for (const QString &keyword : keywords) {
+    for (const Text &keyword : keywords) {
         m_offsets.push_back(qsizetype(m_pool.size()));
-        m_pool.append(reinterpret_cast<const char16_t *>(keyword.utf16()), size_t(keyword.size()));
+        m_pool.append(unitsOf<Char>(keyword), size_t(keyword.size()));
     }
     m_offsets.push_back(qsizetype(m_pool.size()));
-    m_pool.append(kBlock, u'\0');
+    m_pool.append(kBlock, Char(0));
 
     m_total = combinationCount(m_keywordCount, m_k);
     if (m_total == 0)
@@ -78,7 +127,8 @@ PhraseGenerator::PhraseGenerator(const QString &mainKeyword, const QStringList &
     rebuildPrefixFrom(0);
 }
 
-qint64 PhraseGenerator::digitCharacters(qint64 first, qint64 count) const
+template <typename Text>
+qint64 BasicPhraseGenerator<Text>::digitCharacters(qint64 first, qint64 count) const
 {
     qint64 sum = 0;
     qint64 n = first;
@@ -95,7 +145,8 @@ qint64 PhraseGenerator::digitCharacters(qint64 first, qint64 count) const
     return sum;
 }
 
-qint64 PhraseGenerator::totalLength() const
+template <typename Text>
+qint64 BasicPhraseGenerator<Text>::totalLength() const
 {
     if (m_total == 0)
         return 0;
@@ -108,7 +159,8 @@ qint64 PhraseGenerator::totalLength() const
     return length;
 }
 
-qint64 PhraseGenerator::longestLine() const
+template <typename Text>
+qint64 BasicPhraseGenerator<Text>::longestLine() const
 {
     std::vector<qsizetype> lengths;
     for (qsizetype i = 0; i < m_keywordCount; ++i)
@@ -122,39 +174,40 @@ qint64 PhraseGenerator::longestLine() const
     return longest;
 }
 
-void PhraseGenerator::rebuildPrefixFrom(int level)
+template <typename Text>
+void BasicPhraseGenerator<Text>::rebuildPrefixFrom(int level)
 {
     if (level == 0) {
-        m_prefix.assign(reinterpret_cast<const char16_t *>(m_main.utf16()), size_t(m_main.size()));
-        m_prefix.push_back(u' ');
+        m_prefix.assign(unitsOf<Char>(m_main), size_t(m_main.size()));
+        m_prefix.push_back(Char(' '));
     } else {
         m_prefix.resize(size_t(m_prefixEnd[level - 1]));
     }
     for (int l = level; l < m_k - 1; ++l) {
         const size_t at = size_t(m_index[l]);
         m_prefix.append(m_pool, size_t(m_offsets[at]), size_t(m_offsets[at + 1] - m_offsets[at]));
-        m_prefix.push_back(u' ');
+        m_prefix.push_back(Char(' '));
         m_prefixEnd[l] = qsizetype(m_prefix.size());
     }
     rebuildHead();
 }
 
-void PhraseGenerator::rebuildHead()
+template <typename Text>
+void BasicPhraseGenerator<Text>::rebuildHead()
 {
-    m_head.assign(reinterpret_cast<const char16_t *>(m_style.separator.utf16()),
-                  size_t(m_style.separator.size()));
+    m_head.assign(unitsOf<Char>(m_style.separator), size_t(m_style.separator.size()));
     if (m_style.numbered) {
-        const std::string digits = std::to_string(m_nextNumber);
-        m_head.append(digits.begin(), digits.end());
+        appendAscii(m_head, std::to_string(m_nextNumber));
         m_digitsEnd = qsizetype(m_head.size());
-        m_head.append(kNumberSeparator.utf16(), size_t(kNumberSeparator.size()));
+        appendAscii(m_head, kNumberSeparator);
     }
     m_head += m_prefix;
     m_headLength = qsizetype(m_head.size());
-    m_head.append(kBlock, u'\0');
+    m_head.append(kBlock, Char(0));
 }
 
-void PhraseGenerator::advance()
+template <typename Text>
+void BasicPhraseGenerator<Text>::advance()
 {
     const int last = m_k - 1;
     if (++m_index[last] < m_keywordCount)
@@ -170,39 +223,49 @@ void PhraseGenerator::advance()
     rebuildPrefixFrom(level);
 }
 
-void PhraseGenerator::incrementNumber()
+template <typename Text>
+void BasicPhraseGenerator<Text>::incrementNumber()
 {
     ++m_nextNumber;
-    char16_t &lastDigit = m_head[size_t(m_digitsEnd - 1)];
-    if (lastDigit != u'9') {
+    Char &lastDigit = m_head[size_t(m_digitsEnd - 1)];
+    if (lastDigit != Char('9')) {
         ++lastDigit;
         return;
     }
     qsizetype i = m_digitsEnd - 1;
-    while (i >= m_style.separator.size() && m_head[size_t(i)] == u'9')
-        m_head[size_t(i--)] = u'0';
+    while (i >= m_style.separator.size() && m_head[size_t(i)] == Char('9'))
+        m_head[size_t(i--)] = Char('0');
     if (i < m_style.separator.size())
         rebuildHead(); // one digit more
     else
         ++m_head[size_t(i)];
 }
 
-char16_t *PhraseGenerator::writeLines(char16_t *dst, qint64 count)
+template <typename Text>
+typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLines(Char *dst, qint64 count)
 {
     const qsizetype last = m_k - 1;
+    const Char *pool = m_pool.data();
+    const qsizetype *offsets = m_offsets.data();
+    // The run's first line has no separator before it.
+    qsizetype skip = m_produced == 0 ? m_style.separator.size() : 0;
     while (count > 0) {
         // Every line until the last keyword wraps shares the head; only it and the
-        // number change.
+        // number change. Locals keep the copies from reloading members after each one.
         const qsizetype end = std::min<qsizetype>(m_keywordCount, m_index[last] + qsizetype(count));
+        const Char *head = m_head.data();
+        qsizetype headLength = m_headLength;
         for (qsizetype at = m_index[last]; at < end; ++at) {
-            const qsizetype skip = m_produced == 0 ? m_style.separator.size() : 0;
-            dst = copyRun(dst, m_head.data() + skip, m_headLength - skip);
-            dst = copyRun(dst, m_pool.data() + m_offsets[size_t(at)],
-                          m_offsets[size_t(at) + 1] - m_offsets[size_t(at)]);
-            if (m_style.numbered)
+            dst = copyRun(dst, head + skip, headLength - skip);
+            dst = copyRun(dst, pool + offsets[at], offsets[at + 1] - offsets[at]);
+            skip = 0;
+            if (m_style.numbered) {
                 incrementNumber();
-            ++m_produced;
+                head = m_head.data();
+                headLength = m_headLength;
+            }
         }
+        m_produced += end - m_index[last];
         count -= end - m_index[last];
         m_index[last] = end - 1;
         advance();
@@ -210,31 +273,41 @@ char16_t *PhraseGenerator::writeLines(char16_t *dst, qint64 count)
     return dst;
 }
 
-QString &PhraseGenerator::reserveTail(QString &out, qsizetype characters) const
+template <typename Text>
+typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::reserveTail(Text &out,
+                                                                              qsizetype units) const
 {
-    out.resize(out.size() + characters + qsizetype(kBlock));
-    return out;
+    const qsizetype start = out.size();
+    out.resize(start + units + qsizetype(kBlock));
+    Char *tail = reinterpret_cast<Char *>(out.data()) + start;
+    adviseHugePages(tail, size_t(units) * sizeof(Char));
+    return tail;
 }
 
-qint64 PhraseGenerator::appendTo(QString &out, qint64 maxLines)
+template <typename Text>
+qint64 BasicPhraseGenerator<Text>::appendTo(Text &out, qint64 maxLines)
 {
     const qint64 lines = std::min(maxLines, m_total - m_produced);
     if (lines <= 0)
         return 0;
     const qsizetype start = out.size();
-    auto *begin = reinterpret_cast<char16_t *>(reserveTail(out, qsizetype(lines * longestLine())).data()) + start;
-    const char16_t *end = writeLines(begin, lines);
+    Char *begin = reserveTail(out, qsizetype(lines * longestLine()));
+    const Char *end = writeLines(begin, lines);
     out.resize(start + (end - begin));
     return lines;
 }
 
-QString PhraseGenerator::buildAll()
+template <typename Text>
+Text BasicPhraseGenerator<Text>::buildAll()
 {
-    QString text;
+    Text text;
     const qsizetype length = qsizetype(totalLength());
-    writeLines(reinterpret_cast<char16_t *>(reserveTail(text, length).data()), m_total - m_produced);
+    writeLines(reserveTail(text, length), m_total - m_produced);
     text.resize(length);
     return text;
 }
+
+template class BasicPhraseGenerator<QString>;
+template class BasicPhraseGenerator<QByteArray>;
 
 } // namespace tarvique

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <array>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tarvique {
@@ -17,20 +20,23 @@ qint64 combinationCount(qint64 m, int k);
 // lexicographic order of the positions, optionally numbered from a first number.
 // Lines are written separated by a separator (none before the first line of the run),
 // in chunks or whole, straight into preallocated memory.
-class PhraseGenerator
+// Text is a QString, or a QByteArray of text in an ASCII-compatible encoding whose
+// pieces join as their text does (the code sets of locales are such).
+template <typename Text>
+class BasicPhraseGenerator
 {
 public:
     static constexpr int kMaxWords = 4;
 
     struct Style {
         bool numbered = true;
-        QString separator = QStringLiteral("\n");
+        Text separator = Text("\n");
     };
 
-    PhraseGenerator(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase,
-                    qint64 firstNumber, Style style);
-    PhraseGenerator(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase,
-                    qint64 firstNumber = 1);
+    BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords, int wordsPerPhrase,
+                         qint64 firstNumber, Style style);
+    BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords, int wordsPerPhrase,
+                         qint64 firstNumber = 1);
 
     qint64 total() const { return m_total; }
     qint64 produced() const { return m_produced; }
@@ -40,25 +46,28 @@ public:
     qint64 totalLength() const;
 
     // Appends the next lines (at most maxLines) to out; returns how many it wrote.
-    qint64 appendTo(QString &out, qint64 maxLines);
+    qint64 appendTo(Text &out, qint64 maxLines);
 
     // The whole run's text in one string of exactly totalLength() characters.
-    QString buildAll();
+    Text buildAll();
 
 private:
+    using Char = std::conditional_t<std::is_same_v<Text, QString>, char16_t, char>;
+    using String = std::basic_string<Char>;
+
     qint64 longestLine() const;
     qint64 digitCharacters(qint64 first, qint64 count) const;
     void rebuildPrefixFrom(int level);
     void rebuildHead();
     void advance();
     void incrementNumber();
-    char16_t *writeLines(char16_t *dst, qint64 count);
-    QString &reserveTail(QString &out, qsizetype characters) const;
+    Char *writeLines(Char *dst, qint64 count);
+    Char *reserveTail(Text &out, qsizetype characters) const;
 
     int m_k;
     Style m_style;
-    QString m_main;
-    std::u16string m_pool;            // all keywords back to back, padded for block copies
+    Text m_main;
+    String m_pool;            // all keywords back to back, padded for block copies
     std::vector<qsizetype> m_offsets; // keyword i is m_pool[m_offsets[i], m_offsets[i + 1])
     qsizetype m_keywordCount = 0;
     qint64 m_firstNumber;
@@ -68,12 +77,18 @@ private:
 
     std::array<qsizetype, kMaxWords> m_index{};
     std::array<qsizetype, kMaxWords> m_prefixEnd{}; // prefix length after each level
-    std::u16string m_prefix;                        // "main kw1 .. kw(k-1) "
+    String m_prefix;                                // "main kw1 .. kw(k-1) "
     // What every line of the current prefix starts with: separator, number, ". ", prefix.
     // The number's digits are counted up in place.
-    std::u16string m_head;
+    String m_head;
     qsizetype m_headLength = 0;
     qsizetype m_digitsEnd = 0;
 };
+
+using PhraseGenerator = BasicPhraseGenerator<QString>;
+using EncodedPhraseGenerator = BasicPhraseGenerator<QByteArray>;
+
+extern template class BasicPhraseGenerator<QString>;
+extern template class BasicPhraseGenerator<QByteArray>;
 
 } // namespace tarvique
