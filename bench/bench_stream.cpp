@@ -33,10 +33,10 @@ double streamScheme(const QString &path, qint64 *bytes)
     QStringList keywords;
     for (int i = 0; i < 200; ++i)
         keywords.append(QStringLiteral("关键词%1").arg(i));
-    auto sink = std::make_unique<FileSink>(path, QByteArrayLiteral("UTF-8"));
+    const QByteArray encoding("UTF-8");
+    auto sink = std::make_unique<FileSink>(path, encoding, exportPhrases(QStringLiteral("手机"), keywords, 4, encoding));
     sink->open();
-    SchemeRun run(PhraseGenerator(QStringLiteral("手机"), keywords, 4, 1, {false, QStringLiteral("\r\n")}),
-                  std::move(sink));
+    SchemeRun run(std::move(sink));
     QEventLoop loop;
     QObject::connect(&run, &SchemeRun::ended, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
@@ -72,11 +72,18 @@ int main(int argc, char *argv[])
     QTemporaryDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/stream-XXXXXX")
                                : QString());
     const qint64 peakBefore = peakResidentKiB();
+    // The two take turns, so both see the same machine (the first large write after
+    // start-up is much slower than later ones); the best round of each counts.
     qint64 bytes = 0;
-    const double streamed = streamScheme(dir.filePath("streamed.txt"), &bytes);
+    double streamed = 1e9;
+    double plain = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        streamed = std::min(streamed, streamScheme(dir.filePath("streamed.txt"), &bytes));
+        QFile::remove(dir.filePath("streamed.txt"));
+        plain = std::min(plain, writeSequentially(dir.filePath("plain.bin"), bytes));
+        QFile::remove(dir.filePath("plain.bin"));
+    }
     const qint64 peakAfter = peakResidentKiB();
-    QFile::remove(dir.filePath("streamed.txt"));
-    const double plain = writeSequentially(dir.filePath("plain.bin"), bytes);
     std::printf("scheme four, 200 keywords, streamed to a file: %.2f GB\n", bytes / 1e9);
     std::printf("streamed export         %8.2f s  (%.0f MB/s)\n", streamed, bytes / streamed / 1e6);
     std::printf("sequential write        %8.2f s  (%.0f MB/s)\n", plain, bytes / plain / 1e6);

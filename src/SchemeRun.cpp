@@ -10,9 +10,8 @@ constexpr qint64 kMaxLinesPerStep = 200'000;
 
 } // namespace
 
-SchemeRun::SchemeRun(tarvique::PhraseGenerator generator, std::unique_ptr<Sink> sink, QObject *parent)
+SchemeRun::SchemeRun(std::unique_ptr<Sink> sink, QObject *parent)
     : QObject(parent),
-      m_generator(std::move(generator)),
       m_sink(std::move(sink))
 {
     m_ticker.setSingleShot(true);
@@ -36,18 +35,18 @@ void SchemeRun::step()
 {
     QElapsedTimer timer;
     timer.start();
-    m_chunk.resize(0); // keeps its memory for the next chunk
-    const qint64 lines = m_generator.appendTo(m_chunk, m_linesPerStep);
-    if (!m_sink->take(m_chunk)) {
+    const qint64 before = produced();
+    if (!m_sink->takeNext(m_linesPerStep)) {
         end(Outcome::Failed);
         return;
     }
     // Aim the next chunk at the time budget, growing at most fourfold at a time.
+    const qint64 lines = produced() - before;
     const qint64 spent = std::max<qint64>(timer.nsecsElapsed(), 1);
     m_linesPerStep = std::clamp(lines * kStepBudgetNs / spent, kMinLinesPerStep,
                                 std::min(kMaxLinesPerStep, m_linesPerStep * 4));
-    emit progressed(m_generator.produced(), m_generator.total());
-    if (!m_generator.atEnd()) {
+    emit progressed(produced(), total());
+    if (produced() < total()) {
         m_ticker.start();
         return;
     }

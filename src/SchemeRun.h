@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PhraseGenerator.h"
-
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -16,12 +14,15 @@ class SchemeRun : public QObject
     Q_OBJECT
 
 public:
-    // Where the phrases go: the keyword list, or a file.
+    // Where a run's phrases go, the keyword list or a file, with the phrases to come.
     class Sink
     {
     public:
         virtual ~Sink() = default;
-        virtual bool take(const QString &chunk) = 0;
+        virtual qint64 total() const = 0;
+        virtual qint64 produced() const = 0;
+        // Takes in up to maxLines further phrases; false when that failed.
+        virtual bool takeNext(qint64 maxLines) = 0;
         virtual bool finish() = 0;
         virtual void abandon() = 0;
         virtual QString errorString() const = 0;
@@ -29,13 +30,13 @@ public:
 
     enum class Outcome { Completed, Cancelled, Failed };
 
-    SchemeRun(tarvique::PhraseGenerator generator, std::unique_ptr<Sink> sink, QObject *parent = nullptr);
+    explicit SchemeRun(std::unique_ptr<Sink> sink, QObject *parent = nullptr);
 
     void start();
     void cancel();
 
-    qint64 total() const { return m_generator.total(); }
-    qint64 produced() const { return m_generator.produced(); }
+    qint64 total() const { return m_sink->total(); }
+    qint64 produced() const { return m_sink->produced(); }
     Sink &sink() { return *m_sink; }
 
 signals:
@@ -46,9 +47,7 @@ private:
     void step();
     void end(Outcome outcome);
 
-    tarvique::PhraseGenerator m_generator;
     std::unique_ptr<Sink> m_sink;
-    QString m_chunk;
     QTimer m_ticker;
     qint64 m_linesPerStep = 2000;
     bool m_running = false;

@@ -4,8 +4,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-ListSink::ListSink(QPlainTextEdit *list)
+ListSink::ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases)
     : m_list(list),
+      m_phrases(std::move(phrases)),
       m_start(list->document()->characterCount() - 1),
       m_startsNewLine(list->document()->lastBlock().length() == 1)
 {
@@ -14,11 +15,15 @@ ListSink::ListSink(QPlainTextEdit *list)
     list->document()->setUndoRedoEnabled(false);
 }
 
-bool ListSink::take(const QString &chunk)
+bool ListSink::takeNext(qint64 maxLines)
 {
+    m_chunk.resize(0); // keeps its memory for the next chunk
+    if (m_first && !m_startsNewLine)
+        m_chunk += u'\n';
+    m_phrases.appendTo(m_chunk, maxLines);
     QTextCursor cursor(m_list->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_first && !m_startsNewLine ? QLatin1Char('\n') + chunk : chunk);
+    cursor.insertText(m_chunk);
     m_first = false;
     return true;
 }
@@ -40,8 +45,9 @@ void ListSink::abandon()
     m_list->document()->setUndoRedoEnabled(true);
 }
 
-FileSink::FileSink(const QString &path, const QByteArray &encoding)
-    : m_file(path, encoding)
+FileSink::FileSink(const QString &path, const QByteArray &encoding, tarvique::EncodedPhraseGenerator phrases)
+    : m_file(path, encoding),
+      m_phrases(std::move(phrases))
 {
 }
 
@@ -53,9 +59,11 @@ bool FileSink::open()
     return false;
 }
 
-bool FileSink::take(const QString &chunk)
+bool FileSink::takeNext(qint64 maxLines)
 {
-    if (m_file.write(chunk))
+    m_chunk.resize(0); // keeps its memory for the next chunk
+    m_phrases.appendTo(m_chunk, maxLines);
+    if (m_file.writeEncoded(m_chunk))
         return true;
     m_result = m_file.failure();
     return false;

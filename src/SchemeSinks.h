@@ -12,15 +12,19 @@ class QPlainTextEdit;
 class ListSink : public SchemeRun::Sink
 {
 public:
-    explicit ListSink(QPlainTextEdit *list);
+    ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases);
 
-    bool take(const QString &chunk) override;
+    qint64 total() const override { return m_phrases.total(); }
+    qint64 produced() const override { return m_phrases.produced(); }
+    bool takeNext(qint64 maxLines) override;
     bool finish() override;
     void abandon() override;
     QString errorString() const override { return {}; }
 
 private:
     QPointer<QPlainTextEdit> m_list;
+    tarvique::PhraseGenerator m_phrases;
+    QString m_chunk;
     int m_start;
     bool m_startsNewLine;
     bool m_first = true;
@@ -31,15 +35,20 @@ private:
 class FileSink : public SchemeRun::Sink
 {
 public:
-    FileSink(const QString &path, const QByteArray &encoding);
+    // The phrases come already encoded (tarvique::exportPhrases).
+    FileSink(const QString &path, const QByteArray &encoding, tarvique::EncodedPhraseGenerator phrases);
 
     bool open();
-    bool take(const QString &chunk) override;
+    qint64 total() const override { return m_phrases.total(); }
+    qint64 produced() const override { return m_phrases.produced(); }
+    bool takeNext(qint64 maxLines) override;
     bool finish() override;
     void abandon() override;
     QString errorString() const override { return m_result.error; }
 
 private:
     tarvique::ReplacingTextFile m_file;
+    tarvique::EncodedPhraseGenerator m_phrases;
+    QByteArray m_chunk;
     tarvique::SaveResult m_result{tarvique::SaveResult::Saved, {}};
 };

@@ -203,8 +203,8 @@ void TForm1::runScheme(int wordsPerPhrase)
             break;
         }
     }
-    startRun(new SchemeRun(PhraseGenerator(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1),
-                           std::make_unique<ListSink>(Memo1), this));
+    PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1);
+    startRun(new SchemeRun(std::make_unique<ListSink>(Memo1, std::move(phrases)), this));
 }
 
 // The phrases go to a file as the export would write them, without passing the list.
@@ -220,13 +220,13 @@ void TForm1::streamToFile(const QString &mainKeyword, const QStringList &keyword
             return;
         encoding = QByteArrayLiteral("UTF-8");
     }
-    auto file = std::make_unique<FileSink>(path, encoding);
+    auto file = std::make_unique<FileSink>(path, encoding,
+                                           exportPhrases(mainKeyword, keywords, wordsPerPhrase, encoding));
     if (!file->open()) {
         showSaveFailure(this, path, file->errorString());
         return;
     }
-    PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, 1, {false, QStringLiteral("\r\n")});
-    startRun(new SchemeRun(std::move(phrases), std::move(file), this), path);
+    startRun(new SchemeRun(std::move(file), this), path);
 }
 
 void TForm1::startRun(SchemeRun *run, const QString &path)

@@ -154,6 +154,7 @@ private slots:
     void largeRunAsksFirst_data();
     void largeRunAsksFirst();
     void largeRunStreamedToAFileEqualsItsExport();
+    void streamedKeywordOutsideTheCodeSetOffersUtf8();
     void helpLinkLooksLikeALinkAndOpensTheHelpPage();
 
 private:
@@ -872,6 +873,29 @@ void TestUnit1::largeRunStreamedToAFileEqualsItsExport()
     QCOMPARE(readFile(streamed).count("\r\n"), 20);
     QVERIFY(readFile(streamed).startsWith("\xca\xd6\xbb\xfa \xbc\xdb\xb8\xf1 "));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"exported.txt", "streamed.txt"}));
+}
+
+void TestUnit1::streamedKeywordOutsideTheCodeSetOffersUtf8()
+{
+    CodeSet gbk("zh_CN.GBK");
+    if (!gbk.switched())
+        QSKIP("the zh_CN.GBK locale is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("streamed.txt");
+    typeText(m_window->Edit1, "手机");
+    typeText(m_window->Memo2, QString::fromUtf8("价格\n\u0E01\u0E02\n品牌"));
+    m_window->setLargeRunThreshold(1);
+
+    MessageSeen offer;
+    DialogScript script;
+    script.then(DialogScript::press(QMessageBox::Save))
+        .then(DialogScript::saveAs(path))
+        .then(DialogScript::press(QMessageBox::Yes, &offer));
+    clickButtons("2");
+    QVERIFY(script.finished());
+    QVERIFY2(offer.text.contains(QString::fromUtf8("副关键词“\u0E01\u0E02”")), qPrintable(offer.text));
+    QCOMPARE(readFile(path), QString::fromUtf8("手机 价格 \u0E01\u0E02\r\n手机 价格 品牌\r\n"
+                                               "手机 \u0E01\u0E02 品牌\r\n").toUtf8());
 }
 
 QTEST_MAIN(TestUnit1)

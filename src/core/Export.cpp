@@ -11,11 +11,19 @@ namespace {
 constexpr qsizetype kChunkCharacters = 1 << 20;
 constexpr QStringView kCrLf = u"\r\n";
 
+// Qt knows the code sets of this system's locales; for any other, UTF-8. Always built in
+// place: an encoder backed by ICU (GBK, GB18030) stops counting unencodable characters
+// once it has been moved.
 QStringEncoder encoderFor(const QByteArray &encoding)
 {
-    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0)
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0 || !QStringEncoder(encoding.constData()).isValid())
         return QStringEncoder(QStringConverter::Utf8);
     return QStringEncoder(encoding.constData());
+}
+
+QByteArray encoded(const QString &text, const QByteArray &encoding)
+{
+    return encoderFor(encoding).encode(text);
 }
 
 } // namespace
@@ -60,12 +68,23 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
     return -1;
 }
 
+// The code sets of locales are stateless and ASCII-compatible, so keywords encoded one by
+// one join into the encoding of the whole phrase.
+EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
+                                     int wordsPerPhrase, const QByteArray &encoding)
+{
+    QList<QByteArray> encodedKeywords;
+    encodedKeywords.reserve(keywords.size());
+    for (const QString &keyword : keywords)
+        encodedKeywords.append(encoded(keyword, encoding));
+    return EncodedPhraseGenerator(encoded(mainKeyword, encoding), encodedKeywords, wordsPerPhrase, 1,
+                                  {false, encoded(kCrLf.toString(), encoding)});
+}
+
 TextWriter::TextWriter(QIODevice &device, const QByteArray &encoding)
     : m_device(device),
       m_encoder(encoderFor(encoding))
 {
-    if (!m_encoder.isValid())
-        m_encoder = QStringEncoder(QStringConverter::Utf8);
 }
 
 bool TextWriter::write(QStringView text)
@@ -80,13 +99,13 @@ bool TextWriter::write(QStringView text)
             m_unencodable = true;
             return false;
         }
-        if (!writeBytes(QByteArrayView(m_bytes.constData(), end)))
+        if (!writeEncoded(QByteArrayView(m_bytes.constData(), end)))
             return false;
     }
     return true;
 }
 
-bool TextWriter::writeBytes(QByteArrayView bytes)
+bool TextWriter::writeEncoded(QByteArrayView bytes)
 {
     // A full disk may first take part of the bytes without an error; writing the rest
     // then fails with the system's reason.
@@ -115,6 +134,11 @@ bool ReplacingTextFile::open()
 bool ReplacingTextFile::write(QStringView text)
 {
     return m_writer.write(text);
+}
+
+bool ReplacingTextFile::writeEncoded(QByteArrayView bytes)
+{
+    return m_writer.writeEncoded(bytes);
 }
 
 SaveResult ReplacingTextFile::commit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PhraseGenerator.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QLocale>
@@ -23,6 +25,12 @@ QByteArray systemEncodingName();
 // First line (from 0) of text that holds a character the encoding cannot represent, or -1.
 qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding);
 
+// The phrases of a run as the export writes them (no numbers, CR LF between lines), each
+// keyword encoded once. Check first that the encoding represents them all
+// (firstUnencodableLine).
+EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
+                                     int wordsPerPhrase, const QByteArray &encoding);
+
 // Encodes text into a device piece by piece and checks that every byte was taken.
 // It stops at the first character the encoding cannot represent: nothing is ever
 // written as a stand-in "?".
@@ -32,11 +40,12 @@ public:
     TextWriter(QIODevice &device, const QByteArray &encoding);
 
     bool write(QStringView text);
+    // Bytes already in the writer's encoding.
+    bool writeEncoded(QByteArrayView bytes);
     bool hitUnencodable() const { return m_unencodable; }
     QString errorString() const { return m_error; }
 
 private:
-    bool writeBytes(QByteArrayView bytes);
 
     QIODevice &m_device;
     QStringEncoder m_encoder;
@@ -61,6 +70,7 @@ public:
 
     bool open();
     bool write(QStringView text);
+    bool writeEncoded(QByteArrayView bytes);
     // Flushes and renames into place.
     SaveResult commit();
     // Why open() or write() failed.
