@@ -134,8 +134,7 @@ void benchExport()
     double straight = 1e9;
     for (int round = 0; round < 3; ++round) {
         exported = std::min(exported, secondsOf([&] {
-            const QString text = exportTextOf(window.Memo1->toPlainText());
-            saveExportFile(dir.filePath("export.txt"), text, encoding);
+            saveExportFile(dir.filePath("export.txt"), window.Memo1->toPlainText(), encoding);
         }));
         straight = std::min(straight, secondsOf([&] {
             QFile file(dir.filePath("straight.txt"));

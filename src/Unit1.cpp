@@ -297,14 +297,14 @@ void TForm1::Button3Click()
 
 void TForm1::btnExportClick()
 {
-    const QString exportText = exportTextOf(Memo1->toPlainText());
-    if (exportText.isEmpty()) {
+    const QString list = Memo1->toPlainText();
+    if (hasNothingToExport(list)) {
         showNothingToExport(this);
         return;
     }
     const QString path = askExportPath();
     if (!path.isEmpty())
-        writeExport(path, exportText);
+        writeExport(path, list);
 }
 
 // The save dialog with the date's name proposed, then the question before replacing a
@@ -320,15 +320,15 @@ QString TForm1::askExportPath()
     return path;
 }
 
-void TForm1::writeExport(const QString &path, const QString &exportText)
+void TForm1::writeExport(const QString &path, const QString &list)
 {
     const QByteArray encoding = systemEncodingName();
-    SaveResult result = saveExportFile(path, exportText, encoding);
+    SaveResult result = saveExportFile(path, list, encoding);
     if (result.outcome == SaveResult::Unencodable) {
-        const qsizetype line = firstUnencodableLine(exportText, encoding);
+        const qsizetype line = firstUnencodableLine(exportTextOf(list), encoding);
         if (!agreeToSaveAsUtf8(this, QStringLiteral("第 %1 行").arg(line + 1), encoding))
             return;
-        result = saveExportFile(path, exportText, QByteArrayLiteral("UTF-8"));
+        result = saveExportFile(path, list, QByteArrayLiteral("UTF-8"));
     }
     if (result.outcome == SaveResult::Failed)
         showSaveFailure(this, path, result.error);

@@ -64,7 +64,7 @@ private:
     void setRunning(bool running);
     void showLineCount();
     QString askExportPath();
-    void writeExport(const QString &path, const QString &exportText);
+    void writeExport(const QString &path, const QString &list);
 
     tarvique::Addresses m_addresses;
     SchemeRun *m_run = nullptr;

@@ -29,12 +29,12 @@ QStringList entriesOf(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
-QString bigExportText()
+QString bigList()
 {
     QStringList lines;
     for (int i = 0; i < 20000; ++i)
-        lines.append(QStringLiteral("手机 价格 品牌 %1").arg(i));
-    return lines.join(QStringLiteral("\r\n"));
+        lines.append(QStringLiteral("%1. 手机 价格 品牌 %1").arg(i + 1));
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -47,6 +47,7 @@ private slots:
     void exportTextDropsTheNumbers_data();
     void exportTextDropsTheNumbers();
     void proposedNameFollowsTheShortDate_data();
+    void largeExportIsWrittenInPiecesThatJoinUp();
     void proposedNameFollowsTheShortDate();
     void writesExactBytesInTheChosenEncoding_data();
     void writesExactBytesInTheChosenEncoding();
@@ -75,6 +76,28 @@ void TestExport::exportTextDropsTheNumbers()
     QFETCH(QString, list);
     QFETCH(QString, exportText);
     QCOMPARE(exportTextOf(list), exportText);
+    QCOMPARE(hasNothingToExport(list), exportText.isEmpty());
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextWriter writer(buffer, "UTF-8");
+    QVERIFY(writeExport(writer, list));
+    QCOMPARE(buffer.data(), (exportText + "\r\n").toUtf8());
+}
+
+void TestExport::largeExportIsWrittenInPiecesThatJoinUp()
+{
+    // Far more than one piece of text, with lines typed by hand and two-byte UTF-8 among them.
+    QString list;
+    for (int i = 1; i <= 150000; ++i)
+        list += i % 7 ? QStringLiteral("%1. 手机 价格 é%1\n").arg(i) : QStringLiteral("typed %1\n").arg(i);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextWriter writer(buffer, "UTF-8");
+    QVERIFY(writeExport(writer, list));
+    QCOMPARE(buffer.data(), (exportTextOf(list) + "\r\n").toUtf8());
+    QVERIFY(buffer.data().contains("\r\ntyped 149996\r\n手机 价格 é149997\r\n"));
+    QVERIFY(buffer.data().endsWith("\r\n手机 价格 é150000\r\n"));
 }
 
 void TestExport::proposedNameFollowsTheShortDate_data()
@@ -109,18 +132,17 @@ void TestExport::writesExactBytesInTheChosenEncoding()
 {
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArray, bytes);
-    const QString text = exportTextOf(QStringLiteral("1. a x\n2. 手机 价格"));
+    const QString list = QStringLiteral("1. a x\n2. 手机 价格");
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     TextWriter writer(buffer, encoding);
-    QVERIFY(writer.write(text));
-    QVERIFY(writer.write(u"\r\n"));
+    QVERIFY(writeExport(writer, list));
     QCOMPARE(buffer.data(), bytes);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
-    QCOMPARE(saveExportFile(path, text, encoding).outcome, SaveResult::Saved);
+    QCOMPARE(saveExportFile(path, list, encoding).outcome, SaveResult::Saved);
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(entriesOf(dir.path()), QStringList{"out.txt"});
 }
@@ -137,10 +159,11 @@ void TestExport::unencodableTextIsNeverWrittenAsQuestionMarks()
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
     writeFile(path, "old bytes\r\n");
-    QCOMPARE(saveExportFile(path, text, "GBK").outcome, SaveResult::Unencodable);
+    const QString list = QStringLiteral("1. a x\n2. 手机 \U0001F600\nb \u0E01");
+    QCOMPARE(saveExportFile(path, list, "GBK").outcome, SaveResult::Unencodable);
     QCOMPARE(readFile(path), QByteArray("old bytes\r\n"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"out.txt"});
-    QCOMPARE(saveExportFile(path, text, "UTF-8").outcome, SaveResult::Saved);
+    QCOMPARE(saveExportFile(path, list, "UTF-8").outcome, SaveResult::Saved);
     QCOMPARE(readFile(path), (text + "\r\n").toUtf8());
 }
 
@@ -149,7 +172,7 @@ void TestExport::savingReplacesAnOldFileWhole()
     QTemporaryDir dir;
     const QString path = dir.filePath("list.txt");
     writeFile(path, QByteArray(5000, 'o'));
-    QCOMPARE(saveExportFile(path, "a x", "UTF-8").outcome, SaveResult::Saved);
+    QCOMPARE(saveExportFile(path, u"a x", "UTF-8").outcome, SaveResult::Saved);
     QCOMPARE(readFile(path), QByteArray("a x\r\n"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"list.txt"});
 }
@@ -186,7 +209,7 @@ void TestExport::failedSaveLeavesTheOldFileAlone()
         QVERIFY(disk.makeReadOnly());
     const QStringList before = entriesOf(disk.path());
 
-    const SaveResult result = saveExportFile(path, bigExportText(), "UTF-8");
+    const SaveResult result = saveExportFile(path, bigList(), "UTF-8");
     QCOMPARE(result.outcome, SaveResult::Failed);
     QVERIFY2(!result.error.isEmpty(), "the failure gives the system's reason");
     QCOMPARE(entriesOf(disk.path()), before);

@@ -26,22 +26,41 @@ QByteArray encoded(const QString &text, const QByteArray &encoding)
     return encoderFor(encoding).encode(text);
 }
 
+// A final line break ends the last line rather than starting an empty one.
+QStringView linesOfList(QStringView listText)
+{
+    return listText.endsWith(u'\n') ? listText.chopped(1) : listText;
+}
+
+// Calls take(phrase, isFirst) for the phrase of every line of a list, in order.
+template <typename Take>
+void forEachExportPhrase(QStringView listText, Take take)
+{
+    bool first = true;
+    for (QStringView line : linesOfList(listText).tokenize(u'\n')) {
+        take(phraseOf(line), first);
+        first = false;
+    }
+}
+
 } // namespace
 
 QString exportTextOf(const QString &listText)
 {
-    // A final line break ends the last line rather than starting an empty one.
-    const QStringView lines = listText.endsWith(u'\n') ? QStringView(listText).chopped(1) : QStringView(listText);
     QString text;
     text.reserve(listText.size() * 2);
-    bool first = true;
-    for (QStringView line : lines.tokenize(u'\n')) {
+    forEachExportPhrase(listText, [&text](QStringView phrase, bool first) {
         if (!first)
             text += kCrLf;
-        text += phraseOf(line);
-        first = false;
-    }
+        text += phrase;
+    });
     return text;
+}
+
+bool hasNothingToExport(QStringView listText)
+{
+    const QStringView lines = linesOfList(listText);
+    return !lines.contains(u'\n') && phraseOf(lines).isEmpty();
 }
 
 QString proposedExportName(const QLocale &locale, const QDate &date)
@@ -136,6 +155,11 @@ bool ReplacingTextFile::write(QStringView text)
     return m_writer.write(text);
 }
 
+bool ReplacingTextFile::writeExport(QStringView listText)
+{
+    return tarvique::writeExport(m_writer, listText);
+}
+
 bool ReplacingTextFile::writeEncoded(QByteArrayView bytes)
 {
     return m_writer.writeEncoded(bytes);
@@ -160,10 +184,29 @@ void ReplacingTextFile::discard()
     m_file.cancelWriting();
 }
 
-SaveResult saveExportFile(const QString &path, const QString &exportText, const QByteArray &encoding)
+bool writeExport(TextWriter &writer, QStringView listText)
+{
+    // The text goes out in pieces from one buffer, never as a second copy of the list.
+    QString piece;
+    piece.reserve(kChunkCharacters + kCrLf.size());
+    bool written = true;
+    forEachExportPhrase(listText, [&](QStringView phrase, bool first) {
+        if (!first)
+            piece += kCrLf;
+        piece += phrase;
+        if (piece.size() >= kChunkCharacters) {
+            written = written && writer.write(piece);
+            piece.resize(0);
+        }
+    });
+    piece += kCrLf;
+    return written && writer.write(piece);
+}
+
+SaveResult saveExportFile(const QString &path, QStringView listText, const QByteArray &encoding)
 {
     ReplacingTextFile file(path, encoding);
-    if (!file.open() || !file.write(exportText) || !file.write(kCrLf))
+    if (!file.open() || !file.writeExport(listText))
         return file.failure(); // the temporary file goes with `file`
     return file.commit();
 }

@@ -16,6 +16,9 @@ namespace tarvique {
 // The phrases of a keyword list without their numbers, joined by CR LF.
 QString exportTextOf(const QString &listText);
 
+// True when the export text of the list is empty: one line at most, with no phrase.
+bool hasNothingToExport(QStringView listText);
+
 // The date as the locale's short format writes it, every "/" removed, then ".txt".
 QString proposedExportName(const QLocale &locale, const QDate &date);
 
@@ -70,6 +73,7 @@ public:
 
     bool open();
     bool write(QStringView text);
+    bool writeExport(QStringView listText);
     bool writeEncoded(QByteArrayView bytes);
     // Flushes and renames into place.
     SaveResult commit();
@@ -82,7 +86,10 @@ private:
     TextWriter m_writer;
 };
 
-// The export file of a list: its export text and one CR LF.
-SaveResult saveExportFile(const QString &path, const QString &exportText, const QByteArray &encoding);
+// Writes the export of a list, its export text and one CR LF, piece by piece.
+bool writeExport(TextWriter &writer, QStringView listText);
+
+// The export file of a list, written through writeExport.
+SaveResult saveExportFile(const QString &path, QStringView listText, const QByteArray &encoding);
 
 } // namespace tarvique
