@@ -1,10 +1,10 @@
 // Speed of the phrase engine: scheme four on 100 keywords (3,921,225 lines) against
 // filling newly allocated memory of the same size, and against a plain Python script.
 #include "PhraseGenerator.h"
+#include "Timing.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,15 +29,6 @@ QStringList benchKeywords()
     for (int i = 0; i < 100; ++i)
         keywords.append(i % 2 ? QStringLiteral("价格%1").arg(i) : QStringLiteral("kw%1").arg(i));
     return keywords;
-}
-
-template <typename F>
-double secondsOf(F &&run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e9;
 }
 
 // Writing the same number of bytes into memory that is newly allocated for each round,

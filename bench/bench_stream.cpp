@@ -3,9 +3,9 @@
 #include "Export.h"
 #include "SchemeRun.h"
 #include "SchemeSinks.h"
+#include "Timing.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -39,11 +39,10 @@ double streamScheme(const QString &path, qint64 *bytes)
     SchemeRun run(std::move(sink));
     QEventLoop loop;
     QObject::connect(&run, &SchemeRun::ended, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    run.start();
-    loop.exec();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = secondsOf([&] {
+        run.start();
+        loop.exec();
+    });
     *bytes = QFileInfo(path).size();
     return seconds;
 }
@@ -52,16 +51,14 @@ double streamScheme(const QString &path, qint64 *bytes)
 double writeSequentially(const QString &path, qint64 bytes)
 {
     const QByteArray block(8 << 20, 'x');
-    QElapsedTimer timer;
-    timer.start();
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    for (qint64 left = bytes; left > 0; left -= block.size())
-        file.write(block.constData(), std::min<qint64>(left, block.size()));
-    file.flush();
-    fsync(file.handle());
-    file.close();
-    return timer.nsecsElapsed() / 1e9;
+    return secondsOf([&] {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        for (qint64 left = bytes; left > 0; left -= block.size())
+            file.write(block.constData(), std::min<qint64>(left, block.size()));
+        file.flush();
+        fsync(file.handle());
+    });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Export.h"
 #include "LineList.h"
 #include "PhraseGenerator.h"
+#include "Timing.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -28,15 +29,6 @@ QStringList keywords(int count)
     for (int i = 0; i < count; ++i)
         words.append(QStringLiteral("词%1").arg(i));
     return words;
-}
-
-template <typename F>
-double secondsOf(F &&run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e9;
 }
 
 // Clicks a scheme button and returns once its run has ended.
