@@ -1,5 +1,6 @@
 #include "Export.h"
 
+#include "LineList.h"
 #include "NumberedLine.h"
 
 #include <langinfo.h>
@@ -26,18 +27,12 @@ QByteArray encoded(const QString &text, const QByteArray &encoding)
     return encoderFor(encoding).encode(text);
 }
 
-// A final line break ends the last line rather than starting an empty one.
-QStringView linesOfList(QStringView listText)
-{
-    return listText.endsWith(u'\n') ? listText.chopped(1) : listText;
-}
-
 // Calls take(phrase, isFirst) for the phrase of every line of a list, in order.
 template <typename Take>
 void forEachExportPhrase(QStringView listText, Take take)
 {
     bool first = true;
-    for (QStringView line : linesOfList(listText).tokenize(u'\n')) {
+    for (QStringView line : withoutFinalLineBreak(listText).tokenize(u'\n')) {
         take(phraseOf(line), first);
         first = false;
     }
@@ -59,7 +54,7 @@ QString exportTextOf(const QString &listText)
 
 bool hasNothingToExport(QStringView listText)
 {
-    const QStringView lines = linesOfList(listText);
+    const QStringView lines = withoutFinalLineBreak(listText);
     return !lines.contains(u'\n') && phraseOf(lines).isEmpty();
 }
 

@@ -10,6 +10,11 @@ QStringList linesOf(const QString &text)
     return lines;
 }
 
+QStringView withoutFinalLineBreak(QStringView text)
+{
+    return text.endsWith(u'\n') ? text.chopped(1) : text;
+}
+
 bool isBlankKeyword(QStringView line)
 {
     return line.isEmpty() || line == u" ";

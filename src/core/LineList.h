@@ -9,6 +9,9 @@ namespace tarvique {
 // so "" has no lines and "a\n" has one.
 QStringList linesOf(const QString &text);
 
+// The text without its final line break, if it has one: that break ends the last line.
+QStringView withoutFinalLineBreak(QStringView text);
+
 // A keyword line is blank when it is empty or exactly one blank; blank lines never enter a phrase.
 bool isBlankKeyword(QStringView line);
 
