@@ -38,6 +38,10 @@ bool AdPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QS
     return false;
 }
 
+void AdPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)
+{
+}
+
 // What the engine already does without being told, and the panes rely on: a download nobody
 // accepts is cancelled before anything is written; a certificate error is rejected and the
 // engine shows its own error page, as for any failed load; a crashed renderer takes only the

@@ -9,7 +9,8 @@ class QWebEngineView;
 namespace tarvique {
 
 // The page shown in an advertisement pane. An ad never questions the user: its permission
-// requests are refused, and script dialogs and file choosers never open.
+// requests are refused, and script dialogs and file choosers never open. Its console
+// messages are its own business and stay off the program's output.
 class AdPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
                           const QString &defaultValue, QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int lineNumber, const QString &sourceId) override;
 
 private:
     void refuse(const QUrl &securityOrigin, Feature feature);

@@ -215,6 +215,7 @@ private slots:
     void fileChoosersStayShut();
     void downloadsAreRefused();
     void failedLoadShowsTheEnginesErrorPage();
+    void consoleMessagesOfAdsStayOffTheOutput();
     void silentAdServersDoNotHoldUpTheWindow();
     void crashedRendererLeavesTheWindowWorking();
     void nothingIsWrittenToDisk();
@@ -515,6 +516,46 @@ void TestAdPane::failedLoadShowsTheEnginesErrorPage()
     QVERIFY(plainText(m_window->adweb1->page()).contains("ERR_CONNECTION_REFUSED"));
     QCOMPARE(lowerLoaded.first().first().toBool(), true);
     QCOMPARE(visibleWindowCount(), 1);
+}
+
+namespace {
+
+// Every message that reached Qt's message handler while it was installed.
+QStringList messagesSeen;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    messagesSeen.append(message);
+}
+
+// Runs a script that writes an error to the console, and returns once the page has
+// answered the script, which comes after the console message.
+void writeConsoleError(QWebEnginePage *page, const QString &text)
+{
+    evaluate(page, QStringLiteral("console.error('%1'); 1").arg(text));
+}
+
+} // namespace
+
+void TestAdPane::consoleMessagesOfAdsStayOffTheOutput()
+{
+    QVERIFY(openWindow(adPage("console.error('upper-load-error')"), adPage()));
+    messagesSeen.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    // A page of the engine's own kind shows that the messages do get through otherwise.
+    QWebEnginePage plainPage(m_window->adweb1->page()->profile());
+    QSignalSpy plainLoaded(&plainPage, &QWebEnginePage::loadFinished);
+    plainPage.setHtml(QStringLiteral("<p>plain</p>"));
+    const bool loaded = plainLoaded.wait(kPatience);
+    writeConsoleError(&plainPage, "plain-page-error");
+    writeConsoleError(m_window->adweb1->page(), "upper-script-error");
+    writeConsoleError(m_window->adweb2->page(), "lower-script-error");
+    qInstallMessageHandler(previous);
+
+    QVERIFY(loaded);
+    QVERIFY2(messagesSeen.join(u'\n').contains("plain-page-error"), qPrintable(messagesSeen.join(u'\n')));
+    QVERIFY2(!messagesSeen.join(u'\n').contains("-script-error"), qPrintable(messagesSeen.join(u'\n')));
+    QVERIFY(!messagesSeen.join(u'\n').contains("upper-load-error"));
 }
 
 void TestAdPane::silentAdServersDoNotHoldUpTheWindow()
