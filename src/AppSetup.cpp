@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QIcon>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <unistd.h>
@@ -45,8 +46,6 @@ void prepareProcess()
 {
     appendEngineFlags();
     disableSandboxForRoot();
-    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
@@ -56,6 +55,8 @@ void prepareApplication(QApplication &app)
     app.setApplicationName(QStringLiteral("Tarvique"));
     app.setApplicationDisplayName(QStringLiteral("Tarvique"));
     app.setWindowIcon(QIcon(QStringLiteral(":/tarvique.png")));
+    // The web engine describes its set-up on every start; QT_LOGGING_RULES can bring it back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // 宋体 (SimSun) does not exist here; without a Simplified-Chinese substitute Qt would
     // draw Chinese with Japanese glyph shapes under non-Chinese locales.
     for (const QString &name : {QStringLiteral("宋体"), QStringLiteral("SimSun")})

@@ -68,9 +68,7 @@ void TestProject1::terminatingEndsAtOnceAndCleanly()
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("tarvique.updatecheck.debug=true;"
-                                      "qt.webenginecontext.info=false"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarvique.updatecheck.debug=true"));
     program.setProcessEnvironment(environment);
     m_standardError.clear();
     program.start(QStringLiteral(TARVIQUE_PROGRAM), {});
@@ -92,6 +90,7 @@ void TestProject1::terminatingEndsAtOnceAndCleanly()
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(exitTime < 1000, qPrintable(QStringLiteral("ended after %1 ms").arg(exitTime)));
     QVERIFY2(!m_standardError.contains("QThread"), m_standardError.constData());
+    QVERIFY2(!m_standardError.contains("qt.webenginecontext"), m_standardError.constData());
     QCOMPARE(site.requestedPaths(), QStringList{m_page.path()});
 }
 
