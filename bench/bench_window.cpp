@@ -6,6 +6,7 @@
 #include "Export.h"
 #include "LineList.h"
 #include "PhraseGenerator.h"
+#include "SchemeSinks.h"
 #include "Timing.h"
 #include "Unit1.h"
 
@@ -208,6 +209,9 @@ void benchMillionLineRun()
     std::printf("one-shot insert         %8.3f s\n", once);
     std::printf("chunked / one-shot: %.2fx  (target <= 1.2x)\n", chunked / once);
     std::printf("memory per list line: %.0f bytes  (target <= 600)\n", perLine);
+    const PhraseGenerator phrases(window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4);
+    std::printf("  the large-run question's estimate: %.0f bytes\n",
+                double(ListSink::bytesNeeded(phrases)) / double(phrases.total()));
 }
 
 } // namespace

@@ -15,6 +15,12 @@ ListSink::ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases)
     list->document()->setUndoRedoEnabled(false);
 }
 
+qint64 ListSink::bytesNeeded(const tarvique::PhraseGenerator &phrases)
+{
+    constexpr qint64 kBytesPerLine = 140;
+    return phrases.totalLength() * qint64(sizeof(QChar)) + phrases.total() * kBytesPerLine;
+}
+
 bool ListSink::takeNext(qint64 maxLines)
 {
     m_chunk.resize(0); // keeps its memory for the next chunk

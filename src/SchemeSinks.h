@@ -14,6 +14,10 @@ class ListSink : public SchemeRun::Sink
 public:
     ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases);
 
+    // Memory the phrases will take in the list: their text, and the text box's own cost
+    // per line (measured: about 140 bytes, with undo off during runs).
+    static qint64 bytesNeeded(const tarvique::PhraseGenerator &phrases);
+
     qint64 total() const override { return m_phrases.total(); }
     qint64 produced() const override { return m_phrases.produced(); }
     bool takeNext(qint64 maxLines) override;

@@ -28,9 +28,6 @@ using namespace tarvique;
 
 namespace {
 
-// What one line of the list costs in memory, as measured with the list's text box.
-constexpr qint64 kListBytesPerLine = 600;
-
 // Where a phrase built from these keywords could not be written in the encoding, or a
 // null string when every phrase can.
 QString unencodableKeyword(const QString &mainKeyword, const QStringList &keywords,
@@ -189,11 +186,11 @@ void TForm1::runScheme(int wordsPerPhrase)
         return;
     const QString mainKeyword = Edit1->text();
     const QStringList keywords = keywordsOf(Memo2->toPlainText());
-    const qint64 count = combinationCount(keywords.size(), wordsPerPhrase);
-    if (count == 0)
+    PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1);
+    if (phrases.total() == 0)
         return;
-    if (count > m_largeRunLines) {
-        switch (askAboutLargeRun(this, count, count * kListBytesPerLine)) {
+    if (phrases.total() > m_largeRunLines) {
+        switch (askAboutLargeRun(this, phrases.total(), ListSink::bytesNeeded(phrases))) {
         case LargeRunChoice::ToFile:
             streamToFile(mainKeyword, keywords, wordsPerPhrase);
             return;
@@ -203,7 +200,6 @@ void TForm1::runScheme(int wordsPerPhrase)
             break;
         }
     }
-    PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1);
     startRun(new SchemeRun(std::make_unique<ListSink>(Memo1, std::move(phrases)), this));
 }
 
