@@ -2,6 +2,7 @@
 // filling newly allocated memory of the same size, and against a plain Python script.
 // The engine asks for huge pages for a text this large; the fill is measured both
 // plainly and asking for them too, which shows the engine's own speed.
+#include "HugePages.h"
 #include "PhraseGenerator.h"
 #include "Timing.h"
 
@@ -16,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-
-#include <sys/mman.h>
 
 using namespace tarvique;
 
@@ -38,12 +37,8 @@ QStringList benchKeywords()
 void fillNewMemory(size_t bytes, bool hugePages)
 {
     std::unique_ptr<char[]> memory(new char[bytes]);
-    if (hugePages) {
-        constexpr uintptr_t kHugePage = 2u << 20;
-        const uintptr_t begin = (uintptr_t(memory.get()) + kHugePage - 1) & ~(kHugePage - 1);
-        const uintptr_t end = (uintptr_t(memory.get()) + bytes) & ~(kHugePage - 1);
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-    }
+    if (hugePages)
+        adviseHugePages(memory.get(), bytes);
     std::memset(memory.get(), 'x', bytes);
     asm volatile("" : : "r"(memory.get()) : "memory");
 }

@@ -49,7 +49,6 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-
     QIODevice &m_device;
     QStringEncoder m_encoder;
     QByteArray m_bytes;

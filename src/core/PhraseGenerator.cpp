@@ -1,14 +1,12 @@
 #include "PhraseGenerator.h"
 
+#include "HugePages.h"
 #include "NumberedLine.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
-
-#include <sys/mman.h>
 
 namespace tarvique {
 
@@ -60,23 +58,6 @@ void appendAscii(String &to, QStringView ascii)
 {
     for (QChar c : ascii)
         to.push_back(typename String::value_type(c.unicode()));
-}
-
-// Filling hundreds of megabytes of new memory page by page costs a fault every 4 KiB,
-// which on virtual machines can take longer than writing the text. Huge pages, where
-// the system lends them, cut that by a factor of 512.
-void adviseHugePages(void *memory, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kHugePage = 2u << 20;
-    const uintptr_t begin = (uintptr_t(memory) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (uintptr_t(memory) + bytes) & ~(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(memory);
-    Q_UNUSED(bytes);
-#endif
 }
 
 } // namespace
