@@ -2,8 +2,8 @@
 // filling newly allocated memory of the same size, and against a plain Python script.
 // The engine asks for huge pages for a text this large; the fill is measured both
 // plainly and asking for them too, which shows the engine's own speed.
-#include "HugePages.h"
-#include "PhraseGenerator.h"
+#include "core/HugePages.h"
+#include "core/PhraseGenerator.h"
 #include "Timing.h"
 
 #include <QCoreApplication>

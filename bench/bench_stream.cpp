@@ -1,8 +1,8 @@
 // Streaming scheme four on 200 keywords (64,684,950 lines) to a file, as the window does
 // it for runs too large for the list, against plain sequential writing of as many bytes.
-#include "Export.h"
-#include "SchemeRun.h"
-#include "SchemeSinks.h"
+#include "core/Export.h"
+#include "core/SchemeRun.h"
+#include "core/FileSink.h"
 #include "Timing.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // against the engine writing the same bytes straight to a file; and a 1,000,000-line run:
 // the event loop's longest stall, its time against a one-shot insert, memory per line.
 #include "AppSetup.h"
-#include "Export.h"
-#include "LineList.h"
-#include "PhraseGenerator.h"
-#include "SchemeSinks.h"
+#include "core/Export.h"
+#include "core/LineList.h"
+#include "core/PhraseGenerator.h"
+#include "ListSink.h"
 #include "Timing.h"
 #include "Unit1.h"
 

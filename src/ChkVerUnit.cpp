@@ -1,11 +1,9 @@
 #include "ChkVerUnit.h"
 
-#include "Unit1.h"
+#include "CheckThreads.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,86 +14,23 @@
 // Off unless asked for, e.g. QT_LOGGING_RULES="tarvique.updatecheck.debug=true".
 Q_LOGGING_CATEGORY(lcUpdateCheck, "tarvique.updatecheck", QtInfoMsg)
 
-namespace tarvique {
-
-CheckThreads &CheckThreads::instance()
-{
-    static CheckThreads threads;
-    return threads;
-}
-
-CheckThreads::CheckThreads()
-{
-    moveToThread(QCoreApplication::instance()->thread());
-}
-
-void CheckThreads::start(QThread *thread)
-{
-    thread->moveToThread(this->thread());
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QObject::destroyed, this, &CheckThreads::forgetDeleted);
-    {
-        QMutexLocker lock(&m_mutex);
-        m_threads.append(thread);
-    }
-    thread->start();
-}
-
-// A thread made but not started yet ignores the stop request; the next round repeats it.
-void CheckThreads::stopAll()
-{
-    m_stopping = true;
-    for (auto threads = unfinished(); !threads.isEmpty(); threads = unfinished()) {
-        for (const QPointer<QThread> &thread : threads) {
-            thread->requestInterruption();
-            thread->quit();
-        }
-        for (const QPointer<QThread> &thread : threads)
-            while (thread && !thread->wait(20))
-                QCoreApplication::processEvents();
-    }
-    m_stopping = false;
-}
-
-QList<QPointer<QThread>> CheckThreads::unfinished()
-{
-    QMutexLocker lock(&m_mutex);
-    QList<QPointer<QThread>> running;
-    for (const QPointer<QThread> &thread : std::as_const(m_threads))
-        if (thread && !thread->isFinished())
-            running.append(thread);
-    return running;
-}
-
-void CheckThreads::forgetDeleted()
-{
-    QMutexLocker lock(&m_mutex);
-    m_threads.removeIf([](const QPointer<QThread> &thread) { return thread.isNull(); });
-    const bool none = m_threads.isEmpty();
-    lock.unlock();
-    if (none)
-        emit allFinished();
-}
-
-} // namespace tarvique
-
 namespace {
 
 // Redirects are not followed: a 3xx reply arrives as it is and counts as a failure.
-QNetworkRequest pageRequest(const QUrl &url)
+QNetworkRequest pageRequest(const QUrl &url, const UpdateSite::Limits &limits)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(int(TChkVer::limits.inactivity.count()));
+    request.setTransferTimeout(int(limits.inactivity.count()));
     return request;
 }
 
 // Adds what has arrived to the body; a body over the limit ends the request as a failure.
-void takeBody(QNetworkReply &reply, QByteArray &body)
+void takeBody(QNetworkReply &reply, QByteArray &body, qsizetype maxBody)
 {
     body += reply.readAll();
-    if (body.size() > TChkVer::limits.maxBody)
+    if (body.size() > maxBody)
         reply.abort();
 }
 
@@ -107,13 +42,11 @@ bool isSuccess(const QNetworkReply &reply)
 
 } // namespace
 
-TChkVer::Limits TChkVer::limits;
-
-TChkVer::TChkVer(const QString &version, const QString &page, TForm1 *form)
+TChkVer::TChkVer(const QString &version, const QString &page, TForm1 *form, const UpdateSite &site)
     : FVersion(version),
       FPage(page),
       FForm(form),
-      m_updateBase(form->addresses().updateBase)
+      m_site(site)
 {
     tarvique::CheckThreads::instance().start(this);
 }
@@ -137,13 +70,13 @@ void TChkVer::Execute()
 std::optional<QByteArray> TChkVer::fetchPage()
 {
     QNetworkAccessManager network;
-    const QUrl page(m_updateBase + FPage);
-    const std::unique_ptr<QNetworkReply> reply(network.get(pageRequest(page)));
+    const QUrl page(m_site.base + FPage);
+    const std::unique_ptr<QNetworkReply> reply(network.get(pageRequest(page, m_site.limits)));
     QByteArray body;
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] { takeBody(*reply, body); });
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] { takeBody(*reply, body, m_site.limits.maxBody); });
     QEventLoop loop;
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(limits.overall, reply.get(), &QNetworkReply::abort);
+    QTimer::singleShot(m_site.limits.overall, reply.get(), &QNetworkReply::abort);
     loop.exec(); // also ends when the program stops this thread (QThread::quit)
     if (!reply->isFinished() || !isSuccess(*reply))
         return std::nullopt; // an unfinished request ends with its reply

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QMutex>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -12,40 +8,22 @@
 
 class TForm1;
 
-namespace tarvique {
+// Where the update check asks and how long and how much it may take. The window holds it
+// and the starter hands it to the checker.
+struct UpdateSite {
+    struct Limits {
+        std::chrono::milliseconds inactivity{30'000};
+        std::chrono::milliseconds overall{60'000};
+        qsizetype maxBody = 1024 * 1024;
+    };
 
-// The update check's threads. Each one is deleted on the main thread once it has finished;
-// before the program ends, every one still running is stopped and waited for.
-class CheckThreads : public QObject
-{
-    Q_OBJECT
-
-public:
-    static CheckThreads &instance();
-
-    // Takes over a thread made on the calling thread and starts it.
-    void start(QThread *thread);
-
-    // Main thread only. Makes every coming question answer No, stops the request and waits
-    // for every thread while the main thread keeps serving them.
-    void stopAll();
-    bool isStopping() const { return m_stopping; }
-
-signals:
-    // The last thread has ended and has been deleted.
-    void allFinished();
-
-private:
-    CheckThreads();
-    QList<QPointer<QThread>> unfinished();
-    void forgetDeleted();
-
-    QMutex m_mutex;
-    QList<QPointer<QThread>> m_threads;
-    bool m_stopping = false;
+    QString base; // the page's name is appended directly, without a separator
+    Limits limits;
 };
 
-} // namespace tarvique
+// Main thread, defined by the window: offers the new version and, on Yes, opens its
+// download in the user's browser. Answers No at once while the program is stopping.
+void AskForUpdate();
 
 // Asks the update site, once, whether a newer version exists, on a thread of its own; asks
 // the user on the main thread when it does. Starts at once and deletes itself when done.
@@ -54,15 +32,7 @@ class TChkVer final : public QThread
     Q_OBJECT
 
 public:
-    // How long the request may take and how large the page may be.
-    struct Limits {
-        std::chrono::milliseconds inactivity{30'000};
-        std::chrono::milliseconds overall{60'000};
-        qsizetype maxBody = 1024 * 1024;
-    };
-    static Limits limits;
-
-    TChkVer(const QString &version, const QString &page, TForm1 *form);
+    TChkVer(const QString &version, const QString &page, TForm1 *form, const UpdateSite &site);
 
     QString FVersion;
     QString FPage;
@@ -77,5 +47,5 @@ private:
     std::optional<QByteArray> fetchPage();
     void NotifyNewVersion();
 
-    QString m_updateBase;
+    const UpdateSite m_site;
 };

@@ -1,5 +1,5 @@
 #include "AppSetup.h"
-#include "QuitOnTerminate.h"
+#include "core/QuitOnTerminate.h"
 #include "Unit1.h"
 
 #include <QApplication>

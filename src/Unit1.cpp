@@ -1,14 +1,15 @@
 #include "Unit1.h"
 
 #include "AdPane.h"
-#include "ChkVerUnit.h"
+#include "CheckThreads.h"
 #include "EditMenu.h"
-#include "Export.h"
-#include "LineList.h"
-#include "PhraseGenerator.h"
+#include "core/Export.h"
+#include "core/FileSink.h"
+#include "core/LineList.h"
+#include "core/PhraseGenerator.h"
 #include "Prompts.h"
-#include "SchemeRun.h"
-#include "SchemeSinks.h"
+#include "core/SchemeRun.h"
+#include "ListSink.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -41,10 +42,11 @@ QString unencodableKeyword(const QString &mainKeyword, const QStringList &keywor
 
 } // namespace
 
-TForm1::TForm1(const Addresses &addresses, QWidget *parent)
+TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimits, QWidget *parent)
     : QWidget(parent),
       sd(new QFileDialog(this)),
-      m_addresses(addresses)
+      m_addresses(addresses),
+      m_updateLimits(updateLimits)
 {
     setUpExportDialog(sd);
     setupUi(this);
@@ -148,7 +150,7 @@ void TForm1::FormCreate()
 
 void StartChkVer()
 {
-    new TChkVer(QStringLiteral("10003"), QStringLiteral("vantorel.php"), Form1);
+    new TChkVer(QStringLiteral("10003"), QStringLiteral("vantorel.php"), Form1, Form1->updateSite());
 }
 
 // While the program is stopping the check, the answer is No without asking.

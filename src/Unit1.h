@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Addresses.h"
+#include "ChkVerUnit.h"
 
 #include <QWidget>
 
@@ -21,12 +22,14 @@ class TForm1 : public QWidget, public Ui::TForm1
 
 public:
     explicit TForm1(const tarvique::Addresses &addresses = tarvique::Addresses::fromBuild(),
-                    QWidget *parent = nullptr);
+                    const UpdateSite::Limits &updateLimits = {}, QWidget *parent = nullptr);
     ~TForm1() override;
 
     QFileDialog *sd; // the export's save dialog
 
     const tarvique::Addresses &addresses() const { return m_addresses; }
+    // Where and within which limits the update check asks; fixed once the window exists.
+    UpdateSite updateSite() const { return {m_addresses.updateBase, m_updateLimits}; }
 
     // Lines of the keyword list as the schemes count them (a final empty line is not one).
     qint64 listLineCount() const;
@@ -66,7 +69,8 @@ private:
     QString askExportPath();
     void writeExport(const QString &path, const QString &list);
 
-    tarvique::Addresses m_addresses;
+    const tarvique::Addresses m_addresses;
+    const UpdateSite::Limits m_updateLimits;
     SchemeRun *m_run = nullptr;
     qint64 m_largeRunLines = 1'000'000;
     QLabel *m_lineCount;
@@ -80,5 +84,3 @@ extern TForm1 *Form1;
 
 // Body of the update check's starter thread: makes the checker thread, which starts at once.
 void StartChkVer();
-// Main thread: offers the new version and, on Yes, opens its download in the user's browser.
-void AskForUpdate();

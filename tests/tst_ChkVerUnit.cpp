@@ -2,6 +2,7 @@
 #include "DialogScript.h"
 #include "HttpTestServer.h"
 #include "TestSupport.h"
+#include "CheckThreads.h"
 #include "Unit1.h"
 
 #include <QSignalSpy>
@@ -26,7 +27,7 @@ const QUrl kDownload(QStringLiteral("https://download.tarvique.test/Brennick.rar
 constexpr qsizetype kMiB = 1024 * 1024;
 
 // Short enough for tests, long enough for a busy machine.
-constexpr TChkVer::Limits kQuickLimits{5s, 10s, kMiB};
+constexpr UpdateSite::Limits kQuickLimits{5s, 10s, kMiB};
 // A limit a test must never reach: a missing stop or time-out then fails the wait.
 constexpr std::chrono::milliseconds kNever = 10min;
 
@@ -56,7 +57,7 @@ quint16 refusedPort()
 
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(HttpTestServer::Reply)
-Q_DECLARE_METATYPE(TChkVer::Limits)
+Q_DECLARE_METATYPE(UpdateSite::Limits)
 
 class TestChkVerUnit : public QObject
 {
@@ -84,6 +85,7 @@ private:
 
     std::unique_ptr<HttpTestServer> m_server;
     std::unique_ptr<QSignalSpy> m_checksEnded;
+    UpdateSite::Limits m_limits;
     TForm1 *m_window = nullptr;
 };
 
@@ -94,7 +96,7 @@ void TestChkVerUnit::initTestCase()
 
 void TestChkVerUnit::init()
 {
-    TChkVer::limits = kQuickLimits;
+    m_limits = kQuickLimits;
     m_server = std::make_unique<HttpTestServer>();
     QVERIFY(m_server->isListening());
     m_server->route(kMovedPath, replyWith(200, "10004"));
@@ -128,7 +130,7 @@ void TestChkVerUnit::openWindow(Target target)
     tarvique::Addresses addresses = testsupport::quietAddresses();
     addresses.updateBase = updateBase(target);
     addresses.download = kDownload;
-    m_window = new TForm1(addresses);
+    m_window = new TForm1(addresses, m_limits);
     m_window->show();
 }
 
@@ -136,11 +138,11 @@ void TestChkVerUnit::replyDecidesWhetherToAsk_data()
 {
     QTest::addColumn<Target>("target");
     QTest::addColumn<HttpTestServer::Reply>("reply");
-    QTest::addColumn<TChkVer::Limits>("limits");
+    QTest::addColumn<UpdateSite::Limits>("limits");
     QTest::addColumn<bool>("asks");
 
     const auto row = [](const char *name, Target target, const HttpTestServer::Reply &reply,
-                        TChkVer::Limits limits = kQuickLimits) -> QTestData & {
+                        UpdateSite::Limits limits = kQuickLimits) -> QTestData & {
         return QTest::newRow(name) << target << reply << limits;
     };
     const Target server = Target::Server;
@@ -173,10 +175,10 @@ void TestChkVerUnit::replyDecidesWhetherToAsk()
 {
     QFETCH(Target, target);
     QFETCH(HttpTestServer::Reply, reply);
-    QFETCH(TChkVer::Limits, limits);
+    QFETCH(UpdateSite::Limits, limits);
     QFETCH(bool, asks);
 
-    TChkVer::limits = limits;
+    m_limits = limits;
     m_server->route(kPagePath, reply);
     testsupport::BrowserRecorder browser;
     DialogScript script;
@@ -226,8 +228,8 @@ void TestChkVerUnit::answerDecidesWhatOpens()
 // The server holds the request open; only the program itself can end it.
 void TestChkVerUnit::openWindowOnPendingRequest()
 {
-    TChkVer::limits.inactivity = kNever;
-    TChkVer::limits.overall = kNever;
+    m_limits.inactivity = kNever;
+    m_limits.overall = kNever;
     m_server->route(kPagePath, replyWith(200, "10004", Behaviour::NeverAnswer));
     QSignalSpy requested(m_server.get(), &HttpTestServer::requested);
     openWindow(Target::Server);

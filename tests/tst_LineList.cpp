@@ -1,5 +1,5 @@
-#include "LineList.h"
-#include "NumberedLine.h"
+#include "core/LineList.h"
+#include "core/NumberedLine.h"
 
 #include <QTest>
 

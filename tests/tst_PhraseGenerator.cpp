@@ -1,4 +1,4 @@
-#include "PhraseGenerator.h"
+#include "core/PhraseGenerator.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "DialogScript.h"
-#include "Export.h"
-#include "LineList.h"
+#include "core/Export.h"
+#include "core/LineList.h"
 #include "ScratchDisk.h"
 #include "TestSupport.h"
 #include "Unit1.h"

@@ -1,7 +1,7 @@
-#include "Export.h"
+#include "core/Export.h"
 
-#include "LineList.h"
-#include "NumberedLine.h"
+#include "core/LineList.h"
+#include "core/NumberedLine.h"
 
 #include <langinfo.h>
 

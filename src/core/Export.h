@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PhraseGenerator.h"
+#include "core/PhraseGenerator.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "HugePages.h"
+#include "core/HugePages.h"
 
 #include <cstdint>
 

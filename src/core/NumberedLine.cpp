@@ -1,4 +1,4 @@
-#include "NumberedLine.h"
+#include "core/NumberedLine.h"
 
 namespace tarvique {
 

@@ -1,7 +1,7 @@
-#include "PhraseGenerator.h"
+#include "core/PhraseGenerator.h"
 
-#include "HugePages.h"
-#include "NumberedLine.h"
+#include "core/HugePages.h"
+#include "core/NumberedLine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Export.h"
-#include "SchemeRun.h"
+#include "core/PhraseGenerator.h"
+#include "core/SchemeRun.h"
 
 #include <QPointer>
 
@@ -32,27 +32,4 @@ private:
     int m_start;
     bool m_startsNewLine;
     bool m_first = true;
-};
-
-// Writes a run's phrases to a file as the export would: no numbers, CR LF after each,
-// the chosen encoding, the old file replaced only when all was written.
-class FileSink : public SchemeRun::Sink
-{
-public:
-    // The phrases come already encoded (tarvique::exportPhrases).
-    FileSink(const QString &path, const QByteArray &encoding, tarvique::EncodedPhraseGenerator phrases);
-
-    bool open();
-    qint64 total() const override { return m_phrases.total(); }
-    qint64 produced() const override { return m_phrases.produced(); }
-    bool takeNext(qint64 maxLines) override;
-    bool finish() override;
-    void abandon() override;
-    QString errorString() const override { return m_result.error; }
-
-private:
-    tarvique::ReplacingTextFile m_file;
-    tarvique::EncodedPhraseGenerator m_phrases;
-    QByteArray m_chunk;
-    tarvique::SaveResult m_result{tarvique::SaveResult::Saved, {}};
 };

@@ -1,4 +1,4 @@
-#include "SchemeRun.h"
+#include "core/SchemeRun.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "QuitOnTerminate.h"
+#include "core/QuitOnTerminate.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,0 +1,36 @@
+#include "core/FileSink.h"
+
+FileSink::FileSink(const QString &path, const QByteArray &encoding, tarvique::EncodedPhraseGenerator phrases)
+    : m_file(path, encoding),
+      m_phrases(std::move(phrases))
+{
+}
+
+bool FileSink::open()
+{
+    if (m_file.open())
+        return true;
+    m_result = m_file.failure();
+    return false;
+}
+
+bool FileSink::takeNext(qint64 maxLines)
+{
+    m_chunk.resize(0); // keeps its memory for the next chunk
+    m_phrases.appendTo(m_chunk, maxLines);
+    if (m_file.writeEncoded(m_chunk))
+        return true;
+    m_result = m_file.failure();
+    return false;
+}
+
+bool FileSink::finish()
+{
+    m_result = m_file.write(u"\r\n") ? m_file.commit() : m_file.failure();
+    return m_result.outcome == tarvique::SaveResult::Saved;
+}
+
+void FileSink::abandon()
+{
+    m_file.discard();
+}
