@@ -80,7 +80,7 @@ double literalPort(TForm1 &window)
     box.setFont(window.Memo1->font());
     box.show();
     const QStringList words = keywordsOf(window.Memo2->toPlainText());
-    PhraseGenerator phrases(window.Edit1->text(), words, 4, 1, {false, QStringLiteral("\n")});
+    PhraseGenerator phrases(window.Edit1->text(), words, 4, 1, {.numbered = false, .separator = QStringLiteral("\n")});
     const QStringList lines = phrases.buildAll().split(u'\n');
     return secondsOf([&] {
         for (const QString &phrase : lines) {
@@ -134,7 +134,7 @@ void benchExport()
             file.open(QIODevice::WriteOnly);
             TextWriter writer(file, encoding);
             PhraseGenerator phrases(window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4, 1,
-                                    {false, QStringLiteral("\r\n")});
+                                    {.numbered = false, .separator = QStringLiteral("\r\n")});
             QString chunk;
             while (!phrases.atEnd()) {
                 chunk.clear();

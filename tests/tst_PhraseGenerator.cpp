@@ -161,7 +161,7 @@ void TestPhraseGenerator::chunksJoinToTheWholeRun()
 void TestPhraseGenerator::unnumberedStyleWritesBarePhrases()
 {
     const QStringList keywords{"x", "价格", "z", "w"};
-    PhraseGenerator generator("a", keywords, 3, 1, {false, QStringLiteral("\r\n")});
+    PhraseGenerator generator("a", keywords, 3, 1, {.numbered = false, .separator = QStringLiteral("\r\n")});
     const QString expected = bruteForcePhrases("a", keywords, 3).join(QStringLiteral("\r\n"));
     QCOMPARE(generator.totalLength(), expected.size());
     QCOMPARE(generator.buildAll(), expected);

@@ -92,7 +92,7 @@ EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringLi
     for (const QString &keyword : keywords)
         encodedKeywords.append(encoded(keyword, encoding));
     return EncodedPhraseGenerator(encoded(mainKeyword, encoding), encodedKeywords, wordsPerPhrase, 1,
-                                  {false, encoded(kCrLf.toString(), encoding)});
+                                  {.numbered = false, .separator = encoded(kCrLf.toString(), encoding)});
 }
 
 TextWriter::TextWriter(QIODevice &device, const QByteArray &encoding)

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
 namespace tarvique {
 
@@ -22,19 +21,6 @@ int decimalDigits(qint64 n)
     return digits;
 }
 
-// Lines are put together from a few short runs of characters. Copying them in fixed
-// blocks, rounded up, beats a memcpy call per run; sources and targets are padded by
-// one block so the overshoot stays inside memory of our own.
-constexpr size_t kBlock = 8;
-
-template <typename Char>
-inline Char *copyRun(Char *dst, const Char *src, qsizetype count)
-{
-    for (qsizetype i = 0; i < count; i += qsizetype(kBlock))
-        std::memcpy(dst + i, src + i, kBlock * sizeof(Char));
-    return dst + count;
-}
-
 template <typename Char>
 const Char *unitsOf(const QString &text)
 {
@@ -47,20 +33,68 @@ const Char *unitsOf(const QByteArray &text)
     return text.constData();
 }
 
-template <typename String>
-void appendAscii(String &to, std::string_view ascii)
-{
-    to.append(ascii.begin(), ascii.end());
-}
-
-template <typename String>
-void appendAscii(String &to, QStringView ascii)
-{
-    for (QChar c : ascii)
-        to.push_back(typename String::value_type(c.unicode()));
-}
-
 } // namespace
+
+template <typename Char>
+void PaddedText<Char>::assign(const Char *units, qsizetype count)
+{
+    m_units.assign(units, size_t(count));
+    pad();
+}
+
+template <typename Char>
+void PaddedText<Char>::append(const Char *units, qsizetype count)
+{
+    unpad();
+    m_units.append(units, size_t(count));
+    pad();
+}
+
+template <typename Char>
+void PaddedText<Char>::append(const PaddedText &other, qsizetype from, qsizetype count)
+{
+    Q_ASSERT(from >= 0 && from + count <= other.size());
+    append(other.m_units.data() + from, count);
+}
+
+template <typename Char>
+void PaddedText<Char>::push_back(Char unit)
+{
+    append(&unit, 1);
+}
+
+template <typename Char>
+void PaddedText<Char>::appendAscii(QStringView ascii)
+{
+    unpad();
+    for (QChar c : ascii)
+        m_units.push_back(Char(c.unicode()));
+    pad();
+}
+
+template <typename Char>
+void PaddedText<Char>::truncate(qsizetype count)
+{
+    Q_ASSERT(count >= 0 && count <= size());
+    m_units.resize(size_t(count));
+    pad();
+}
+
+// Lines are put together from a few short runs of characters. Copying them in fixed
+// blocks, rounded up, beats a memcpy call per run; the padding of the source and the
+// room past the target keep the overshoot inside memory of our own.
+template <typename Char>
+Char *PaddedText<Char>::copyTo(Char *dst, qsizetype from, qsizetype count) const
+{
+    Q_ASSERT(from >= 0 && count >= 0 && from + count <= size());
+    const Char *src = m_units.data() + from;
+    for (qsizetype i = 0; i < count; i += kBlock)
+        std::memcpy(dst + i, src + i, size_t(kBlock) * sizeof(Char));
+    return dst + count;
+}
+
+template class PaddedText<char16_t>;
+template class PaddedText<char>;
 
 qint64 combinationCount(qint64 m, int k)
 {
@@ -94,11 +128,10 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const 
 {
     m_offsets.reserve(size_t(keywords.size()) + 1);
     for (const Text &keyword : keywords) {
-        m_offsets.push_back(qsizetype(m_pool.size()));
-        m_pool.append(unitsOf<Char>(keyword), size_t(keyword.size()));
+        m_offsets.push_back(m_pool.size());
+        m_pool.append(unitsOf<Char>(keyword), keyword.size());
     }
-    m_offsets.push_back(qsizetype(m_pool.size()));
-    m_pool.append(kBlock, Char(0));
+    m_offsets.push_back(m_pool.size());
 
     m_total = combinationCount(m_keywordCount, m_k);
     if (m_total == 0)
@@ -127,16 +160,23 @@ qint64 BasicPhraseGenerator<Text>::digitCharacters(qint64 first, qint64 count) c
 }
 
 template <typename Text>
+qint64 BasicPhraseGenerator<Text>::fixedCharactersPerLine() const
+{
+    return m_main.size() + m_k + m_style.separator.size()
+           + (m_style.numbered ? kNumberSeparator.size() : 0);
+}
+
+// The first line has no separator before it.
+template <typename Text>
 qint64 BasicPhraseGenerator<Text>::totalLength() const
 {
     if (m_total == 0)
         return 0;
     // Every keyword stands in C(m-1, k-1) of the phrases.
     const qint64 keywordChars = combinationCount(m_keywordCount - 1, m_k - 1) * qint64(m_offsets.back());
-    qint64 length = m_total * (m_main.size() + m_k) + keywordChars
-                    + (m_total - 1) * m_style.separator.size();
+    qint64 length = m_total * fixedCharactersPerLine() - m_style.separator.size() + keywordChars;
     if (m_style.numbered)
-        length += digitCharacters(m_firstNumber, m_total) + m_total * kNumberSeparator.size();
+        length += digitCharacters(m_firstNumber, m_total);
     return length;
 }
 
@@ -147,11 +187,11 @@ qint64 BasicPhraseGenerator<Text>::longestLine() const
     for (qsizetype i = 0; i < m_keywordCount; ++i)
         lengths.push_back(m_offsets[size_t(i) + 1] - m_offsets[size_t(i)]);
     std::partial_sort(lengths.begin(), lengths.begin() + m_k, lengths.end(), std::greater<>());
-    qint64 longest = m_main.size() + m_k + m_style.separator.size();
+    qint64 longest = fixedCharactersPerLine();
     for (int i = 0; i < m_k; ++i)
         longest += lengths[size_t(i)];
     if (m_style.numbered)
-        longest += decimalDigits(m_firstNumber + m_total - 1) + kNumberSeparator.size();
+        longest += decimalDigits(m_firstNumber + m_total - 1);
     return longest;
 }
 
@@ -159,16 +199,16 @@ template <typename Text>
 void BasicPhraseGenerator<Text>::rebuildPrefixFrom(int level)
 {
     if (level == 0) {
-        m_prefix.assign(unitsOf<Char>(m_main), size_t(m_main.size()));
+        m_prefix.assign(unitsOf<Char>(m_main), m_main.size());
         m_prefix.push_back(Char(' '));
     } else {
-        m_prefix.resize(size_t(m_prefixEnd[level - 1]));
+        m_prefix.truncate(m_prefixEnd[level - 1]);
     }
     for (int l = level; l < m_k - 1; ++l) {
         const size_t at = size_t(m_index[l]);
-        m_prefix.append(m_pool, size_t(m_offsets[at]), size_t(m_offsets[at + 1] - m_offsets[at]));
+        m_prefix.append(m_pool, m_offsets[at], m_offsets[at + 1] - m_offsets[at]);
         m_prefix.push_back(Char(' '));
-        m_prefixEnd[l] = qsizetype(m_prefix.size());
+        m_prefixEnd[l] = m_prefix.size();
     }
     rebuildHead();
 }
@@ -176,15 +216,13 @@ void BasicPhraseGenerator<Text>::rebuildPrefixFrom(int level)
 template <typename Text>
 void BasicPhraseGenerator<Text>::rebuildHead()
 {
-    m_head.assign(unitsOf<Char>(m_style.separator), size_t(m_style.separator.size()));
+    m_head.assign(unitsOf<Char>(m_style.separator), m_style.separator.size());
     if (m_style.numbered) {
-        appendAscii(m_head, std::to_string(m_nextNumber));
-        m_digitsEnd = qsizetype(m_head.size());
-        appendAscii(m_head, kNumberSeparator);
+        m_head.appendAscii(QString::number(m_nextNumber));
+        m_digitsEnd = m_head.size();
+        m_head.appendAscii(kNumberSeparator);
     }
-    m_head += m_prefix;
-    m_headLength = qsizetype(m_head.size());
-    m_head.append(kBlock, Char(0));
+    m_head.append(m_prefix, 0, m_prefix.size());
 }
 
 template <typename Text>
@@ -208,43 +246,37 @@ template <typename Text>
 void BasicPhraseGenerator<Text>::incrementNumber()
 {
     ++m_nextNumber;
-    Char &lastDigit = m_head[size_t(m_digitsEnd - 1)];
+    Char &lastDigit = m_head[m_digitsEnd - 1];
     if (lastDigit != Char('9')) {
         ++lastDigit;
         return;
     }
     qsizetype i = m_digitsEnd - 1;
-    while (i >= m_style.separator.size() && m_head[size_t(i)] == Char('9'))
-        m_head[size_t(i--)] = Char('0');
+    while (i >= m_style.separator.size() && m_head[i] == Char('9'))
+        m_head[i--] = Char('0');
     if (i < m_style.separator.size())
         rebuildHead(); // one digit more
     else
-        ++m_head[size_t(i)];
+        ++m_head[i];
 }
 
 template <typename Text>
 typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLines(Char *dst, qint64 count)
 {
     const qsizetype last = m_k - 1;
-    const Char *pool = m_pool.data();
     const qsizetype *offsets = m_offsets.data();
     // The run's first line has no separator before it.
     qsizetype skip = m_produced == 0 ? m_style.separator.size() : 0;
     while (count > 0) {
         // Every line until the last keyword wraps shares the head; only it and the
-        // number change. Locals keep the copies from reloading members after each one.
+        // number change.
         const qsizetype end = std::min<qsizetype>(m_keywordCount, m_index[last] + qsizetype(count));
-        const Char *head = m_head.data();
-        qsizetype headLength = m_headLength;
         for (qsizetype at = m_index[last]; at < end; ++at) {
-            dst = copyRun(dst, head + skip, headLength - skip);
-            dst = copyRun(dst, pool + offsets[at], offsets[at + 1] - offsets[at]);
+            dst = m_head.copyTo(dst, skip, m_head.size() - skip);
+            dst = m_pool.copyTo(dst, offsets[at], offsets[at + 1] - offsets[at]);
             skip = 0;
-            if (m_style.numbered) {
+            if (m_style.numbered)
                 incrementNumber();
-                head = m_head.data();
-                headLength = m_headLength;
-            }
         }
         m_produced += end - m_index[last];
         count -= end - m_index[last];
@@ -259,7 +291,7 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::reserveTa
                                                                               qsizetype units) const
 {
     const qsizetype start = out.size();
-    out.resize(start + units + qsizetype(kBlock));
+    out.resize(start + units + Padded::kBlock);
     Char *tail = reinterpret_cast<Char *>(out.data()) + start;
     adviseHugePages(tail, size_t(units) * sizeof(Char));
     return tail;
@@ -272,8 +304,10 @@ qint64 BasicPhraseGenerator<Text>::appendTo(Text &out, qint64 maxLines)
     if (lines <= 0)
         return 0;
     const qsizetype start = out.size();
-    Char *begin = reserveTail(out, qsizetype(lines * longestLine()));
+    const qsizetype room = qsizetype(lines * longestLine());
+    Char *begin = reserveTail(out, room);
     const Char *end = writeLines(begin, lines);
+    Q_ASSERT(end - begin <= room);
     out.resize(start + (end - begin));
     return lines;
 }
@@ -281,9 +315,12 @@ qint64 BasicPhraseGenerator<Text>::appendTo(Text &out, qint64 maxLines)
 template <typename Text>
 Text BasicPhraseGenerator<Text>::buildAll()
 {
+    Q_ASSERT(m_produced == 0);
     Text text;
     const qsizetype length = qsizetype(totalLength());
-    writeLines(reserveTail(text, length), m_total - m_produced);
+    Char *begin = reserveTail(text, length);
+    [[maybe_unused]] const Char *end = writeLines(begin, m_total - m_produced);
+    Q_ASSERT(end - begin == length);
     text.resize(length);
     return text;
 }

@@ -16,6 +16,38 @@ namespace tarvique {
 // Number of k-element sets out of m, saturated at the largest qint64.
 qint64 combinationCount(qint64 m, int k);
 
+// Text that lines are copied from in fixed blocks (see copyTo): it always keeps one block
+// of zeros past its end, so a block that overshoots a run stays inside its own memory.
+// Every source of a line is one of these; nothing else can be copied from.
+template <typename Char>
+class PaddedText
+{
+public:
+    static constexpr qsizetype kBlock = 8;
+
+    PaddedText() { pad(); }
+
+    qsizetype size() const { return qsizetype(m_units.size()) - kBlock; }
+    Char &operator[](qsizetype at) { return m_units[size_t(at)]; }
+
+    void assign(const Char *units, qsizetype count);
+    void append(const Char *units, qsizetype count);
+    void append(const PaddedText &other, qsizetype from, qsizetype count);
+    void push_back(Char unit);
+    void appendAscii(QStringView ascii);
+    void truncate(qsizetype count);
+
+    // Copies count units from position `from` to dst, which must have one block of room
+    // past dst + count; returns dst + count.
+    Char *copyTo(Char *dst, qsizetype from, qsizetype count) const;
+
+private:
+    void unpad() { m_units.resize(m_units.size() - kBlock); }
+    void pad() { m_units.append(size_t(kBlock), Char(0)); }
+
+    std::basic_string<Char> m_units;
+};
+
 // Builds the phrases "main kw1 .. kwk" for every k-set of keyword positions, in
 // lexicographic order of the positions, optionally numbered from a first number.
 // Lines are written separated by a separator (none before the first line of the run),
@@ -28,6 +60,7 @@ class BasicPhraseGenerator
 public:
     static constexpr int kMaxWords = 4;
 
+    // Set by name: Style{.numbered = false, .separator = ...}.
     struct Style {
         bool numbered = true;
         Text separator = Text("\n");
@@ -53,8 +86,11 @@ public:
 
 private:
     using Char = std::conditional_t<std::is_same_v<Text, QString>, char16_t, char>;
-    using String = std::basic_string<Char>;
+    using Padded = PaddedText<Char>;
 
+    // Characters every line has whatever its keywords and number: the main keyword, the
+    // blanks before the keywords, the separator, and ". " when numbered.
+    qint64 fixedCharactersPerLine() const;
     qint64 longestLine() const;
     qint64 digitCharacters(qint64 first, qint64 count) const;
     void rebuildPrefixFrom(int level);
@@ -67,7 +103,7 @@ private:
     int m_k;
     Style m_style;
     Text m_main;
-    String m_pool;            // all keywords back to back, padded for block copies
+    Padded m_pool;            // all keywords back to back
     std::vector<qsizetype> m_offsets; // keyword i is m_pool[m_offsets[i], m_offsets[i + 1])
     qsizetype m_keywordCount = 0;
     qint64 m_firstNumber;
@@ -77,11 +113,10 @@ private:
 
     std::array<qsizetype, kMaxWords> m_index{};
     std::array<qsizetype, kMaxWords> m_prefixEnd{}; // prefix length after each level
-    String m_prefix;                                // "main kw1 .. kw(k-1) "
+    Padded m_prefix;                                // "main kw1 .. kw(k-1) "
     // What every line of the current prefix starts with: separator, number, ". ", prefix.
     // The number's digits are counted up in place.
-    String m_head;
-    qsizetype m_headLength = 0;
+    Padded m_head;
     qsizetype m_digitsEnd = 0;
 };
 
