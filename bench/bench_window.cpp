@@ -1,7 +1,8 @@
 // Speed of the window: scheme four for 40 keywords (91,390 lines) from click to drawn,
-// against appending the lines one by one; exporting 1,000,000 list lines to a file,
-// against the engine writing the same bytes straight to a file; and a 1,000,000-line run:
-// the event loop's longest stall, its time against a one-shot insert, memory per line.
+// against inserting the same lines into a bare document; exporting 1,000,000 list lines
+// to a file, against the engine writing the same bytes straight to a file; and a
+// 1,000,000-line run: the event loop's longest stall, its time against a one-shot insert,
+// memory per line.
 #include "AppSetup.h"
 #include "core/Export.h"
 #include "core/LineList.h"
@@ -14,10 +15,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace tarvique;
@@ -71,6 +79,50 @@ void prepare(TForm1 &window, int keywordCount)
     QApplication::processEvents();
 }
 
+// The least any QPlainTextEdit list has to do to show these lines, for a floor: one insert
+// of the whole text into a bare document with undo off and the list's font, carrying the
+// plain-text layout a QPlainTextEdit gives its document (which notes every new block), then
+// the layout and drawing of the lines that fit in the list's viewport. Building the text
+// is left out (done beforehand), and so is the text box's own upkeep: scroll bars, signals
+// and the line count.
+class BareDocument
+{
+public:
+    explicit BareDocument(const QPlainTextEdit &list)
+        : m_viewport(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied)
+    {
+        m_document.setUndoRedoEnabled(false);
+        m_document.setDefaultFont(list.font());
+        m_document.setDocumentLayout(new QPlainTextDocumentLayout(&m_document));
+    }
+
+    void insertAndDraw(const QString &text)
+    {
+        QTextCursor(&m_document).insertText(text);
+        drawTopLines();
+    }
+
+    QString text() const { return m_document.toPlainText(); }
+
+private:
+    // As the text box's paint event does with the blocks it shows.
+    void drawTopLines()
+    {
+        m_viewport.fill(Qt::white);
+        QPainter painter(&m_viewport);
+        qreal top = 0;
+        for (QTextBlock block = m_document.begin(); block.isValid() && top < m_viewport.height();
+             block = block.next()) {
+            const qreal height = m_document.documentLayout()->blockBoundingRect(block).height(); // lays it out
+            block.layout()->draw(&painter, QPointF(0, top));
+            top += height;
+        }
+    }
+
+    QTextDocument m_document;
+    QImage m_viewport;
+};
+
 // The list filled as a literal port of the original does it: every phrase appended as
 // a line of its own, to a text box with its default word wrap.
 double literalPort(TForm1 &window)
@@ -96,21 +148,31 @@ void benchScheme()
 {
     TForm1 window(quietAddresses());
     prepare(window, 40);
-    double best = 1e9;
+    const QString text = PhraseGenerator(window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4).buildAll();
+    // The two take turns, so both see the same machine; the best round of each counts.
+    double clickToDrawn = 1e9;
+    double floor = 1e9;
+    bool sameText = true;
     for (int round = 0; round < 5; ++round) {
         window.bsSkinButton5->click();
         QApplication::processEvents();
-        best = std::min(best, secondsOf([&] {
+        clickToDrawn = std::min(clickToDrawn, secondsOf([&] {
             runScheme(window, window.bsSkinButton4);
             drawNow(window);
         }));
+        BareDocument bare(*window.Memo1);
+        floor = std::min(floor, secondsOf([&] { bare.insertAndDraw(text); }));
+        sameText = sameText && bare.text() == window.Memo1->toPlainText();
     }
     const qint64 lines = window.listLineCount();
     const double appended = literalPort(window);
     std::printf("scheme four, 40 keywords: %lld lines\n", (long long)lines);
-    std::printf("click to drawn          %8.3f s  (target <= 0.35 s)\n", best);
-    std::printf("line-by-line port       %8.3f s\n", appended);
-    std::printf("speed-up: %.0fx  (target >= 40x)\n\n", appended / best);
+    std::printf("click to drawn              %8.3f s\n", clickToDrawn);
+    std::printf("bare document insert        %8.3f s  (same text: %s)\n", floor, sameText ? "yes" : "NO");
+    std::printf("context: line-by-line port  %8.3f s\n", appended);
+    printTarget("click to drawn", clickToDrawn, 3, " s", Goal::AtMost, 0.35);
+    printTarget("click to drawn / bare document insert", clickToDrawn / floor, 2, "x", Goal::AtMost, 1.6);
+    std::printf("\n");
 }
 
 void benchExport()
@@ -150,7 +212,8 @@ void benchExport()
     std::printf("export of %lld list lines (%s)\n", (long long)lines, encoding.constData());
     std::printf("export from the list    %8.3f s\n", exported);
     std::printf("engine straight to file %8.3f s  (same bytes: %s)\n", straight, same ? "yes" : "NO");
-    std::printf("export / straight: %.1fx  (target <= 15x)\n\n", exported / straight);
+    printTarget("export / straight", exported / straight, 1, "x", Goal::AtMost, 15);
+    std::printf("\n");
 }
 
 // The longest gap between the ticks of a 10 ms heartbeat while a run goes on.
@@ -204,14 +267,14 @@ void benchMillionLineRun()
         drawNow(oneShot);
     });
     std::printf("run of %lld lines into the list\n", (long long)lines);
-    std::printf("longest event-loop stall %7.3f s  (target <= 0.15 s)\n", stall);
     std::printf("chunked run             %8.3f s\n", chunked);
     std::printf("one-shot insert         %8.3f s\n", once);
-    std::printf("chunked / one-shot: %.2fx  (target <= 1.2x)\n", chunked / once);
-    std::printf("memory per list line: %.0f bytes  (target <= 600)\n", perLine);
+    printTarget("longest event-loop stall", stall, 3, " s", Goal::AtMost, 0.15);
+    printTarget("chunked / one-shot", chunked / once, 2, "x", Goal::AtMost, 1.2);
+    printTarget("memory per list line", perLine, 0, " bytes", Goal::AtMost, 600);
     const PhraseGenerator phrases(window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4);
     std::printf("  the large-run question's estimate: %.0f bytes\n",
-                double(ListSink::bytesNeeded(phrases)) / double(phrases.total()));
+                double(ListSink::bytesNeeded(phrases).value_or(0)) / double(phrases.total()));
 }
 
 } // namespace

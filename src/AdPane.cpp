@@ -19,6 +19,12 @@ void AdPage::refuse(const QUrl &securityOrigin, Feature feature)
     setFeaturePermission(securityOrigin, feature, PermissionDeniedByUser);
 }
 
+bool AdPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool)
+{
+    const QString scheme = url.scheme();
+    return scheme == u"http" || scheme == u"https" || url == QUrl(QStringLiteral("about:blank"));
+}
+
 QStringList AdPage::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
 {
     return {};
@@ -52,6 +58,8 @@ QWebEngineProfile *createAdProfile(QObject *owner)
     auto *profile = new QWebEngineProfile(owner);
     // Nothing shows a page icon, so fetching one would only be an extra request.
     profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    // Links to schemes the engine does not know never leave it for the system's opener.
+    profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     return profile;
 }
 

@@ -10,7 +10,9 @@ namespace tarvique {
 
 // The page shown in an advertisement pane. An ad never questions the user: its permission
 // requests are refused, and script dialogs and file choosers never open. Its console
-// messages are its own business and stay off the program's output.
+// messages are its own business and stay off the program's output. It only ever goes to
+// web pages (http, https, and the blank page): every other scheme, mailto: or an app's own,
+// is refused inside the engine, so nothing reaches the system's URL handlers.
 class AdPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
     AdPage(QWebEngineProfile *profile, QObject *parent);
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                             const QStringList &acceptedMimeTypes) override;
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;

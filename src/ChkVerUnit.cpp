@@ -34,10 +34,12 @@ void takeBody(QNetworkReply &reply, QByteArray &body, qsizetype maxBody)
         reply.abort();
 }
 
+// A success that names another location is a redirect in disguise, and fails as one.
 bool isSuccess(const QNetworkReply &reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return reply.error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    return reply.error() == QNetworkReply::NoError && status >= 200 && status <= 299
+           && !reply.hasRawHeader("Location");
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace tarvique {
 
 void setUpExportDialog(QFileDialog *dialog)
@@ -58,17 +60,45 @@ void showSaveFailure(QWidget *parent, const QString &path, const QString &reason
     box.exec();
 }
 
-LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes)
+namespace {
+
+QString formattedSize(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+// "91,390", or "6.7×10^19" for counts too large to read digit by digit.
+QString formattedApproximateCount(double count)
+{
+    if (count < 1e12)
+        return QLocale().toString(qint64(count));
+    const int exponent = int(std::floor(std::log10(count)));
+    return QStringLiteral("%1×10^%2").arg(count / std::pow(10.0, exponent), 0, 'f', 1).arg(exponent);
+}
+
+void showWarning(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
+} // namespace
+
+LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes, bool fitsList)
 {
     const QLocale locale;
-    const QString text = QStringLiteral("这次将生成 %1 行关键词，放进列表约需 %2 内存，"
-                                        "程序会变慢，甚至内存不足。\n建议直接写入文本文件。")
-                             .arg(locale.toString(lines),
-                                  locale.formattedDataSize(listBytes, 1, QLocale::DataSizeSIFormat));
+    const QString text =
+        fitsList ? QStringLiteral("这次将生成 %1 行关键词，放进列表约需 %2 内存，"
+                                  "程序会变慢，甚至内存不足。\n建议直接写入文本文件。")
+                       .arg(locale.toString(lines), formattedSize(listBytes))
+                 : QStringLiteral("这次将生成 %1 行关键词，超出列表能容纳的字符数，只能直接写入文本文件。")
+                       .arg(locale.toString(lines));
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Save | QMessageBox::Ok | QMessageBox::Cancel, parent);
+                    QMessageBox::Save | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Save)->setText(QStringLiteral("写入文件"));
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("仍加入列表"));
+    if (fitsList)
+        box.addButton(QMessageBox::Ok)->setText(QStringLiteral("仍加入列表"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -80,6 +110,22 @@ LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes)
     default:
         return LargeRunChoice::Cancel;
     }
+}
+
+void showRunTooLarge(QWidget *parent, double approximateLines)
+{
+    showWarning(parent, QStringLiteral("组合数量过大：约 %1 行，无法生成。").arg(formattedApproximateCount(approximateLines)));
+}
+
+void showDiskTooSmall(QWidget *parent, const QString &path, qint64 needed, qint64 available)
+{
+    showWarning(parent, QStringLiteral("文件 %1 约需 %2，而所在磁盘只剩 %3 可用，无法写入。")
+                            .arg(QDir::toNativeSeparators(path), formattedSize(needed), formattedSize(available)));
+}
+
+void showUnencodableEvenInUtf8(QWidget *parent, const QString &where)
+{
+    showWarning(parent, QStringLiteral("%1含有无法编码的字符（不成对的代理项），UTF-8 也无法保存，文件未写入。").arg(where));
 }
 
 } // namespace tarvique

@@ -21,7 +21,15 @@ bool agreeToSaveAsUtf8(QWidget *parent, const QString &where, const QByteArray &
 void showSaveFailure(QWidget *parent, const QString &path, const QString &reason);
 
 enum class LargeRunChoice { ToList, ToFile, Cancel };
-// A run too large for the list: offers to write its phrases straight to a file.
-LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes);
+// A run too large for the list: offers to write its phrases straight to a file. A run that
+// would pass what the list can hold at all (fitsList false) can only go to a file.
+LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes, bool fitsList);
+
+// A run whose line count or text is beyond anything that could be generated.
+void showRunTooLarge(QWidget *parent, double approximateLines);
+// A streamed run whose file would not fit on its disk.
+void showDiskTooSmall(QWidget *parent, const QString &path, qint64 needed, qint64 available);
+// Text that not even UTF-8 can hold (a lone half of a surrogate pair): nothing was written.
+void showUnencodableEvenInUtf8(QWidget *parent, const QString &where);
 
 } // namespace tarvique

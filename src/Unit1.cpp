@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStorageInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -38,6 +39,12 @@ QString unencodableKeyword(const QString &mainKeyword, const QStringList &keywor
         return QStringLiteral("主关键词");
     const qsizetype at = firstUnencodableLine(keywords.join(u'\n'), encoding);
     return at < 0 ? QString() : QStringLiteral("副关键词“%1”").arg(keywords[at]);
+}
+
+// "第 3 行" for the line at index 2.
+QString lineName(qsizetype line)
+{
+    return QStringLiteral("第 %1 行").arg(line + 1);
 }
 
 } // namespace
@@ -191,8 +198,15 @@ void TForm1::runScheme(int wordsPerPhrase)
     PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1);
     if (phrases.total() == 0)
         return;
-    if (phrases.total() > m_largeRunLines) {
-        switch (askAboutLargeRun(this, phrases.total(), ListSink::bytesNeeded(phrases))) {
+    const std::optional<qint64> length = phrases.totalLength();
+    if (!length) {
+        showRunTooLarge(this, approximateCombinationCount(keywords.size(), wordsPerPhrase));
+        return;
+    }
+    const bool fitsList = *length < kListCharacterLimit - Memo1->document()->characterCount();
+    if (!fitsList || phrases.total() > m_largeRunLines || *length > m_largeRunCharacters) {
+        const qint64 listBytes = ListSink::bytesNeeded(phrases).value_or(0);
+        switch (askAboutLargeRun(this, phrases.total(), listBytes, fitsList)) {
         case LargeRunChoice::ToFile:
             streamToFile(mainKeyword, keywords, wordsPerPhrase);
             return;
@@ -217,14 +231,31 @@ void TForm1::streamToFile(const QString &mainKeyword, const QStringList &keyword
         if (!agreeToSaveAsUtf8(this, unencodable, encoding))
             return;
         encoding = QByteArrayLiteral("UTF-8");
+        const QString stillUnencodable = unencodableKeyword(mainKeyword, keywords, encoding);
+        if (!stillUnencodable.isNull()) {
+            showUnencodableEvenInUtf8(this, stillUnencodable);
+            return;
+        }
     }
-    auto file = std::make_unique<FileSink>(path, encoding,
-                                           exportPhrases(mainKeyword, keywords, wordsPerPhrase, encoding));
+    EncodedPhraseGenerator phrases = exportPhrases(mainKeyword, keywords, wordsPerPhrase, encoding);
+    if (!fitsOnDisk(path, phrases))
+        return;
+    auto file = std::make_unique<FileSink>(path, encoding, std::move(phrases));
     if (!file->open()) {
         showSaveFailure(this, path, file->errorString());
         return;
     }
     startRun(new SchemeRun(std::move(file), this), path);
+}
+
+bool TForm1::fitsOnDisk(const QString &path, const EncodedPhraseGenerator &phrases)
+{
+    const qint64 needed = phrases.totalLength().value_or(std::numeric_limits<qint64>::max());
+    const qint64 available = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
+    if (available < 0 || needed < available)
+        return true; // a disk that does not say lets the write itself tell
+    showDiskTooSmall(this, path, needed, available);
+    return false;
 }
 
 void TForm1::startRun(SchemeRun *run, const QString &path)
@@ -324,9 +355,13 @@ void TForm1::writeExport(const QString &path, const QString &list)
     SaveResult result = saveExportFile(path, list, encoding);
     if (result.outcome == SaveResult::Unencodable) {
         const qsizetype line = firstUnencodableLine(exportTextOf(list), encoding);
-        if (!agreeToSaveAsUtf8(this, QStringLiteral("第 %1 行").arg(line + 1), encoding))
+        if (!agreeToSaveAsUtf8(this, lineName(line), encoding))
             return;
         result = saveExportFile(path, list, QByteArrayLiteral("UTF-8"));
+        if (result.outcome == SaveResult::Unencodable) {
+            showUnencodableEvenInUtf8(this, lineName(firstUnencodableLine(exportTextOf(list), "UTF-8")));
+            return;
+        }
     }
     if (result.outcome == SaveResult::Failed)
         showSaveFailure(this, path, result.error);

@@ -2,6 +2,7 @@
 
 #include "Addresses.h"
 #include "ChkVerUnit.h"
+#include "core/PhraseGenerator.h"
 
 #include <QWidget>
 
@@ -36,8 +37,15 @@ public:
 
     // A scheme run is under way: its lines go into the list (or a file) chunk by chunk.
     bool isRunning() const { return m_run != nullptr; }
-    // Runs of more lines than this ask first whether to write them to a file instead.
-    void setLargeRunThreshold(qint64 lines) { m_largeRunLines = lines; }
+    // Runs of more lines or characters than these ask first whether to write them to a
+    // file instead.
+    void setLargeRunThreshold(qint64 lines, qint64 characters = 64'000'000)
+    {
+        m_largeRunLines = lines;
+        m_largeRunCharacters = characters;
+    }
+    // The list never holds more characters than this: the text box counts in 32 bits.
+    static constexpr qint64 kListCharacterLimit = 1LL << 30;
 
 signals:
     void runEnded();
@@ -61,6 +69,7 @@ private:
     void setUpRunControls();
     void runScheme(int wordsPerPhrase);
     void streamToFile(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase);
+    bool fitsOnDisk(const QString &path, const tarvique::EncodedPhraseGenerator &phrases);
     void startRun(SchemeRun *run, const QString &path = {});
     void showRunProgress(qint64 produced, qint64 total);
     void endRun(const QString &path);
@@ -73,6 +82,7 @@ private:
     const UpdateSite::Limits m_updateLimits;
     SchemeRun *m_run = nullptr;
     qint64 m_largeRunLines = 1'000'000;
+    qint64 m_largeRunCharacters = 64'000'000;
     QLabel *m_lineCount;
     QProgressBar *m_progress;
     QPushButton *m_cancel;

@@ -14,10 +14,10 @@ bool FileSink::open()
     return false;
 }
 
-bool FileSink::takeNext(qint64 maxLines)
+bool FileSink::takeNext(qint64 maxCharacters)
 {
     m_chunk.resize(0); // keeps its memory for the next chunk
-    m_phrases.appendTo(m_chunk, maxLines);
+    m_phrases.appendTo(m_chunk, m_phrases.total(), maxCharacters);
     if (m_file.writeEncoded(m_chunk))
         return true;
     m_result = m_file.failure();
@@ -30,7 +30,8 @@ bool FileSink::finish()
     return m_result.outcome == tarvique::SaveResult::Saved;
 }
 
-void FileSink::abandon()
+bool FileSink::takeBack(qint64)
 {
     m_file.discard();
+    return true;
 }

@@ -14,9 +14,10 @@ public:
     bool open();
     qint64 total() const override { return m_phrases.total(); }
     qint64 produced() const override { return m_phrases.produced(); }
-    bool takeNext(qint64 maxLines) override;
+    bool takeNext(qint64 maxCharacters) override;
     bool finish() override;
-    void abandon() override;
+    // The temporary file goes at once; the old file was never touched.
+    bool takeBack(qint64 maxCharacters) override;
     QString errorString() const override { return m_result.error; }
 
 private:

@@ -1,6 +1,52 @@
 #include "core/LineList.h"
 
+#include <algorithm>
+
 namespace tarvique {
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+} // namespace
+
+bool hasLineBreak(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), isLineBreak);
+}
+
+QString withPlainLineBreaks(QStringView text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue; // the LF that follows stands for both
+        plain += isLineBreak(text[i]) ? QChar(u'\n') : text[i];
+    }
+    return plain;
+}
+
+QString singleLine(QStringView text)
+{
+    QString line;
+    line.reserve(text.size());
+    bool breakPending = false;
+    for (QChar c : text) {
+        if (isLineBreak(c)) {
+            breakPending = !line.isEmpty();
+            continue;
+        }
+        if (breakPending)
+            line += u' ';
+        breakPending = false;
+        line += c;
+    }
+    return line;
+}
 
 QStringList linesOf(const QString &text)
 {

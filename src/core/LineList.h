@@ -9,6 +9,16 @@ namespace tarvique {
 // so "" has no lines and "a\n" has one.
 QStringList linesOf(const QString &text);
 
+// Whether text holds a line break of any kind: LF, CR, U+2028 or U+2029.
+bool hasLineBreak(QStringView text);
+
+// Every CR LF, CR, U+2028 and U+2029 of the text as one LF: the only line break a box holds.
+QString withPlainLineBreaks(QStringView text);
+
+// Text for a one-line box: line breaks at either end dropped, every inner run of them
+// one blank.
+QString singleLine(QStringView text);
+
 // The text without its final line break, if it has one: that break ends the last line.
 QStringView withoutFinalLineBreak(QStringView text);
 

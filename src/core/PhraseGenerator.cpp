@@ -1,5 +1,6 @@
 #include "core/PhraseGenerator.h"
 
+#include "core/Checked.h"
 #include "core/HugePages.h"
 #include "core/NumberedLine.h"
 
@@ -19,6 +20,28 @@ int decimalDigits(qint64 n)
     for (; n >= 10; n /= 10)
         ++digits;
     return digits;
+}
+
+// Characters of the numbers first .. first + count - 1, written in decimal; nothing when
+// the last number itself is beyond a qint64.
+Checked digitCharacters(qint64 first, qint64 count)
+{
+    const Checked last = Checked(first) + Checked(count) - 1;
+    if (!last.fits())
+        return Checked::overflow();
+    Checked sum = 0;
+    qint64 decadeStart = 1; // 10^(digits - 1)
+    for (int digits = 1; decadeStart <= *last.value(); ++digits) {
+        const qint64 decadeEnd = decadeStart > kMaxCount / 10 ? kMaxCount : decadeStart * 10 - 1;
+        const qint64 from = std::max(first, decadeStart);
+        const qint64 to = std::min(*last.value(), decadeEnd);
+        if (from <= to)
+            sum = sum + Checked(to - from + 1) * digits;
+        if (decadeEnd == kMaxCount)
+            break;
+        decadeStart *= 10;
+    }
+    return sum;
 }
 
 template <typename Char>
@@ -96,6 +119,16 @@ Char *PaddedText<Char>::copyTo(Char *dst, qsizetype from, qsizetype count) const
 template class PaddedText<char16_t>;
 template class PaddedText<char>;
 
+double approximateCombinationCount(qint64 m, int k)
+{
+    if (k < 0 || m < k)
+        return 0;
+    double result = 1;
+    for (int i = 1; i <= k; ++i)
+        result = result * double(m - k + i) / i;
+    return result;
+}
+
 qint64 combinationCount(qint64 m, int k)
 {
     if (k < 0 || m < k)
@@ -142,24 +175,6 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const 
 }
 
 template <typename Text>
-qint64 BasicPhraseGenerator<Text>::digitCharacters(qint64 first, qint64 count) const
-{
-    qint64 sum = 0;
-    qint64 n = first;
-    const qint64 last = first + count - 1;
-    while (n <= last) {
-        const int digits = decimalDigits(n);
-        qint64 decadeEnd = 9;
-        for (int i = 1; i < digits; ++i)
-            decadeEnd = decadeEnd * 10 + 9;
-        const qint64 upTo = std::min(last, decadeEnd);
-        sum += (upTo - n + 1) * digits;
-        n = upTo + 1;
-    }
-    return sum;
-}
-
-template <typename Text>
 qint64 BasicPhraseGenerator<Text>::fixedCharactersPerLine() const
 {
     return m_main.size() + m_k + m_style.separator.size()
@@ -168,16 +183,19 @@ qint64 BasicPhraseGenerator<Text>::fixedCharactersPerLine() const
 
 // The first line has no separator before it.
 template <typename Text>
-qint64 BasicPhraseGenerator<Text>::totalLength() const
+std::optional<qint64> BasicPhraseGenerator<Text>::totalLength() const
 {
     if (m_total == 0)
         return 0;
+    if (m_total == kMaxCount)
+        return std::nullopt; // the count itself saturated
     // Every keyword stands in C(m-1, k-1) of the phrases.
-    const qint64 keywordChars = combinationCount(m_keywordCount - 1, m_k - 1) * qint64(m_offsets.back());
-    qint64 length = m_total * fixedCharactersPerLine() - m_style.separator.size() + keywordChars;
+    const qint64 perKeyword = combinationCount(m_keywordCount - 1, m_k - 1);
+    Checked length = Checked(m_total) * fixedCharactersPerLine() - m_style.separator.size()
+                     + Checked(perKeyword) * m_pool.size();
     if (m_style.numbered)
-        length += digitCharacters(m_firstNumber, m_total);
-    return length;
+        length = length + digitCharacters(m_firstNumber, m_total);
+    return length.value();
 }
 
 template <typename Text>
@@ -185,7 +203,7 @@ qint64 BasicPhraseGenerator<Text>::longestLine() const
 {
     std::vector<qsizetype> lengths;
     for (qsizetype i = 0; i < m_keywordCount; ++i)
-        lengths.push_back(m_offsets[size_t(i) + 1] - m_offsets[size_t(i)]);
+        lengths.push_back(keywordLength(i));
     std::partial_sort(lengths.begin(), lengths.begin() + m_k, lengths.end(), std::greater<>());
     qint64 longest = fixedCharactersPerLine();
     for (int i = 0; i < m_k; ++i)
@@ -260,26 +278,38 @@ void BasicPhraseGenerator<Text>::incrementNumber()
         ++m_head[i];
 }
 
+// Writes up to count lines; stops before a line that would pass the limit, unless it is the
+// first one, so every call makes progress.
 template <typename Text>
-typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLines(Char *dst, qint64 count)
+typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLines(Char *dst, qint64 count,
+                                                                               const Char *limit)
 {
+    const Char *const start = dst;
     const qsizetype last = m_k - 1;
-    const qsizetype *offsets = m_offsets.data();
     // The run's first line has no separator before it.
     qsizetype skip = m_produced == 0 ? m_style.separator.size() : 0;
     while (count > 0) {
         // Every line until the last keyword wraps shares the head; only it and the
         // number change.
-        const qsizetype end = std::min<qsizetype>(m_keywordCount, m_index[last] + qsizetype(count));
-        for (qsizetype at = m_index[last]; at < end; ++at) {
-            dst = m_head.copyTo(dst, skip, m_head.size() - skip);
-            dst = m_pool.copyTo(dst, offsets[at], offsets[at + 1] - offsets[at]);
+        const qsizetype from = m_index[last];
+        const qsizetype end = std::min<qsizetype>(m_keywordCount, from + qsizetype(count));
+        qsizetype at = from;
+        for (; at < end; ++at) {
+            const qsizetype headLength = m_head.size() - skip;
+            if (dst + headLength + keywordLength(at) > limit && dst != start)
+                break;
+            dst = m_head.copyTo(dst, skip, headLength);
+            dst = m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
             skip = 0;
             if (m_style.numbered)
                 incrementNumber();
         }
-        m_produced += end - m_index[last];
-        count -= end - m_index[last];
+        m_produced += at - from;
+        count -= at - from;
+        if (at < end) {
+            m_index[last] = at; // the next call goes on from here
+            break;
+        }
         m_index[last] = end - 1;
         advance();
     }
@@ -298,30 +328,37 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::reserveTa
 }
 
 template <typename Text>
-qint64 BasicPhraseGenerator<Text>::appendTo(Text &out, qint64 maxLines)
+qint64 BasicPhraseGenerator<Text>::appendTo(Text &out, qint64 maxLines, qint64 maxCharacters)
 {
     const qint64 lines = std::min(maxLines, m_total - m_produced);
-    if (lines <= 0)
+    if (lines <= 0 || !totalLength())
         return 0;
+    // Lines past the character limit are not written, except a first one that is longer.
+    const qint64 longest = longestLine();
+    const Checked forLines = Checked(lines) * longest;
+    const qint64 room = forLines.fits() ? std::min(*forLines.value(), std::max(maxCharacters, longest))
+                                        : std::max(maxCharacters, longest);
     const qsizetype start = out.size();
-    const qsizetype room = qsizetype(lines * longestLine());
-    Char *begin = reserveTail(out, room);
-    const Char *end = writeLines(begin, lines);
+    const qint64 before = m_produced;
+    Char *begin = reserveTail(out, qsizetype(room));
+    const Char *end = writeLines(begin, lines, begin + std::min(room, maxCharacters));
     Q_ASSERT(end - begin <= room);
     out.resize(start + (end - begin));
-    return lines;
+    return m_produced - before;
 }
 
 template <typename Text>
 Text BasicPhraseGenerator<Text>::buildAll()
 {
     Q_ASSERT(m_produced == 0);
+    const std::optional<qint64> length = totalLength();
+    if (!length)
+        return {};
     Text text;
-    const qsizetype length = qsizetype(totalLength());
-    Char *begin = reserveTail(text, length);
-    [[maybe_unused]] const Char *end = writeLines(begin, m_total - m_produced);
-    Q_ASSERT(end - begin == length);
-    text.resize(length);
+    Char *begin = reserveTail(text, qsizetype(*length));
+    [[maybe_unused]] const Char *end = writeLines(begin, m_total, begin + *length);
+    Q_ASSERT(end - begin == *length && atEnd());
+    text.resize(qsizetype(*length));
     return text;
 }
 

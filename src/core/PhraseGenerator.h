@@ -7,6 +7,8 @@
 #include <QStringView>
 
 #include <array>
+#include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -15,6 +17,11 @@ namespace tarvique {
 
 // Number of k-element sets out of m, saturated at the largest qint64.
 qint64 combinationCount(qint64 m, int k);
+
+// The same count in floating point, for telling the user about counts beyond any qint64.
+double approximateCombinationCount(qint64 m, int k);
+
+inline constexpr qint64 kNoCharacterLimit = std::numeric_limits<qint64>::max();
 
 // Text that lines are copied from in fixed blocks (see copyTo): it always keeps one block
 // of zeros past its end, so a block that overshoots a run stays inside its own memory.
@@ -75,11 +82,15 @@ public:
     qint64 produced() const { return m_produced; }
     bool atEnd() const { return m_produced >= m_total; }
 
-    // Characters of the whole run's text, separators included.
-    qint64 totalLength() const;
+    // Characters of the whole run's text, separators included; nothing when the run's
+    // line count or length is beyond what a qint64 holds. A run is only ever generated
+    // when this has a value.
+    std::optional<qint64> totalLength() const;
 
-    // Appends the next lines (at most maxLines) to out; returns how many it wrote.
-    qint64 appendTo(Text &out, qint64 maxLines);
+    // Appends the next lines to out: at most maxLines, and no more than maxCharacters
+    // unless a single line is longer. Returns how many lines it wrote; reserves only
+    // what those lines can take.
+    qint64 appendTo(Text &out, qint64 maxLines, qint64 maxCharacters = kNoCharacterLimit);
 
     // The whole run's text in one string of exactly totalLength() characters.
     Text buildAll();
@@ -92,12 +103,12 @@ private:
     // blanks before the keywords, the separator, and ". " when numbered.
     qint64 fixedCharactersPerLine() const;
     qint64 longestLine() const;
-    qint64 digitCharacters(qint64 first, qint64 count) const;
+    qint64 keywordLength(qsizetype at) const { return m_offsets[size_t(at) + 1] - m_offsets[size_t(at)]; }
     void rebuildPrefixFrom(int level);
     void rebuildHead();
     void advance();
     void incrementNumber();
-    Char *writeLines(Char *dst, qint64 count);
+    Char *writeLines(Char *dst, qint64 count, const Char *limit);
     Char *reserveTail(Text &out, qsizetype characters) const;
 
     int m_k;

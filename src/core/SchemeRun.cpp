@@ -1,12 +1,14 @@
 #include "core/SchemeRun.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace {
 
 constexpr qint64 kStepBudgetNs = 40'000'000; // per chunk, leaving room for drawing
-constexpr qint64 kMinLinesPerStep = 500;
-constexpr qint64 kMaxLinesPerStep = 200'000;
+constexpr qint64 kMinCharactersPerStep = 4 * 1024;
+constexpr qint64 kMaxCharactersPerStep = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -21,43 +23,68 @@ SchemeRun::SchemeRun(std::unique_ptr<Sink> sink, QObject *parent)
 
 void SchemeRun::start()
 {
-    m_running = true;
+    m_state = State::Running;
     m_ticker.start();
 }
 
 void SchemeRun::cancel()
 {
-    if (m_running)
-        end(Outcome::Cancelled);
+    if (m_state == State::Running)
+        takeBackThenEnd(Outcome::Cancelled);
 }
 
 void SchemeRun::step()
 {
     QElapsedTimer timer;
     timer.start();
-    const qint64 before = produced();
-    if (!m_sink->takeNext(m_linesPerStep)) {
-        end(Outcome::Failed);
+    if (m_state == State::Running)
+        stepForward();
+    else if (m_state == State::TakingBack)
+        stepBack();
+    adaptChunk(timer.nsecsElapsed());
+}
+
+void SchemeRun::stepForward()
+{
+    if (!m_sink->takeNext(m_charactersPerStep)) {
+        takeBackThenEnd(Outcome::Failed);
         return;
     }
-    // Aim the next chunk at the time budget, growing at most fourfold at a time.
-    const qint64 lines = produced() - before;
-    const qint64 spent = std::max<qint64>(timer.nsecsElapsed(), 1);
-    m_linesPerStep = std::clamp(lines * kStepBudgetNs / spent, kMinLinesPerStep,
-                                std::min(kMaxLinesPerStep, m_linesPerStep * 4));
     emit progressed(produced(), total());
-    if (produced() < total()) {
+    if (produced() < total())
         m_ticker.start();
-        return;
-    }
-    end(m_sink->finish() ? Outcome::Completed : Outcome::Failed);
+    else if (m_sink->finish())
+        end(Outcome::Completed);
+    else
+        takeBackThenEnd(Outcome::Failed);
+}
+
+void SchemeRun::stepBack()
+{
+    if (m_sink->takeBack(m_charactersPerStep))
+        end(m_outcome);
+    else
+        m_ticker.start();
+}
+
+void SchemeRun::takeBackThenEnd(Outcome outcome)
+{
+    m_outcome = outcome;
+    m_state = State::TakingBack;
+    m_ticker.start();
 }
 
 void SchemeRun::end(Outcome outcome)
 {
     m_ticker.stop();
-    m_running = false;
-    if (outcome != Outcome::Completed)
-        m_sink->abandon();
+    m_state = State::Idle;
     emit ended(outcome);
+}
+
+void SchemeRun::adaptChunk(qint64 nanoseconds)
+{
+    // Grows at most fourfold at a time, so one slow chunk cannot follow a quick one.
+    const qint64 aimed = qint64(double(m_charactersPerStep) * kStepBudgetNs / std::max<qint64>(nanoseconds, 1));
+    m_charactersPerStep = std::clamp(aimed, kMinCharactersPerStep,
+                                     std::min(kMaxCharactersPerStep, m_charactersPerStep * 4));
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <memory>
 
 // Feeds the phrases of one scheme run to a sink in chunks from the event loop, so the
-// window stays responsive however long the run is. Each chunk is sized to take about
-// a tenth of a second at most.
+// program stays responsive however long the run or its lines are. Chunks are sized in
+// characters, each to take about a twenty-fifth of a second. A run cancelled or failed is
+// taken back from its sink in pieces the same way before it ends.
 class SchemeRun : public QObject
 {
     Q_OBJECT
@@ -21,10 +21,12 @@ public:
         virtual ~Sink() = default;
         virtual qint64 total() const = 0;
         virtual qint64 produced() const = 0;
-        // Takes in up to maxLines further phrases; false when that failed.
-        virtual bool takeNext(qint64 maxLines) = 0;
+        // Takes in further whole phrases, about maxCharacters of them (at least one);
+        // false when that failed.
+        virtual bool takeNext(qint64 maxCharacters) = 0;
         virtual bool finish() = 0;
-        virtual void abandon() = 0;
+        // Removes up to maxCharacters of what the run added; true once all of it is gone.
+        virtual bool takeBack(qint64 maxCharacters) = 0;
         virtual QString errorString() const = 0;
     };
 
@@ -33,6 +35,7 @@ public:
     explicit SchemeRun(std::unique_ptr<Sink> sink, QObject *parent = nullptr);
 
     void start();
+    // Takes the run back; ended(Cancelled) follows once it is all gone.
     void cancel();
 
     qint64 total() const { return m_sink->total(); }
@@ -44,11 +47,19 @@ signals:
     void ended(SchemeRun::Outcome outcome);
 
 private:
+    enum class State { Idle, Running, TakingBack };
+
     void step();
+    void stepForward();
+    void stepBack();
+    void takeBackThenEnd(Outcome outcome);
     void end(Outcome outcome);
+    // Aims the next chunk at the time budget from how long this one took.
+    void adaptChunk(qint64 nanoseconds);
 
     std::unique_ptr<Sink> m_sink;
     QTimer m_ticker;
-    qint64 m_linesPerStep = 2000;
-    bool m_running = false;
+    qint64 m_charactersPerStep = 64 * 1024;
+    State m_state = State::Idle;
+    Outcome m_outcome = Outcome::Completed;
 };
