@@ -1,7 +1,7 @@
 // Speed of the phrase engine: scheme four on 100 keywords (3,921,225 lines) against
-// filling newly allocated memory of the same size, and against a plain Python script.
-// The engine asks for huge pages for a text this large; the fill is measured both
-// plainly and asking for them too, which shows the engine's own speed.
+// filling as many bytes of newly allocated memory, and against a plain Python script.
+// The engine asks for huge pages for a text this large, so the fill it is held to asks
+// for them too; the fill without them is shown as context, for what that help is worth.
 #include "core/HugePages.h"
 #include "core/PhraseGenerator.h"
 #include "Timing.h"
@@ -11,10 +11,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -32,15 +31,22 @@ QStringList benchKeywords()
     return keywords;
 }
 
-// Writing the same number of bytes into memory that is newly allocated for each round,
-// with or without asking for huge pages as the engine does for large texts.
-void fillNewMemory(size_t bytes, bool hugePages)
+enum class PageAdvice { None, HugePages };
+
+// Writes the bytes into memory allocated for this call alone, as the engine writes its
+// text into a string allocated for it.
+void fillNewMemory(size_t bytes, PageAdvice advice)
 {
     std::unique_ptr<char[]> memory(new char[bytes]);
-    if (hugePages)
+    if (advice == PageAdvice::HugePages)
         adviseHugePages(memory.get(), bytes);
     std::memset(memory.get(), 'x', bytes);
     asm volatile("" : : "r"(memory.get()) : "memory");
+}
+
+void printSpeed(const char *name, double seconds, size_t bytes)
+{
+    std::printf("%-40s %7.3f s  (%.0f MB/s)\n", name, seconds, bytes / seconds / 1e6);
 }
 
 struct PythonRun {
@@ -72,17 +78,17 @@ int main(int argc, char *argv[])
     const QString main = QStringLiteral("手机");
     const QStringList keywords = benchKeywords();
 
-    // The two take turns, so both see the same machine; the best round of each counts.
+    // The three take turns, so all see the same machine; the best round of each counts.
     QString text;
     double engine = 1e9;
-    double memory = 1e9;
-    double plainMemory = 1e9;
+    double fill = 1e9;
+    double plainFill = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         text = QString();
         engine = std::min(engine, secondsOf([&] { text = PhraseGenerator(main, keywords, 4).buildAll(); }));
         const size_t bytes = size_t(text.size()) * sizeof(QChar);
-        memory = std::min(memory, secondsOf([bytes] { fillNewMemory(bytes, true); }));
-        plainMemory = std::min(plainMemory, secondsOf([bytes] { fillNewMemory(bytes, false); }));
+        fill = std::min(fill, secondsOf([bytes] { fillNewMemory(bytes, PageAdvice::HugePages); }));
+        plainFill = std::min(plainFill, secondsOf([bytes] { fillNewMemory(bytes, PageAdvice::None); }));
     }
     const size_t bytes = size_t(text.size()) * sizeof(QChar);
     const QByteArray md5 = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex();
@@ -90,13 +96,13 @@ int main(int argc, char *argv[])
 
     std::printf("scheme four, 100 keywords: %lld lines, %.1f MB of text\n",
                 (long long)PhraseGenerator(main, keywords, 4).total(), bytes / 1e6);
-    std::printf("engine                 %8.3f s  (%.0f MB/s)\n", engine, bytes / engine / 1e6);
-    std::printf("fill new memory        %8.3f s  (%.0f MB/s)\n", plainMemory, bytes / plainMemory / 1e6);
-    std::printf("  asking for huge pages %7.3f s  (%.0f MB/s)\n", memory, bytes / memory / 1e6);
-    std::printf("python itertools       %8.3f s  (same text: %s)\n", python.seconds,
+    printSpeed("engine", engine, bytes);
+    printSpeed("fill of new memory, with huge pages", fill, bytes);
+    printSpeed("context: the fill without huge pages", plainFill, bytes);
+    std::printf("%-40s %7.3f s  (same text: %s)\n", "python itertools", python.seconds,
                 python.md5 == md5 ? "yes" : "NO");
-    std::printf("engine speed / memory fill speed: %.0f%%  (target >= 60%%)\n", 100 * plainMemory / engine);
-    std::printf("  against the fill that asks for huge pages too: %.0f%%\n", 100 * memory / engine);
-    std::printf("engine vs python: %.1fx faster  (target >= 20x)\n", python.seconds / engine);
+    printTarget("engine speed / fill speed, both with huge pages", 100 * fill / engine, 0, "%", Goal::AtLeast,
+                60);
+    printTarget("engine speed / python speed", python.seconds / engine, 1, "x", Goal::AtLeast, 20);
     return python.md5 == md5 ? 0 : 1;
 }

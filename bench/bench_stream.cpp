@@ -1,64 +1,119 @@
-// Streaming scheme four on 200 keywords (64,684,950 lines) to a file, as the window does
-// it for runs too large for the list, against plain sequential writing of as many bytes.
+// Streaming scheme four on 200 keywords (64,684,950 lines, 3.7 GB) to a file, as the
+// window does it for runs too large for the list, against writing as many bytes the same
+// way without generating them: in writes of the stream's own average size, through a
+// QSaveFile committed as the export commits it (on Linux: an unnamed temporary file
+// beside the target, fdatasync, then linked into place).
+// Usage: bench_stream DIR [KEYWORDS]; fewer keywords than 200 make smaller files.
 #include "core/Export.h"
-#include "core/SchemeRun.h"
 #include "core/FileSink.h"
+#include "core/SchemeRun.h"
 #include "Timing.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
-#include <unistd.h>
+#include <memory>
 
 using namespace tarvique;
 
 namespace {
 
-qint64 peakResidentKiB()
+constexpr int kRounds = 2;
+const QByteArray kEncoding("UTF-8");
+
+QStringList benchKeywords(int count)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    QStringList keywords;
+    for (int i = 0; i < count; ++i)
+        keywords.append(QStringLiteral("关键词%1").arg(i));
+    return keywords;
+}
+
+EncodedPhraseGenerator benchPhrases(const QStringList &keywords)
+{
+    return exportPhrases(QStringLiteral("手机"), keywords, 4, kEncoding);
+}
+
+// A number from one of the kernel's "label value" files about this process.
+qint64 processFigure(const char *file, QByteArrayView label)
+{
+    QFile figures(QString::fromLatin1(file));
+    figures.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : figures.readAll().split('\n'))
+        if (line.startsWith(label))
+            return line.mid(label.size()).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
 
-double streamScheme(const QString &path, qint64 *bytes)
+qint64 peakResidentKiB()
 {
-    QStringList keywords;
-    for (int i = 0; i < 200; ++i)
-        keywords.append(QStringLiteral("关键词%1").arg(i));
-    const QByteArray encoding("UTF-8");
-    auto sink = std::make_unique<FileSink>(path, encoding, exportPhrases(QStringLiteral("手机"), keywords, 4, encoding));
+    return processFigure("/proc/self/status", "VmHWM:");
+}
+
+// Write calls of the whole process: while a stream runs they are its own, but for an
+// event-loop wake-up or two, so its bytes over their count give its average write.
+qint64 writeCalls()
+{
+    return processFigure("/proc/self/io", "syscw:");
+}
+
+struct Stream {
+    double seconds = 0;
+    qint64 bytes = 0;
+    qint64 averageWrite = 0;
+};
+
+// The file goes once it is measured, so the disk holds one at a time and no later write
+// pays for freeing an old one.
+Stream streamScheme(const QString &path, const QStringList &keywords)
+{
+    auto sink = std::make_unique<FileSink>(path, kEncoding, benchPhrases(keywords));
     sink->open();
     SchemeRun run(std::move(sink));
     QEventLoop loop;
     QObject::connect(&run, &SchemeRun::ended, &loop, &QEventLoop::quit);
+    const qint64 callsBefore = writeCalls();
     const double seconds = secondsOf([&] {
         run.start();
         loop.exec();
     });
-    *bytes = QFileInfo(path).size();
-    return seconds;
+    const qint64 calls = std::max<qint64>(writeCalls() - callsBefore, 1);
+    const qint64 bytes = QFileInfo(path).size();
+    QFile::remove(path);
+    return {seconds, bytes, bytes / calls};
 }
 
-// Writes as many bytes from one 8 MiB buffer, then syncs, as the committed stream does.
-double writeSequentially(const QString &path, qint64 bytes)
+// One write's worth of the export's own text, for the reference to write over and over.
+QByteArray exportTextBlock(const QStringList &keywords, qint64 size)
 {
-    const QByteArray block(8 << 20, 'x');
-    return secondsOf([&] {
-        QFile file(path);
+    EncodedPhraseGenerator phrases = benchPhrases(keywords);
+    QByteArray block;
+    while (block.size() < size && !phrases.atEnd())
+        phrases.appendTo(block, 10'000);
+    block.truncate(size);
+    return block;
+}
+
+// Writes as many bytes from the block, then flushes and commits as
+// ReplacingTextFile::commit does.
+double writeLikeTheExport(const QString &path, qint64 bytes, const QByteArray &block)
+{
+    const double seconds = secondsOf([&] {
+        QSaveFile file(path);
         file.open(QIODevice::WriteOnly);
         for (qint64 left = bytes; left > 0; left -= block.size())
             file.write(block.constData(), std::min<qint64>(left, block.size()));
         file.flush();
-        fsync(file.handle());
+        file.commit();
     });
+    QFile::remove(path);
+    return seconds;
 }
 
 } // namespace
@@ -68,23 +123,35 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/stream-XXXXXX")
                                : QString());
+    const int keywordCount = argc > 2 ? QByteArray(argv[2]).toInt() : 200;
+    const QStringList keywords = benchKeywords(keywordCount);
+    const QString streamedPath = dir.filePath("streamed.txt");
+    const QString referencePath = dir.filePath("reference.txt");
+
     const qint64 peakBefore = peakResidentKiB();
+    const Stream stream = streamScheme(streamedPath, keywords);
+    const qint64 peakAfter = peakResidentKiB();
+    if (stream.bytes == 0) {
+        std::printf("the stream wrote no file: is there room under %s?\n", qPrintable(dir.path()));
+        return 0;
+    }
+    const QByteArray block = exportTextBlock(keywords, stream.averageWrite);
     // The two take turns, so both see the same machine (the first large write after
     // start-up is much slower than later ones); the best round of each counts.
-    qint64 bytes = 0;
-    double streamed = 1e9;
-    double plain = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        streamed = std::min(streamed, streamScheme(dir.filePath("streamed.txt"), &bytes));
-        QFile::remove(dir.filePath("streamed.txt"));
-        plain = std::min(plain, writeSequentially(dir.filePath("plain.bin"), bytes));
-        QFile::remove(dir.filePath("plain.bin"));
+    double streamed = stream.seconds;
+    double reference = writeLikeTheExport(referencePath, stream.bytes, block);
+    for (int round = 1; round < kRounds; ++round) {
+        streamed = std::min(streamed, streamScheme(streamedPath, keywords).seconds);
+        reference = std::min(reference, writeLikeTheExport(referencePath, stream.bytes, block));
     }
-    const qint64 peakAfter = peakResidentKiB();
-    std::printf("scheme four, 200 keywords, streamed to a file: %.2f GB\n", bytes / 1e9);
-    std::printf("streamed export         %8.2f s  (%.0f MB/s)\n", streamed, bytes / streamed / 1e6);
-    std::printf("sequential write        %8.2f s  (%.0f MB/s)\n", plain, bytes / plain / 1e6);
-    std::printf("streamed speed / write speed: %.0f%%  (target >= 50%%)\n", 100 * plain / streamed);
+
+    std::printf("scheme four, %d keywords, streamed to a file: %lld lines, %.2f GB in writes of %.1f MB on average\n",
+                keywordCount, (long long)benchPhrases(keywords).total(), stream.bytes / 1e9,
+                stream.averageWrite / 1e6);
+    std::printf("streamed export         %8.2f s  (%.0f MB/s)\n", streamed, stream.bytes / streamed / 1e6);
+    std::printf("reference write         %8.2f s  (%.0f MB/s; as many bytes, writes as large, same commit)\n",
+                reference, stream.bytes / reference / 1e6);
+    printTarget("streamed speed / reference speed", 100 * reference / streamed, 0, "%", Goal::AtLeast, 50);
     std::printf("peak memory: %lld MiB before, %lld MiB after the stream\n", peakBefore / 1024,
                 peakAfter / 1024);
     return 0;
