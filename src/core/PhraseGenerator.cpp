@@ -167,8 +167,9 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const 
     m_offsets.push_back(m_pool.size());
 
     m_total = combinationCount(m_keywordCount, m_k);
-    if (m_total == 0)
-        return;
+    if (m_total == 0 || !totalLength())
+        return; // nothing to generate, or a run that is never generated
+    m_longestLine = longestLine();
     for (int level = 0; level < m_k; ++level)
         m_index[level] = level;
     rebuildPrefixFrom(0);
@@ -294,9 +295,15 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine
         const qsizetype from = m_index[last];
         const qsizetype end = std::min<qsizetype>(m_keywordCount, from + qsizetype(count));
         qsizetype at = from;
+        // Lines are checked against the limit only where the longest could pass it.
+        const bool roomForAll = limit - dst >= (end - from) * m_longestLine;
+        if (roomForAll && skip == 0) {
+            dst = writeRow(dst, from, end);
+            at = end;
+        }
         for (; at < end; ++at) {
             const qsizetype headLength = m_head.size() - skip;
-            if (dst + headLength + keywordLength(at) > limit && dst != start)
+            if (!roomForAll && dst + headLength + keywordLength(at) > limit && dst != start)
                 break;
             dst = m_head.copyTo(dst, skip, headLength);
             dst = m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
@@ -312,6 +319,38 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine
         }
         m_index[last] = end - 1;
         advance();
+    }
+    return dst;
+}
+
+// The lines of the current head for the last keywords from .. end - 1, with room for all.
+// The last digit of the number is written into each line rather than counted up in the
+// head, which then changes only once every ten lines.
+template <typename Text>
+typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeRow(Char *dst, qsizetype from,
+                                                                             qsizetype end)
+{
+    if (!m_style.numbered) {
+        for (qsizetype at = from; at < end; ++at) {
+            dst = m_head.copyTo(dst, 0, m_head.size());
+            dst = m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
+        }
+        return dst;
+    }
+    for (qsizetype at = from; at < end;) {
+        const qsizetype digitAt = m_digitsEnd - 1; // moves when the number gains a digit
+        const Char firstDigit = m_head[digitAt];
+        const qsizetype stop = std::min<qsizetype>(end, at + (Char('9') - firstDigit) + 1);
+        Char digit = firstDigit;
+        for (; at < stop; ++at, ++digit) {
+            Char *line = dst;
+            dst = m_head.copyTo(dst, 0, m_head.size());
+            line[digitAt] = digit;
+            dst = m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
+        }
+        m_head[digitAt] = Char(digit - 1);
+        m_nextNumber += digit - 1 - firstDigit;
+        incrementNumber();
     }
     return dst;
 }
@@ -334,7 +373,7 @@ qint64 BasicPhraseGenerator<Text>::appendTo(Text &out, qint64 maxLines, qint64 m
     if (lines <= 0 || !totalLength())
         return 0;
     // Lines past the character limit are not written, except a first one that is longer.
-    const qint64 longest = longestLine();
+    const qint64 longest = m_longestLine;
     const Checked forLines = Checked(lines) * longest;
     const qint64 room = forLines.fits() ? std::min(*forLines.value(), std::max(maxCharacters, longest))
                                         : std::max(maxCharacters, longest);

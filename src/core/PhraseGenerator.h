@@ -109,6 +109,7 @@ private:
     void advance();
     void incrementNumber();
     Char *writeLines(Char *dst, qint64 count, const Char *limit);
+    Char *writeRow(Char *dst, qsizetype from, qsizetype end);
     Char *reserveTail(Text &out, qsizetype characters) const;
 
     int m_k;
@@ -121,6 +122,7 @@ private:
     qint64 m_nextNumber;
     qint64 m_total = 0;
     qint64 m_produced = 0;
+    qint64 m_longestLine = 0; // with its separator and number
 
     std::array<qsizetype, kMaxWords> m_index{};
     std::array<qsizetype, kMaxWords> m_prefixEnd{}; // prefix length after each level
