@@ -78,13 +78,16 @@ int main(int argc, char *argv[])
     const QString main = QStringLiteral("手机");
     const QStringList keywords = benchKeywords();
 
-    // The three take turns, so all see the same machine; the best round of each counts.
+    // They take turns, so all see the same machine; the best round of each counts.
     QString text;
     double engine = 1e9;
+    double smart = 1e9;
     double fill = 1e9;
     double plainFill = 1e9;
+    const PhraseGenerator::Style smartStyle{.join = JoinMode::Smart};
     for (int round = 0; round < kRounds; ++round) {
         text = QString();
+        smart = std::min(smart, secondsOf([&] { PhraseGenerator(main, keywords, 4, 1, smartStyle).buildAll(); }));
         engine = std::min(engine, secondsOf([&] { text = PhraseGenerator(main, keywords, 4).buildAll(); }));
         const size_t bytes = size_t(text.size()) * sizeof(QChar);
         fill = std::min(fill, secondsOf([bytes] { fillNewMemory(bytes, PageAdvice::HugePages); }));
@@ -97,6 +100,7 @@ int main(int argc, char *argv[])
     std::printf("scheme four, 100 keywords: %lld lines, %.1f MB of text\n",
                 (long long)PhraseGenerator(main, keywords, 4).total(), bytes / 1e6);
     printSpeed("engine", engine, bytes);
+    std::printf("%-40s %7.3f s\n", "engine, smart joining", smart);
     printSpeed("fill of new memory, with huge pages", fill, bytes);
     printSpeed("context: the fill without huge pages", plainFill, bytes);
     std::printf("%-40s %7.3f s  (same text: %s)\n", "python itertools", python.seconds,
@@ -104,5 +108,6 @@ int main(int argc, char *argv[])
     printTarget("engine speed / fill speed, both with huge pages", 100 * fill / engine, 0, "%", Goal::AtLeast,
                 60);
     printTarget("engine speed / python speed", python.seconds / engine, 1, "x", Goal::AtLeast, 20);
+    printTarget("smart joining / blank joining, same input", smart / engine, 2, "x", Goal::AtMost, 1.3);
     return python.md5 == md5 ? 0 : 1;
 }

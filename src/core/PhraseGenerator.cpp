@@ -149,12 +149,39 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const 
 {
 }
 
+namespace {
+
+QList<QString> asStrings(const QList<QString> &keywords)
+{
+    return keywords;
+}
+
+// Encoded keywords carry no classes of their own; the caller gives them.
+QList<QString> asStrings(const QList<QByteArray> &)
+{
+    return {};
+}
+
+QString asString(const QString &text)
+{
+    return text;
+}
+
+QString asString(const QByteArray &)
+{
+    return {};
+}
+
+} // namespace
+
 template <typename Text>
 BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords,
-                                                 int wordsPerPhrase, qint64 firstNumber, Style style)
+                                                 int wordsPerPhrase, qint64 firstNumber, Style style,
+                                                 PartClasses classes)
     : m_k(std::clamp(wordsPerPhrase, 1, kMaxWords)),
       m_style(std::move(style)),
       m_main(mainKeyword),
+      m_classes(std::move(classes)),
       m_keywordCount(keywords.size()),
       m_firstNumber(std::max<qint64>(firstNumber, 1)),
       m_nextNumber(m_firstNumber)
@@ -165,6 +192,13 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const 
         m_pool.append(unitsOf<Char>(keyword), keyword.size());
     }
     m_offsets.push_back(m_pool.size());
+    if (isSmart(m_style.join) && m_classes.first.size() != size_t(m_keywordCount))
+        m_classes = PartClasses::of(asString(mainKeyword), asStrings(keywords));
+    Q_ASSERT(!isSmart(m_style.join) || m_classes.first.size() == size_t(m_keywordCount));
+    if (m_style.join == JoinMode::Blank)
+        m_joiner.push_back(Char(' '));
+    else if (m_style.join == JoinMode::Custom)
+        m_joiner.assign(unitsOf<Char>(m_style.custom), m_style.custom.size());
 
     m_total = combinationCount(m_keywordCount, m_k);
     if (m_total == 0 || !totalLength())
@@ -178,7 +212,8 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const 
 template <typename Text>
 qint64 BasicPhraseGenerator<Text>::fixedCharactersPerLine() const
 {
-    return m_main.size() + m_k + m_style.separator.size()
+    const qint64 joinLength = isSmart(m_style.join) ? 1 : m_joiner.size();
+    return m_main.size() + m_k * joinLength + m_style.separator.size()
            + (m_style.numbered ? kNumberSeparator.size() : 0);
 }
 
@@ -215,20 +250,43 @@ qint64 BasicPhraseGenerator<Text>::longestLine() const
 }
 
 template <typename Text>
+JoinClass BasicPhraseGenerator<Text>::seamClassBefore(int level) const
+{
+    return level == 0 ? m_classes.mainLast : m_classes.last[size_t(m_index[level - 1])];
+}
+
+template <typename Text>
+bool BasicPhraseGenerator<Text>::smartBlankBefore(qsizetype keyword) const
+{
+    return isSmart(m_style.join) && smartJoinNeedsBlank(m_style.join, m_lastSeam, m_classes.first[size_t(keyword)]);
+}
+
+template <typename Text>
+void BasicPhraseGenerator<Text>::appendJoinBefore(int level)
+{
+    if (!isSmart(m_style.join))
+        m_prefix.append(m_joiner, 0, m_joiner.size());
+    else if (smartJoinNeedsBlank(m_style.join, seamClassBefore(level), m_classes.first[size_t(m_index[level])]))
+        m_prefix.push_back(Char(' '));
+}
+
+template <typename Text>
 void BasicPhraseGenerator<Text>::rebuildPrefixFrom(int level)
 {
-    if (level == 0) {
+    if (level == 0)
         m_prefix.assign(unitsOf<Char>(m_main), m_main.size());
-        m_prefix.push_back(Char(' '));
-    } else {
+    else
         m_prefix.truncate(m_prefixEnd[level - 1]);
-    }
     for (int l = level; l < m_k - 1; ++l) {
-        const size_t at = size_t(m_index[l]);
-        m_prefix.append(m_pool, m_offsets[at], m_offsets[at + 1] - m_offsets[at]);
-        m_prefix.push_back(Char(' '));
+        const qsizetype at = m_index[l];
+        appendJoinBefore(l);
+        m_prefix.append(m_pool, m_offsets[size_t(at)], keywordLength(at));
         m_prefixEnd[l] = m_prefix.size();
     }
+    if (isSmart(m_style.join))
+        m_lastSeam = seamClassBefore(m_k - 1);
+    else
+        m_prefix.append(m_joiner, 0, m_joiner.size());
     rebuildHead();
 }
 
@@ -302,11 +360,10 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine
             at = end;
         }
         for (; at < end; ++at) {
-            const qsizetype headLength = m_head.size() - skip;
-            if (!roomForAll && dst + headLength + keywordLength(at) > limit && dst != start)
+            const qsizetype length = m_head.size() - skip + (smartBlankBefore(at) ? 1 : 0) + keywordLength(at);
+            if (!roomForAll && dst + length > limit && dst != start)
                 break;
-            dst = m_head.copyTo(dst, skip, headLength);
-            dst = m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
+            dst = isSmart(m_style.join) ? writeLine<true>(dst, skip, at) : writeLine<false>(dst, skip, at);
             skip = 0;
             if (m_style.numbered)
                 incrementNumber();
@@ -323,6 +380,23 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine
     return dst;
 }
 
+// One line: the head (less its first `skip` characters), the smart modes' blank if the
+// seam wants one, the last keyword.
+// Smart says whether the run's join mode is a smart one, so the constant modes pay nothing
+// for the seam.
+template <typename Text>
+template <bool Smart>
+inline typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine(Char *dst, qsizetype skip,
+                                                                                     qsizetype at)
+{
+    dst = m_head.copyTo(dst, skip, m_head.size() - skip);
+    if constexpr (Smart) {
+        if (smartBlankBefore(at))
+            *dst++ = Char(' ');
+    }
+    return m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
+}
+
 // The lines of the current head for the last keywords from .. end - 1, with room for all.
 // The last digit of the number is written into each line rather than counted up in the
 // head, which then changes only once every ten lines.
@@ -330,11 +404,17 @@ template <typename Text>
 typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeRow(Char *dst, qsizetype from,
                                                                              qsizetype end)
 {
+    return isSmart(m_style.join) ? writeRowAs<true>(dst, from, end) : writeRowAs<false>(dst, from, end);
+}
+
+template <typename Text>
+template <bool Smart>
+typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeRowAs(Char *dst, qsizetype from,
+                                                                               qsizetype end)
+{
     if (!m_style.numbered) {
-        for (qsizetype at = from; at < end; ++at) {
-            dst = m_head.copyTo(dst, 0, m_head.size());
-            dst = m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
-        }
+        for (qsizetype at = from; at < end; ++at)
+            dst = writeLine<Smart>(dst, 0, at);
         return dst;
     }
     for (qsizetype at = from; at < end;) {
@@ -344,9 +424,8 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeRow(
         Char digit = firstDigit;
         for (; at < stop; ++at, ++digit) {
             Char *line = dst;
-            dst = m_head.copyTo(dst, 0, m_head.size());
+            dst = writeLine<Smart>(dst, 0, at);
             line[digitAt] = digit;
-            dst = m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
         }
         m_head[digitAt] = Char(digit - 1);
         m_nextNumber += digit - 1 - firstDigit;
@@ -395,9 +474,9 @@ Text BasicPhraseGenerator<Text>::buildAll()
         return {};
     Text text;
     Char *begin = reserveTail(text, qsizetype(*length));
-    [[maybe_unused]] const Char *end = writeLines(begin, m_total, begin + *length);
-    Q_ASSERT(end - begin == *length && atEnd());
-    text.resize(qsizetype(*length));
+    const Char *end = writeLines(begin, m_total, begin + *length);
+    Q_ASSERT(atEnd() && (lengthIsExact() ? end - begin == *length : end - begin <= *length));
+    text.resize(end - begin);
     return text;
 }
 

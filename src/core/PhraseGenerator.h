@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Joining.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -70,11 +72,15 @@ public:
     // Set by name: Style{.numbered = false, .separator = ...}.
     struct Style {
         bool numbered = true;
-        Text separator = Text("\n");
+        Text separator = Text("\n"); // between lines
+        JoinMode join = JoinMode::Blank;
+        Text custom;                  // between parts, in the custom mode
     };
 
+    // The smart join modes need the classes of the parts' seams; a QString generator
+    // works them out itself when none are given, an encoded one must be given them.
     BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords, int wordsPerPhrase,
-                         qint64 firstNumber, Style style);
+                         qint64 firstNumber, Style style, PartClasses classes = {});
     BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords, int wordsPerPhrase,
                          qint64 firstNumber = 1);
 
@@ -84,15 +90,17 @@ public:
 
     // Characters of the whole run's text, separators included; nothing when the run's
     // line count or length is beyond what a qint64 holds. A run is only ever generated
-    // when this has a value.
+    // when this has a value. In the smart join modes it counts a blank at every seam: the
+    // text may be shorter (lengthIsExact() is false).
     std::optional<qint64> totalLength() const;
+    bool lengthIsExact() const { return !isSmart(m_style.join); }
 
     // Appends the next lines to out: at most maxLines, and no more than maxCharacters
     // unless a single line is longer. Returns how many lines it wrote; reserves only
     // what those lines can take.
     qint64 appendTo(Text &out, qint64 maxLines, qint64 maxCharacters = kNoCharacterLimit);
 
-    // The whole run's text in one string of exactly totalLength() characters.
+    // The whole run's text in one string (of totalLength() characters where that is exact).
     Text buildAll();
 
 private:
@@ -100,21 +108,33 @@ private:
     using Padded = PaddedText<Char>;
 
     // Characters every line has whatever its keywords and number: the main keyword, the
-    // blanks before the keywords, the separator, and ". " when numbered.
+    // joins before the keywords (a blank each in the smart modes, at most), the separator,
+    // and ". " when numbered.
     qint64 fixedCharactersPerLine() const;
     qint64 longestLine() const;
     qint64 keywordLength(qsizetype at) const { return m_offsets[size_t(at) + 1] - m_offsets[size_t(at)]; }
+    // The left side of the seam before the keyword at a level: the main keyword's end or
+    // the previous keyword's.
+    JoinClass seamClassBefore(int level) const;
+    void appendJoinBefore(int level);
+    bool smartBlankBefore(qsizetype keyword) const;
     void rebuildPrefixFrom(int level);
     void rebuildHead();
     void advance();
     void incrementNumber();
     Char *writeLines(Char *dst, qint64 count, const Char *limit);
     Char *writeRow(Char *dst, qsizetype from, qsizetype end);
+    template <bool Smart>
+    Char *writeRowAs(Char *dst, qsizetype from, qsizetype end);
+    template <bool Smart>
+    Char *writeLine(Char *dst, qsizetype skip, qsizetype at);
     Char *reserveTail(Text &out, qsizetype characters) const;
 
     int m_k;
     Style m_style;
     Text m_main;
+    Padded m_joiner;          // between parts in the constant modes
+    PartClasses m_classes;    // the smart modes' seams
     Padded m_pool;            // all keywords back to back
     std::vector<qsizetype> m_offsets; // keyword i is m_pool[m_offsets[i], m_offsets[i + 1])
     qsizetype m_keywordCount = 0;
@@ -125,8 +145,11 @@ private:
     qint64 m_longestLine = 0; // with its separator and number
 
     std::array<qsizetype, kMaxWords> m_index{};
-    std::array<qsizetype, kMaxWords> m_prefixEnd{}; // prefix length after each level
-    Padded m_prefix;                                // "main kw1 .. kw(k-1) "
+    std::array<qsizetype, kMaxWords> m_prefixEnd{}; // prefix length after each level's keyword
+    // "main kw1 .. kw(k-1)", with the join before the last keyword in the constant modes
+    // (the smart modes decide that one per line).
+    Padded m_prefix;
+    JoinClass m_lastSeam = JoinClass::Other; // left of the last keyword, in the smart modes
     // What every line of the current prefix starts with: separator, number, ". ", prefix.
     // The number's digits are counted up in place.
     Padded m_head;
