@@ -12,4 +12,7 @@ inline constexpr QStringView kNumberSeparator = u". ";
 // (typed by hand) is a phrase as it stands.
 QStringView phraseOf(QStringView line);
 
+// Whether a line starts with a decimal number and ". ", as the schemes write it.
+bool isNumberedLine(QStringView line);
+
 } // namespace tarvique

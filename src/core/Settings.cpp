@@ -1,0 +1,60 @@
+#include "core/Settings.h"
+
+#include <QSettings>
+
+namespace tarvique {
+
+namespace {
+
+const QString kJoinMode = QStringLiteral("join/mode");
+const QString kJoinCustom = QStringLiteral("join/custom");
+const QString kTidyBeforeRun = QStringLiteral("tidy/beforeRun");
+
+std::optional<bool> boolNamed(const QString &value)
+{
+    if (value == u"true")
+        return true;
+    if (value == u"false")
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+SettingsFile::SettingsFile()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             QStringLiteral("Tarvique"), QStringLiteral("Tarvique")))
+{
+}
+
+SettingsFile::~SettingsFile() = default;
+
+PhraseOptions SettingsFile::phraseOptions() const
+{
+    PhraseOptions options;
+    const QString custom = m_settings->value(kJoinCustom).toString();
+    if (isValidCustomSeparator(custom))
+        options.custom = custom;
+    const std::optional<JoinMode> join = joinModeNamed(m_settings->value(kJoinMode).toString());
+    // A custom mode whose separator is damaged falls back with it.
+    if (join && (*join != JoinMode::Custom || isValidCustomSeparator(custom)))
+        options.join = *join;
+    options.tidyBeforeRun = boolNamed(m_settings->value(kTidyBeforeRun).toString()).value_or(false);
+    return options;
+}
+
+bool SettingsFile::setPhraseOptions(const PhraseOptions &options)
+{
+    m_settings->setValue(kJoinMode, joinModeName(options.join));
+    m_settings->setValue(kJoinCustom, options.custom);
+    m_settings->setValue(kTidyBeforeRun, options.tidyBeforeRun ? QStringLiteral("true") : QStringLiteral("false"));
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+QString SettingsFile::path() const
+{
+    return m_settings->fileName();
+}
+
+} // namespace tarvique

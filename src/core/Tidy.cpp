@@ -1,0 +1,147 @@
+#include "core/Tidy.h"
+
+#include "core/LineList.h"
+#include "core/NumberedLine.h"
+
+#include <QSet>
+
+namespace tarvique {
+
+namespace {
+
+bool isEdgeBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(0x3000) || c == QChar(0x200B) || c == QChar(0xFEFF);
+}
+
+bool isInnerBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Full-width digits and Latin letters (U+FF10-FF19, U+FF21-FF3A, U+FF41-FF5A) and the
+// ideographic space, as their half-width forms.
+QChar halfWidthOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A))
+        return QChar(char16_t(u - 0xFEE0));
+    if (u == 0x3000)
+        return QChar(u' ');
+    return c;
+}
+
+QString trimmed(const QString &line)
+{
+    qsizetype from = 0;
+    qsizetype to = line.size();
+    while (from < to && isEdgeBlank(line[from]))
+        ++from;
+    while (to > from && isEdgeBlank(line[to - 1]))
+        --to;
+    return line.mid(from, to - from);
+}
+
+QString collapsed(const QString &line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (QChar c : line) {
+        if (isInnerBlank(c) && out.endsWith(u' '))
+            continue;
+        out += isInnerBlank(c) ? QChar(u' ') : c;
+    }
+    return out;
+}
+
+QString halfWidth(const QString &line)
+{
+    QString out = line;
+    for (QChar &c : out)
+        c = halfWidthOf(c);
+    return out;
+}
+
+} // namespace
+
+QString TidyReport::message() const
+{
+    if (!changedAnything())
+        return QStringLiteral("副关键词无需整理。");
+    return QStringLiteral("整理完成：去除首尾空白 %1 行，合并空白 %2 行，全角转半角 %3 行，删除空行 %4 行，删除重复 %5 行。")
+        .arg(trimmed)
+        .arg(collapsed)
+        .arg(halfWidth)
+        .arg(blankDropped)
+        .arg(duplicates);
+}
+
+QString tidyKeyword(const QString &line, TidyReport *report)
+{
+    // Trimming comes first, so a U+3000 at an end counts as trimmed, not as made half width.
+    const QString trimmedLine = trimmed(line);
+    const QString narrowed = halfWidth(trimmedLine);
+    const QString result = collapsed(narrowed);
+    if (report) {
+        report->trimmed += trimmedLine.size() != line.size() ? 1 : 0;
+        report->halfWidth += narrowed != trimmedLine ? 1 : 0;
+        report->collapsed += result != narrowed ? 1 : 0;
+    }
+    return result;
+}
+
+QStringList tidyKeywords(const QStringList &lines, TidyReport *report)
+{
+    TidyReport counts;
+    QStringList kept;
+    kept.reserve(lines.size());
+    QSet<QString> seen;
+    seen.reserve(lines.size());
+    for (const QString &line : lines) {
+        TidyReport changes; // a line that goes counts only as gone
+        const QString tidy = tidyKeyword(line, &changes);
+        if (isBlankKeyword(tidy)) {
+            ++counts.blankDropped;
+            continue;
+        }
+        if (seen.contains(tidy)) {
+            ++counts.duplicates;
+            continue;
+        }
+        counts.trimmed += changes.trimmed;
+        counts.collapsed += changes.collapsed;
+        counts.halfWidth += changes.halfWidth;
+        seen.insert(tidy);
+        kept.append(tidy);
+    }
+    if (report)
+        *report = counts;
+    return kept;
+}
+
+ListDedup dedupList(QStringView listText)
+{
+    ListDedup result;
+    result.text.reserve(listText.size());
+    QSet<QStringView> seen;
+    for (QStringView line : withoutFinalLineBreak(listText).tokenize(u'\n')) {
+        const QStringView phrase = phraseOf(line);
+        if (!phrase.isEmpty() && seen.contains(phrase)) { // an empty line is no phrase
+            ++result.removed;
+            continue;
+        }
+        seen.insert(phrase);
+        if (result.remaining > 0)
+            result.text += u'\n';
+        ++result.remaining;
+        if (isNumberedLine(line))
+            result.text += QString::number(result.remaining) + kNumberSeparator + phrase;
+        else
+            result.text += line;
+    }
+    if (listText.endsWith(u'\n'))
+        result.text += u'\n';
+    return result;
+}
+
+} // namespace tarvique

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvique {
+
+// What tidying the secondary keywords changed, line by line, for the user to read.
+struct TidyReport {
+    int trimmed = 0;       // lines that lost blanks at either end
+    int collapsed = 0;     // lines whose inner runs of blanks became one
+    int halfWidth = 0;     // lines with full-width letters, digits or U+3000 made half width
+    int blankDropped = 0;  // blank lines removed
+    int duplicates = 0;    // later copies of a line removed
+
+    bool changedAnything() const { return trimmed + collapsed + halfWidth + blankDropped + duplicates > 0; }
+    // 「整理完成：…」 or 「副关键词无需整理。」
+    QString message() const;
+};
+
+// One keyword line tidied: trimmed of blanks, tabs, U+3000, U+200B and U+FEFF at both ends,
+// inner runs of blanks and tabs collapsed into one blank, full-width digits, Latin letters
+// and U+3000 made half width. Case and Chinese punctuation stay as typed.
+QString tidyKeyword(const QString &line, TidyReport *report = nullptr);
+
+// The lines tidied, blank ones dropped and later duplicates removed (the first kept).
+QStringList tidyKeywords(const QStringList &lines, TidyReport *report = nullptr);
+
+// The keyword list without later lines whose phrase (the text after the number) equals an
+// earlier one's. Numbered lines are numbered anew by their place, 1 .. n; lines typed
+// without a number and empty lines stay as they are. A final line break stays.
+struct ListDedup {
+    QString text;
+    qsizetype removed = 0;
+    qsizetype remaining = 0;
+};
+ListDedup dedupList(QStringView listText);
+
+} // namespace tarvique
