@@ -9,7 +9,7 @@ namespace tarvique {
 
 namespace {
 
-void showEditMenu(QPlainTextEdit *box, const QPoint &at)
+void showEditMenu(QPlainTextEdit *box, const QList<QAction *> &commands, const QPoint &at)
 {
     const bool editable = !box->isReadOnly();
     const bool selected = box->textCursor().hasSelection();
@@ -27,16 +27,23 @@ void showEditMenu(QPlainTextEdit *box, const QPoint &at)
     menu.addSeparator();
     menu.addAction(QStringLiteral("全部选择"), box, &QPlainTextEdit::selectAll)
         ->setEnabled(!box->document()->isEmpty());
+    if (!commands.isEmpty()) {
+        menu.addSeparator();
+        for (QAction *command : commands) {
+            command->setEnabled(editable);
+            menu.addAction(command);
+        }
+    }
     menu.exec(box->viewport()->mapToGlobal(at));
 }
 
 } // namespace
 
-void installEditMenu(QPlainTextEdit *box)
+void installEditMenu(QPlainTextEdit *box, const QList<QAction *> &commands)
 {
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(box, &QWidget::customContextMenuRequested, box,
-                     [box](const QPoint &at) { showEditMenu(box, at); });
+                     [box, commands](const QPoint &at) { showEditMenu(box, commands, at); });
 }
 
 } // namespace tarvique

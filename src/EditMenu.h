@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QList>
+
+class QAction;
 class QPlainTextEdit;
 
 namespace tarvique {
 
 // Gives a text box the program's own right-click menu:
-// 撤销 | 剪切 复制 粘贴 删除 | 全部选择, each enabled only when it can act.
-void installEditMenu(QPlainTextEdit *box);
+// 撤销 | 剪切 复制 粘贴 删除 | 全部选择, each enabled only when it can act, then the box's own
+// commands after a separator, enabled while the box is editable.
+void installEditMenu(QPlainTextEdit *box, const QList<QAction *> &commands = {});
 
 } // namespace tarvique

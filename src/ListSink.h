@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QPlainTextEdit;
+class QTextCursor;
 
 // Appends a run's numbered lines to the keyword list as new last lines. Taken back, it
 // removes them again from the end, piece by piece, so the list is exactly as it was
@@ -34,4 +35,31 @@ private:
     int m_start;
     bool m_startsNewLine;
     bool m_first = true;
+};
+
+// Replaces the whole keyword list with new text as one undo step, piece by piece: the old
+// text is removed from the end, then the new text appended. Taken back, it undoes what it
+// did, so the list is as it was.
+class ListRewriteSink : public SchemeRun::Sink
+{
+public:
+    ListRewriteSink(QPlainTextEdit *list, QString text);
+
+    // Progress counts characters: those removed, then those inserted.
+    qint64 total() const override { return m_oldLength + m_text.size(); }
+    qint64 produced() const override { return m_removed + m_inserted; }
+    bool takeNext(qint64 maxCharacters) override;
+    bool finish() override { return true; }
+    bool takeBack(qint64 maxCharacters) override;
+    QString errorString() const override { return {}; }
+
+private:
+    void removeFromEnd(QTextCursor &cursor, qint64 maxCharacters);
+    void appendNext(QTextCursor &cursor, qint64 maxCharacters);
+
+    QPointer<QPlainTextEdit> m_list;
+    QString m_text;
+    qint64 m_oldLength;
+    qint64 m_removed = 0;
+    qint64 m_inserted = 0;
 };

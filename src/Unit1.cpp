@@ -9,12 +9,16 @@
 #include "core/PhraseGenerator.h"
 #include "Prompts.h"
 #include "core/SchemeRun.h"
+#include "core/Tidy.h"
 #include "ListSink.h"
+#include "OptionsDialog.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,10 +37,12 @@ namespace {
 // Where a phrase built from these keywords could not be written in the encoding, or a
 // null string when every phrase can.
 QString unencodableKeyword(const QString &mainKeyword, const QStringList &keywords,
-                           const QByteArray &encoding)
+                           const PhraseOptions &options, const QByteArray &encoding)
 {
     if (firstUnencodableLine(mainKeyword, encoding) >= 0)
         return QStringLiteral("主关键词");
+    if (options.join == JoinMode::Custom && firstUnencodableLine(options.custom, encoding) >= 0)
+        return QStringLiteral("自定义分隔符");
     const qsizetype at = firstUnencodableLine(keywords.join(u'\n'), encoding);
     return at < 0 ? QString() : QStringLiteral("副关键词“%1”").arg(keywords[at]);
 }
@@ -58,6 +64,7 @@ TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimit
     setUpExportDialog(sd);
     setupUi(this);
     setUpWindow();
+    setUpPhraseCommands();
     setUpTextBoxes();
     setUpStatusBar();
     setUpRunControls();
@@ -95,10 +102,121 @@ void TForm1::setUpTextBoxes()
         box->setTabChangesFocus(true);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        installEditMenu(box);
     }
+    installEditMenu(Memo2, {m_tidyAction});
+    installEditMenu(Memo1, {m_dedupAction});
     Memo2->verticalScrollBar()->setObjectName(QStringLiteral("vsb1"));
     Memo1->verticalScrollBar()->setObjectName(QStringLiteral("vbs2"));
+}
+
+// The phrase options' controls: the join mode's quick choice, 整理, and 选项 with its menu.
+void TForm1::setUpPhraseCommands()
+{
+    m_options = m_settings.phraseOptions();
+    importKeywords->hide();
+    m_tidyAction = new QAction(QStringLiteral("整理副关键词"), this);
+    m_dedupAction = new QAction(QStringLiteral("列表去重"), this);
+    connect(m_tidyAction, &QAction::triggered, this, &TForm1::tidySecondaryKeywords);
+    connect(m_dedupAction, &QAction::triggered, this, &TForm1::dedupList);
+    connect(tidyKeywords, &QToolButton::clicked, this, &TForm1::tidySecondaryKeywords);
+    auto *menu = new QMenu(optionsButton);
+    menu->setObjectName(QStringLiteral("optionsMenu"));
+    menu->addAction(m_dedupAction);
+    menu->addAction(QStringLiteral("选项…"), this, &TForm1::openOptions);
+    optionsButton->setMenu(menu);
+    connect(optionsButton, &QToolButton::clicked, this, &TForm1::openOptions);
+    connect(joinMode, &QComboBox::activated, this, &TForm1::chooseJoinMode);
+    showJoinMode();
+}
+
+namespace {
+
+// The quick choice's entries: 空格连接, 无分隔, 智能连接, 自定义…
+enum JoinModeEntry { BlankEntry, NoneEntry, SmartEntry, CustomEntry };
+
+} // namespace
+
+void TForm1::showJoinMode()
+{
+    switch (m_options.join) {
+    case JoinMode::Blank:
+        joinMode->setCurrentIndex(BlankEntry);
+        break;
+    case JoinMode::None:
+        joinMode->setCurrentIndex(NoneEntry);
+        break;
+    case JoinMode::Smart:
+    case JoinMode::SmartSpaced:
+        joinMode->setCurrentIndex(SmartEntry);
+        break;
+    case JoinMode::Custom:
+        joinMode->setCurrentIndex(CustomEntry);
+        break;
+    }
+}
+
+void TForm1::chooseJoinMode(int index)
+{
+    const JoinMode modes[] = {JoinMode::Blank, JoinMode::None, JoinMode::Smart};
+    if (index == CustomEntry) {
+        openOptions();
+    } else if (index >= BlankEntry && index <= SmartEntry && m_options.join != modes[index]) {
+        PhraseOptions options = m_options;
+        options.join = modes[index];
+        setPhraseOptions(options);
+    }
+    showJoinMode();
+}
+
+void TForm1::setPhraseOptions(const PhraseOptions &options)
+{
+    m_options = options;
+    showJoinMode();
+    if (m_settings.setPhraseOptions(options) || m_toldSettingsUnwritable)
+        return;
+    m_toldSettingsUnwritable = true;
+    showStatus(QStringLiteral("无法保存设置：%1 不可写，本次的选项只在程序运行期间有效。")
+                   .arg(QDir::toNativeSeparators(m_settings.path())));
+}
+
+void TForm1::openOptions()
+{
+    OptionsDialog dialog(m_options, Edit1->text(), keywordsOf(Memo2->toPlainText()), this);
+    if (dialog.exec() == QDialog::Accepted)
+        setPhraseOptions(dialog.options());
+}
+
+void TForm1::showStatus(const QString &message)
+{
+    sbar->showMessage(message, 8000);
+}
+
+void TForm1::tidySecondaryKeywords()
+{
+    TidyReport report;
+    const QStringList tidy = tarvique::tidyKeywords(linesOf(Memo2->toPlainText()), &report);
+    if (report.changedAnything()) {
+        QTextCursor all(Memo2->document());
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.insertText(tidy.join(u'\n'));
+        all.endEditBlock();
+    }
+    showStatus(report.message());
+}
+
+void TForm1::dedupList()
+{
+    if (m_run)
+        return;
+    const ListDedup result = tarvique::dedupList(Memo1->toPlainText());
+    if (result.removed == 0) {
+        showStatus(QStringLiteral("列表中没有重复的短语。"));
+        return;
+    }
+    m_doneMessage = QStringLiteral("删除重复 %1 行，剩余 %2 行。")
+                        .arg(QLocale().toString(result.removed), QLocale().toString(result.remaining));
+    startRun(new SchemeRun(std::make_unique<ListRewriteSink>(Memo1, result.text), this));
 }
 
 void TForm1::setUpStatusBar()
@@ -193,9 +311,12 @@ void TForm1::runScheme(int wordsPerPhrase)
 {
     if (m_run)
         return;
+    if (m_options.tidyBeforeRun)
+        tidySecondaryKeywords();
     const QString mainKeyword = Edit1->text();
     const QStringList keywords = keywordsOf(Memo2->toPlainText());
-    PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1);
+    const PhraseGenerator::Style style{.join = m_options.join, .custom = m_options.custom};
+    PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1, style);
     if (phrases.total() == 0)
         return;
     const std::optional<qint64> length = phrases.totalLength();
@@ -226,18 +347,19 @@ void TForm1::streamToFile(const QString &mainKeyword, const QStringList &keyword
     if (path.isEmpty())
         return;
     QByteArray encoding = systemEncodingName();
-    const QString unencodable = unencodableKeyword(mainKeyword, keywords, encoding);
+    const QString unencodable = unencodableKeyword(mainKeyword, keywords, m_options, encoding);
     if (!unencodable.isNull()) {
         if (!agreeToSaveAsUtf8(this, unencodable, encoding))
             return;
         encoding = QByteArrayLiteral("UTF-8");
-        const QString stillUnencodable = unencodableKeyword(mainKeyword, keywords, encoding);
+        const QString stillUnencodable = unencodableKeyword(mainKeyword, keywords, m_options, encoding);
         if (!stillUnencodable.isNull()) {
             showUnencodableEvenInUtf8(this, stillUnencodable);
             return;
         }
     }
-    EncodedPhraseGenerator phrases = exportPhrases(mainKeyword, keywords, wordsPerPhrase, encoding);
+    EncodedPhraseGenerator phrases =
+        exportPhrases(mainKeyword, keywords, wordsPerPhrase, encoding, m_options.join, m_options.custom);
     if (!fitsOnDisk(path, phrases))
         return;
     auto file = std::make_unique<FileSink>(path, encoding, std::move(phrases));
@@ -262,7 +384,8 @@ void TForm1::startRun(SchemeRun *run, const QString &path)
 {
     m_run = run;
     connect(run, &SchemeRun::progressed, this, &TForm1::showRunProgress);
-    connect(run, &SchemeRun::ended, this, [this, path] { endRun(path); });
+    connect(run, &SchemeRun::ended, this,
+            [this, path](SchemeRun::Outcome outcome) { endRun(path, outcome == SchemeRun::Outcome::Completed); });
     setRunning(true);
     showRunProgress(0, run->total());
     run->start();
@@ -274,7 +397,7 @@ void TForm1::showRunProgress(qint64 produced, qint64 total)
     m_progress->setFormat(QStringLiteral("%1 / %2").arg(QLocale().toString(produced), QLocale().toString(total)));
 }
 
-void TForm1::endRun(const QString &path)
+void TForm1::endRun(const QString &path, bool completed)
 {
     const QString failure = m_run->sink().errorString();
     m_run->deleteLater();
@@ -282,6 +405,9 @@ void TForm1::endRun(const QString &path)
     setRunning(false);
     if (!failure.isEmpty())
         showSaveFailure(this, path, failure);
+    if (completed && !m_doneMessage.isEmpty())
+        showStatus(m_doneMessage);
+    m_doneMessage.clear();
     emit runEnded();
 }
 
@@ -291,6 +417,7 @@ void TForm1::setRunning(bool running)
     for (QPushButton *command : {bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4,
                                  bsSkinButton5, btnExport})
         command->setEnabled(!running);
+    m_dedupAction->setEnabled(!running);
     Memo1->setReadOnly(running);
     m_progress->setRange(0, 1000);
     m_progress->setVisible(running);

@@ -3,6 +3,7 @@
 #include "Addresses.h"
 #include "ChkVerUnit.h"
 #include "core/PhraseGenerator.h"
+#include "core/Settings.h"
 
 #include <QWidget>
 
@@ -47,6 +48,17 @@ public:
     // The list never holds more characters than this: the text box counts in 32 bits.
     static constexpr qint64 kListCharacterLimit = 1LL << 30;
 
+    const tarvique::PhraseOptions &phraseOptions() const { return m_options; }
+    // Takes new options and writes them to the settings file at once.
+    void setPhraseOptions(const tarvique::PhraseOptions &options);
+
+    // 整理: tidies the secondary keywords as one undo step and says what changed.
+    void tidySecondaryKeywords();
+    // 列表去重: removes repeated phrases from the list, renumbering it, as one undo step.
+    void dedupList();
+    // 选项: the options dialog.
+    void openOptions();
+
 signals:
     void runEnded();
 
@@ -67,12 +79,16 @@ private:
     void setUpStatusBar();
     void setUpAdPanes();
     void setUpRunControls();
+    void setUpPhraseCommands();
+    void showJoinMode();
+    void chooseJoinMode(int index);
+    void showStatus(const QString &message);
     void runScheme(int wordsPerPhrase);
     void streamToFile(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase);
     bool fitsOnDisk(const QString &path, const tarvique::EncodedPhraseGenerator &phrases);
     void startRun(SchemeRun *run, const QString &path = {});
     void showRunProgress(qint64 produced, qint64 total);
-    void endRun(const QString &path);
+    void endRun(const QString &path, bool completed);
     void setRunning(bool running);
     void showLineCount();
     QString askExportPath();
@@ -87,6 +103,12 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     QShortcut *m_escape;
+    tarvique::SettingsFile m_settings;
+    tarvique::PhraseOptions m_options;
+    bool m_toldSettingsUnwritable = false;
+    QAction *m_tidyAction;
+    QAction *m_dedupAction;
+    QString m_doneMessage; // shown when the run under way completes
 };
 
 // The window, once created.

@@ -85,14 +85,19 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
 // The code sets of locales are stateless and ASCII-compatible, so keywords encoded one by
 // one join into the encoding of the whole phrase.
 EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
-                                     int wordsPerPhrase, const QByteArray &encoding)
+                                     int wordsPerPhrase, const QByteArray &encoding, JoinMode join,
+                                     const QString &custom)
 {
     QList<QByteArray> encodedKeywords;
     encodedKeywords.reserve(keywords.size());
     for (const QString &keyword : keywords)
         encodedKeywords.append(encoded(keyword, encoding));
-    return EncodedPhraseGenerator(encoded(mainKeyword, encoding), encodedKeywords, wordsPerPhrase, 1,
-                                  {.numbered = false, .separator = encoded(kCrLf.toString(), encoding)});
+    const EncodedPhraseGenerator::Style style{.numbered = false,
+                                              .separator = encoded(kCrLf.toString(), encoding),
+                                              .join = join,
+                                              .custom = encoded(custom, encoding)};
+    return EncodedPhraseGenerator(encoded(mainKeyword, encoding), encodedKeywords, wordsPerPhrase, 1, style,
+                                  isSmart(join) ? PartClasses::of(mainKeyword, keywords) : PartClasses{});
 }
 
 TextWriter::TextWriter(QIODevice &device, const QByteArray &encoding)

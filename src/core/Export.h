@@ -32,7 +32,8 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding);
 // keyword encoded once. Check first that the encoding represents them all
 // (firstUnencodableLine).
 EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
-                                     int wordsPerPhrase, const QByteArray &encoding);
+                                     int wordsPerPhrase, const QByteArray &encoding,
+                                     JoinMode join = JoinMode::Blank, const QString &custom = {});
 
 // Encodes text into a device piece by piece and checks that every byte was taken.
 // It stops at the first character the encoding cannot represent: nothing is ever

@@ -1,0 +1,135 @@
+#include "OptionsDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace tarvique;
+
+namespace {
+
+struct ModeChoice {
+    JoinMode mode;
+    const char16_t *text;
+    const char16_t *objectName;
+};
+
+constexpr ModeChoice kModeChoices[] = {
+    {JoinMode::Blank, u"空格（默认）", u"joinBlank"},
+    {JoinMode::None, u"无", u"joinNone"},
+    {JoinMode::Smart, u"智能：仅字母数字之间加空格", u"joinSmart"},
+    {JoinMode::SmartSpaced, u"智能：中英文之间也加空格", u"joinSmartSpaced"},
+    {JoinMode::Custom, u"自定义", u"joinCustom"},
+};
+
+const QString kCustomRule =
+    QStringLiteral("自定义分隔符不能为空，最多 8 个字符，且不能包含换行符或制表符。");
+
+// The main keyword and the first two secondary keywords, or an example when there are none.
+QStringList previewParts(const QString &mainKeyword, const QStringList &keywords)
+{
+    if (keywords.isEmpty())
+        return {mainKeyword.isEmpty() ? QStringLiteral("手机") : mainKeyword, QStringLiteral("iPhone 15"),
+                QStringLiteral("壳")};
+    return QStringList{mainKeyword} + keywords.mid(0, 2);
+}
+
+} // namespace
+
+OptionsDialog::OptionsDialog(const PhraseOptions &options, const QString &mainKeyword,
+                             const QStringList &keywords, QWidget *parent)
+    : QDialog(parent),
+      m_previewParts(previewParts(mainKeyword, keywords)),
+      m_tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("optionsDialog"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    m_tabs->addTab(makeJoinTab(options), QStringLiteral("组合"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addWidget(buttons);
+    setFixedSize(440, 380);
+    showPreview();
+}
+
+QWidget *OptionsDialog::makeJoinTab(const PhraseOptions &options)
+{
+    auto *tab = new QWidget;
+    auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(new QLabel(QStringLiteral("主关键词与副关键词之间：")));
+    m_modes = new QButtonGroup(tab);
+    for (const ModeChoice &choice : kModeChoices) {
+        auto *button = new QRadioButton(QString::fromUtf16(choice.text));
+        button->setObjectName(QString::fromUtf16(choice.objectName));
+        m_modes->addButton(button, int(choice.mode));
+        button->setChecked(choice.mode == options.join);
+        if (choice.mode != JoinMode::Custom) {
+            layout->addWidget(button);
+            continue;
+        }
+        m_custom = new QLineEdit(options.custom);
+        m_custom->setObjectName(QStringLiteral("joinCustomText"));
+        auto *row = new QHBoxLayout;
+        row->addWidget(button);
+        row->addWidget(m_custom, 1);
+        layout->addLayout(row);
+    }
+    m_customError = new QLabel(kCustomRule);
+    m_customError->setObjectName(QStringLiteral("joinCustomError"));
+    m_customError->setWordWrap(true);
+    m_customError->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_customError->hide();
+    layout->addWidget(m_customError);
+    m_preview = new QLabel;
+    m_preview->setObjectName(QStringLiteral("joinPreview"));
+    m_preview->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_preview);
+    m_tidyBeforeRun = new QCheckBox(QStringLiteral("生成前自动整理"));
+    m_tidyBeforeRun->setObjectName(QStringLiteral("tidyBeforeRun"));
+    m_tidyBeforeRun->setChecked(options.tidyBeforeRun);
+    layout->addWidget(m_tidyBeforeRun);
+    layout->addStretch();
+    connect(m_modes, &QButtonGroup::idToggled, this, &OptionsDialog::showPreview);
+    connect(m_custom, &QLineEdit::textChanged, this, [this] {
+        m_modes->button(int(JoinMode::Custom))->setChecked(true);
+        showPreview();
+    });
+    return tab;
+}
+
+JoinMode OptionsDialog::chosenMode() const
+{
+    return JoinMode(m_modes->checkedId());
+}
+
+PhraseOptions OptionsDialog::options() const
+{
+    return {.join = chosenMode(), .custom = m_custom->text(), .tidyBeforeRun = m_tidyBeforeRun->isChecked()};
+}
+
+void OptionsDialog::showPreview()
+{
+    const bool customInvalid = chosenMode() == JoinMode::Custom && !isValidCustomSeparator(m_custom->text());
+    m_customError->setVisible(customInvalid);
+    m_preview->setText(QStringLiteral("预览：") + joinParts(chosenMode(), m_custom->text(), m_previewParts));
+}
+
+void OptionsDialog::accept()
+{
+    if (chosenMode() == JoinMode::Custom && !isValidCustomSeparator(m_custom->text())) {
+        m_customError->show();
+        m_custom->setFocus();
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Settings.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+// The options dialog (选项): tab 组合 holds how the parts of a phrase are joined, with a live
+// preview, and whether the keywords are tidied before every run.
+class OptionsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The preview joins the main keyword and the first two secondary keywords given.
+    OptionsDialog(const tarvique::PhraseOptions &options, const QString &mainKeyword,
+                  const QStringList &keywords, QWidget *parent = nullptr);
+
+    tarvique::PhraseOptions options() const;
+    QTabWidget *tabs() const { return m_tabs; }
+
+    void accept() override;
+
+private:
+    QWidget *makeJoinTab(const tarvique::PhraseOptions &options);
+    tarvique::JoinMode chosenMode() const;
+    void showPreview();
+
+    QStringList m_previewParts;
+    QTabWidget *m_tabs;
+    QButtonGroup *m_modes;
+    QLineEdit *m_custom;
+    QLabel *m_customError;
+    QLabel *m_preview;
+    QCheckBox *m_tidyBeforeRun;
+};
