@@ -384,8 +384,7 @@ void TForm1::startRun(SchemeRun *run, const QString &path)
 {
     m_run = run;
     connect(run, &SchemeRun::progressed, this, &TForm1::showRunProgress);
-    connect(run, &SchemeRun::ended, this,
-            [this, path](SchemeRun::Outcome outcome) { endRun(path, outcome == SchemeRun::Outcome::Completed); });
+    connect(run, &SchemeRun::ended, this, [this, path](SchemeRun::Outcome outcome) { endRun(path, outcome); });
     setRunning(true);
     showRunProgress(0, run->total());
     run->start();
@@ -397,15 +396,15 @@ void TForm1::showRunProgress(qint64 produced, qint64 total)
     m_progress->setFormat(QStringLiteral("%1 / %2").arg(QLocale().toString(produced), QLocale().toString(total)));
 }
 
-void TForm1::endRun(const QString &path, bool completed)
+void TForm1::endRun(const QString &path, SchemeRun::Outcome outcome)
 {
     const QString failure = m_run->sink().errorString();
     m_run->deleteLater();
     m_run = nullptr;
     setRunning(false);
-    if (!failure.isEmpty())
+    if (outcome == SchemeRun::Outcome::Failed)
         showSaveFailure(this, path, failure);
-    if (completed && !m_doneMessage.isEmpty())
+    if (outcome == SchemeRun::Outcome::Completed && !m_doneMessage.isEmpty())
         showStatus(m_doneMessage);
     m_doneMessage.clear();
     emit runEnded();

@@ -3,6 +3,7 @@
 #include "Addresses.h"
 #include "ChkVerUnit.h"
 #include "core/PhraseGenerator.h"
+#include "core/SchemeRun.h"
 #include "core/Settings.h"
 
 #include <QWidget>
@@ -88,7 +89,7 @@ private:
     bool fitsOnDisk(const QString &path, const tarvique::EncodedPhraseGenerator &phrases);
     void startRun(SchemeRun *run, const QString &path = {});
     void showRunProgress(qint64 produced, qint64 total);
-    void endRun(const QString &path, bool completed);
+    void endRun(const QString &path, SchemeRun::Outcome outcome);
     void setRunning(bool running);
     void showLineCount();
     QString askExportPath();

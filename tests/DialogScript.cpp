@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,14 @@ DialogScript &DialogScript::then(Answer answer)
     return *this;
 }
 
+QString DialogScript::report() const
+{
+    return QStringLiteral("%1 of %2 dialogs answered; unexpected: %3")
+        .arg(m_next)
+        .arg(m_answers.size())
+        .arg(m_unexpected.isEmpty() ? QStringLiteral("none") : m_unexpected.join(QStringLiteral(" | ")));
+}
+
 void DialogScript::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();
@@ -48,6 +57,9 @@ void DialogScript::poll()
     m_last = dialog;
     if (m_next < m_answers.size()) {
         m_answers[m_next++](dialog);
+        // An answer that did not fit the dialog failed the test; the dialog goes all the same.
+        if (QTest::currentTestFailed() && m_last && m_last->isVisible())
+            m_last->close();
         return;
     }
     auto *box = qobject_cast<QMessageBox *>(dialog);
@@ -95,6 +107,17 @@ DialogScript::Answer DialogScript::pressEscape(MessageSeen *seen)
         record(box, seen);
         QTest::keyClick(box, Qt::Key_Escape);
     };
+}
+
+DialogScript::Answer DialogScript::answerNamed(const QString &name, MessageSeen *seen)
+{
+    static const QHash<QString, QMessageBox::StandardButton> buttons{
+        {QStringLiteral("ok"), QMessageBox::Ok},   {QStringLiteral("cancel"), QMessageBox::Cancel},
+        {QStringLiteral("yes"), QMessageBox::Yes}, {QStringLiteral("no"), QMessageBox::No},
+        {QStringLiteral("save"), QMessageBox::Save}};
+    if (name == QStringLiteral("escape"))
+        return pressEscape(seen);
+    return press(buttons.value(name, QMessageBox::NoButton), seen);
 }
 
 } // namespace testsupport

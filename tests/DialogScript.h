@@ -34,6 +34,10 @@ public:
     int answered() const { return m_next; }
     bool finished() const { return m_next == m_answers.size(); }
     QStringList unexpected() const { return m_unexpected; }
+    // Every answer was used and no other dialog opened.
+    bool playedOut() const { return finished() && m_unexpected.isEmpty(); }
+    // What went otherwise, for a failure message.
+    QString report() const;
 
     // Answers for a file dialog: type a full path and accept (the proposed name is
     // recorded first), or cancel.
@@ -42,6 +46,8 @@ public:
     // Answers for a message box: press a button found by its standard role, or Esc.
     static Answer press(QMessageBox::StandardButton button, MessageSeen *seen = nullptr);
     static Answer pressEscape(MessageSeen *seen = nullptr);
+    // The same by name, for tables of cases: "ok", "cancel", "yes", "no", "save" or "escape".
+    static Answer answerNamed(const QString &name, MessageSeen *seen = nullptr);
 
 private:
     void poll();

@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace testsupport {
 
 namespace {
@@ -79,6 +81,9 @@ void HttpTestServer::answer(QTcpSocket *socket, const QString &path)
     switch (reply.behaviour) {
     case Behaviour::NeverAnswer:
         return; // keep the connection open and silent
+    case Behaviour::Hold:
+        m_held.append({socket, path});
+        return;
     case Behaviour::ResetMidBody:
         socket->write(header(reply, reply.body.size() * 2));
         socket->write(reply.body);
@@ -95,6 +100,23 @@ void HttpTestServer::answer(QTcpSocket *socket, const QString &path)
         socket->disconnectFromHost();
         return;
     }
+}
+
+bool HttpTestServer::answerHeld(int timeoutMs)
+{
+    bool allRead = true;
+    for (const auto &[socket, path] : std::exchange(m_held, {})) {
+        if (!socket)
+            continue;
+        const Reply reply = m_routes.value(path);
+        socket->write(header(reply, reply.body.size()));
+        socket->write(reply.body);
+        const bool written = socket->waitForBytesWritten(timeoutMs);
+        const bool closed = socket->state() == QAbstractSocket::UnconnectedState
+                            || socket->waitForDisconnected(timeoutMs);
+        allRead = allRead && written && closed;
+    }
+    return allRead;
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
@@ -20,7 +21,8 @@ class HttpTestServer : public QObject
 
 public:
     // StallMidBody: sends the body, announced at twice its length, and then nothing more.
-    enum class Behaviour { Answer, NeverAnswer, ResetMidBody, StallMidBody };
+    // Hold: answers only when the test says so (answerHeld).
+    enum class Behaviour { Answer, NeverAnswer, ResetMidBody, StallMidBody, Hold };
 
     struct Reply {
         int status = 200;
@@ -40,6 +42,10 @@ public:
     void route(const QString &path, const Reply &reply);
     QStringList requestedPaths() const { return m_requested; }
 
+    // Answers every held request now, outside the event loop, and waits until each client
+    // has read its reply and closed the connection; false when one had not by the timeout.
+    bool answerHeld(int timeoutMs);
+
 signals:
     void requested(const QString &path);
 
@@ -51,6 +57,7 @@ private:
     QHash<QString, Reply> m_routes;
     QStringList m_requested;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    QList<QPair<QPointer<QTcpSocket>, QString>> m_held; // each with the path it asked for
     // Destroyed first: its open connections report their end while the fields above exist.
     QTcpServer m_server;
 };

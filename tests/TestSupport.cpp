@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QInputMethodEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace testsupport {
 
 void prepareProcess()
 {
+    // The user's own settings never reach a test, and a test's never stay behind.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     tarvique::prepareProcess();
 }
 

@@ -10,7 +10,8 @@ class QWidget;
 
 namespace testsupport {
 
-// Before the application object: the program's own process settings.
+// Before the application object: the program's own process settings, and a settings
+// folder of the test program's own.
 void prepareProcess();
 // After it: the program's own look, as the entry sets it.
 void prepareApplication();

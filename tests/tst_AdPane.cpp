@@ -1,6 +1,8 @@
 #include "HttpTestServer.h"
+#include "SignalWaiter.h"
 #include "TestSupport.h"
 #include "Unit1.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -19,11 +21,12 @@
 #include <optional>
 
 using testsupport::HttpTestServer;
+using testsupport::SignalWaiter;
 
 namespace {
 
 // Longest wait for anything a page does; reached only when a test fails.
-constexpr int kPatience = 15000;
+constexpr int kPatience = SignalWaiter::kPatienceMs;
 
 // The user's folders for the whole run, so that anything written to disk can be found.
 QTemporaryDir &home()
@@ -37,52 +40,6 @@ void moveHomeToATemporaryFolder()
     for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
         qputenv(name, home().path().toUtf8());
 }
-
-// Dialogs found open when a wait ran out of patience.
-int dialogsLeftOpen = 0;
-
-// A dialog left open blocks every event loop under it: close it so that the waiting test
-// fails instead of hanging.
-void closeModalDialog()
-{
-    if (QWidget *dialog = QApplication::activeModalWidget()) {
-        ++dialogsLeftOpen;
-        dialog->close();
-    }
-}
-
-// Counts a signal's emissions and waits, within the patience, until they reach a number.
-// Also serves signals that QSignalSpy cannot record (a reference to a request object).
-class SignalWaiter
-{
-public:
-    template <typename Sender, typename Signal>
-    SignalWaiter(Sender *sender, Signal signal)
-    {
-        QObject::connect(sender, signal, &m_loop, [this] {
-            ++m_count;
-            m_loop.quit();
-        });
-    }
-
-    bool wait(int count)
-    {
-        QTimer patience;
-        patience.setSingleShot(true);
-        QObject::connect(&patience, &QTimer::timeout, &m_loop, [this] {
-            closeModalDialog();
-            m_loop.quit();
-        });
-        patience.start(kPatience);
-        while (m_count < count && patience.isActive())
-            m_loop.exec();
-        return m_count >= count;
-    }
-
-private:
-    QEventLoop m_loop;
-    int m_count = 0;
-};
 
 // Waits, within the patience, for the answer a page hands to a callback.
 template <typename Answer, typename Ask>
@@ -223,7 +180,6 @@ private slots:
 private:
     bool openWindow(const QByteArray &upperPage, const QByteArray &lowerPage);
     tarvique::Addresses siteAddresses() const;
-    void createWindow(const tarvique::Addresses &addresses);
     QString listAfterSchemeOne();
     QWebEngineView *view(int pane) const;
     HttpTestServer *site(int pane) const;
@@ -231,7 +187,7 @@ private:
     std::unique_ptr<HttpTestServer> m_upperSite;
     std::unique_ptr<HttpTestServer> m_lowerSite;
     std::unique_ptr<testsupport::BrowserRecorder> m_browser;
-    TForm1 *m_window = nullptr;
+    testsupport::WindowFixture m_window;
 };
 
 void TestAdPane::initTestCase()
@@ -245,13 +201,12 @@ void TestAdPane::init()
     m_lowerSite = std::make_unique<HttpTestServer>();
     QVERIFY(m_upperSite->isListening() && m_lowerSite->isListening());
     m_browser = std::make_unique<testsupport::BrowserRecorder>();
-    dialogsLeftOpen = 0;
+    SignalWaiter::resetDialogsClosed();
 }
 
 void TestAdPane::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_window.close();
     m_browser.reset();
     m_upperSite.reset();
     m_lowerSite.reset();
@@ -267,21 +222,16 @@ tarvique::Addresses TestAdPane::siteAddresses() const
     return addresses;
 }
 
-void TestAdPane::createWindow(const tarvique::Addresses &addresses)
-{
-    m_window = new TForm1(addresses);
-}
-
 // Serves the two pages, opens the window and waits until both panes have loaded.
 bool TestAdPane::openWindow(const QByteArray &upperPage, const QByteArray &lowerPage)
 {
     m_upperSite->route("/upper.html", htmlReply(upperPage));
     m_lowerSite->route("/lower.html", htmlReply(lowerPage));
-    createWindow(siteAddresses());
+    m_window.create(siteAddresses());
     QSignalSpy upperLoaded(m_window->adweb1, &QWebEngineView::loadFinished);
     QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
     m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window))
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
         return false;
     for (QSignalSpy *loaded : {&upperLoaded, &lowerLoaded})
         if (loaded->isEmpty() && !loaded->wait(kPatience))
@@ -294,9 +244,7 @@ QString TestAdPane::listAfterSchemeOne()
 {
     testsupport::typeText(m_window->Edit1, "a");
     testsupport::typeText(m_window->Memo2, "x");
-    QSignalSpy ended(m_window, &TForm1::runEnded);
-    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
-    return !ended.isEmpty() || ended.wait(kPatience) ? m_window->Memo1->toPlainText() : QString();
+    return m_window.clickButtons("1") ? m_window->Memo1->toPlainText() : QString();
 }
 
 QWebEngineView *TestAdPane::view(int pane) const
@@ -321,7 +269,7 @@ void TestAdPane::panesLoadTheirOwnPagesAndNothingElse()
 
 void TestAdPane::panesShareOneOffTheRecordProfile()
 {
-    createWindow(siteAddresses());
+    m_window.create(siteAddresses());
     QWebEngineProfile *profile = m_window->adweb1->page()->profile();
     QCOMPARE(m_window->adweb2->page()->profile(), profile);
     QVERIFY(profile->isOffTheRecord());
@@ -413,7 +361,7 @@ void TestAdPane::newWindowsWithoutAClickOpenNothing()
 
     m_upperSite->route("/upper.html", htmlReply(pane == 1 ? adPage(script) : adPage()));
     m_lowerSite->route("/lower.html", htmlReply(pane == 2 ? adPage(script) : adPage()));
-    createWindow(siteAddresses());
+    m_window.create(siteAddresses());
     SignalWaiter requests(view(pane)->page(), &QWebEnginePage::newWindowRequested);
     m_window->show();
     QVERIFY(requests.wait(1));
@@ -448,11 +396,11 @@ void TestAdPane::pageRequestsAreRefusedWithoutADialog()
 
     m_upperSite->route("/upper.html", htmlReply(adPage(script)));
     m_lowerSite->route("/lower.html", htmlReply(adPage()));
-    createWindow(siteAddresses());
+    m_window.create(siteAddresses());
     m_window->show();
     const QString title = answerIn(m_window->adweb1->page());
     QCOMPARE(title, "answer:" + answer);
-    QCOMPARE(dialogsLeftOpen, 0);
+    QCOMPARE(SignalWaiter::dialogsClosed(), 0);
     QCOMPARE(visibleWindowCount(), 1);
 }
 
@@ -474,7 +422,7 @@ void TestAdPane::fileChoosersStayShut()
     const QString answer = answerIn(upper);
     QVERIFY2(answer == "answer:AbortError" || answer == "answer:NotAllowedError",
              qPrintable(answer));
-    QCOMPARE(dialogsLeftOpen, 0);
+    QCOMPARE(SignalWaiter::dialogsClosed(), 0);
     QCOMPARE(visibleWindowCount(), 1);
 }
 
@@ -505,7 +453,7 @@ void TestAdPane::failedLoadShowsTheEnginesErrorPage()
     m_lowerSite->route("/lower.html", htmlReply(adPage()));
     const tarvique::Addresses addresses = siteAddresses();
     m_upperSite.reset(); // the upper site is down: its port refuses connections
-    createWindow(addresses);
+    m_window.create(addresses);
     QSignalSpy upperLoaded(m_window->adweb1, &QWebEngineView::loadFinished);
     QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
     m_window->show();
@@ -566,7 +514,7 @@ void TestAdPane::silentAdServersDoNotHoldUpTheWindow()
     m_lowerSite->route("/lower.html", silence);
     QSignalSpy upperAsked(m_upperSite.get(), &HttpTestServer::requested);
     QSignalSpy lowerAsked(m_lowerSite.get(), &HttpTestServer::requested);
-    createWindow(siteAddresses());
+    m_window.create(siteAddresses());
     QSignalSpy upperLoaded(m_window->adweb1, &QWebEngineView::loadFinished);
     QSignalSpy lowerLoaded(m_window->adweb2, &QWebEngineView::loadFinished);
     m_window->show();
@@ -608,12 +556,11 @@ void TestAdPane::nothingIsWrittenToDisk()
         " new Promise(stored => indexedDB.open('ad').onsuccess = () => stored('stored')))");
     m_upperSite->route("/upper.html", htmlReply(adPage(keepsData)));
     m_lowerSite->route("/lower.html", htmlReply(adPage(keepsData)));
-    createWindow(siteAddresses());
+    m_window.create(siteAddresses());
     m_window->show();
     const QString title = answerIn(m_window->adweb1->page());
     QCOMPARE(title, QString("answer:stored"));
-    delete m_window;
-    m_window = nullptr;
+    m_window.close();
 
     // A profile keeps its data in a QtWebEngine folder; the GL shader caches are not the panes'.
     QStringList webData;

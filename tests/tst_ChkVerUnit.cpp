@@ -1,13 +1,17 @@
+#include "CheckThreads.h"
 #include "ChkVerUnit.h"
 #include "DialogScript.h"
 #include "HttpTestServer.h"
 #include "TestSupport.h"
-#include "CheckThreads.h"
 #include "Unit1.h"
+#include "WindowFixture.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -53,6 +57,30 @@ quint16 refusedPort()
     return probe.serverPort(); // closed again when the probe goes
 }
 
+// While it lives, the update check writes its debug lines, among them the one it writes
+// just before it asks the user.
+class UpdateCheckLog
+{
+public:
+    UpdateCheckLog()
+    {
+        // The filter runs on every category as it is installed: the one it follows must be known first.
+        previous = QLoggingCategory::installFilter(nullptr);
+        QLoggingCategory::installFilter(&enable);
+    }
+    ~UpdateCheckLog() { QLoggingCategory::installFilter(previous); }
+
+private:
+    static void enable(QLoggingCategory *category)
+    {
+        previous(category);
+        if (qstrcmp(category->categoryName(), "tarvique.updatecheck") == 0)
+            category->setEnabled(QtDebugMsg, true);
+    }
+
+    static inline QLoggingCategory::CategoryFilter previous = nullptr;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
@@ -77,16 +105,17 @@ private slots:
     void answerDecidesWhatOpens();
     void windowAcceptsInputWhileRequestIsPending();
     void closingTheWindowStopsAPendingRequest();
+    void questionNeverOpensWhileTheWindowCloses();
 
 private:
     QString updateBase(Target target) const;
-    void openWindow(Target target);
-    void openWindowOnPendingRequest();
+    bool openWindow(Target target);
+    bool openWindowOnPendingRequest();
 
     std::unique_ptr<HttpTestServer> m_server;
     std::unique_ptr<QSignalSpy> m_checksEnded;
     UpdateSite::Limits m_limits;
-    TForm1 *m_window = nullptr;
+    testsupport::WindowFixture m_window;
 };
 
 void TestChkVerUnit::initTestCase()
@@ -106,8 +135,7 @@ void TestChkVerUnit::init()
 
 void TestChkVerUnit::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_window.close();
     m_server.reset();
 }
 
@@ -125,13 +153,12 @@ QString TestChkVerUnit::updateBase(Target target) const
 }
 
 // The window starts the check as it is created.
-void TestChkVerUnit::openWindow(Target target)
+bool TestChkVerUnit::openWindow(Target target)
 {
     tarvique::Addresses addresses = testsupport::quietAddresses();
     addresses.updateBase = updateBase(target);
     addresses.download = kDownload;
-    m_window = new TForm1(addresses, m_limits);
-    m_window->show();
+    return m_window.open(addresses, m_limits);
 }
 
 void TestChkVerUnit::replyDecidesWhetherToAsk_data()
@@ -161,6 +188,8 @@ void TestChkVerUnit::replyDecidesWhetherToAsk_data()
     row("server error", server, replyWith(500, "10004")) << false;
     row("moved permanently", server, redirect(301)) << false;
     row("found elsewhere", server, redirect(302)) << false;
+    row("success naming another location", server, redirect(200)) << false;
+    row("created elsewhere", server, redirect(201)) << false;
     row("connection reset mid-body", server, replyWith(200, "10004", Behaviour::ResetMidBody))
         << false;
     row("refused connection", Target::RefusedPort, {}) << false;
@@ -185,8 +214,8 @@ void TestChkVerUnit::replyDecidesWhetherToAsk()
     if (asks)
         script.then(DialogScript::press(QMessageBox::No));
 
-    openWindow(target);
-    QVERIFY(m_checksEnded->wait(30'000));
+    QVERIFY(openWindow(target));
+    QVERIFY(m_checksEnded->count() > 0 || m_checksEnded->wait(30'000));
     QVERIFY(script.finished());
     QCOMPARE(script.unexpected(), QStringList{});
     QCOMPARE(browser.opened, QList<QUrl>{});
@@ -213,8 +242,8 @@ void TestChkVerUnit::answerDecidesWhatOpens()
     DialogScript script;
     script.then(DialogScript::press(answer, &seen));
 
-    openWindow(Target::Server);
-    QVERIFY(m_checksEnded->wait(30'000));
+    QVERIFY(openWindow(Target::Server));
+    QVERIFY(m_checksEnded->count() > 0 || m_checksEnded->wait(30'000));
     QVERIFY(script.finished());
     QCOMPARE(script.unexpected(), QStringList{});
     QCOMPARE(seen.text, QString("软件版本已更新,是否下载新版软件?"));
@@ -226,24 +255,21 @@ void TestChkVerUnit::answerDecidesWhatOpens()
 }
 
 // The server holds the request open; only the program itself can end it.
-void TestChkVerUnit::openWindowOnPendingRequest()
+bool TestChkVerUnit::openWindowOnPendingRequest()
 {
     m_limits.inactivity = kNever;
     m_limits.overall = kNever;
     m_server->route(kPagePath, replyWith(200, "10004", Behaviour::NeverAnswer));
     QSignalSpy requested(m_server.get(), &HttpTestServer::requested);
-    openWindow(Target::Server);
-    QVERIFY(requested.wait(30'000));
+    return openWindow(Target::Server) && requested.wait(30'000);
 }
 
 void TestChkVerUnit::windowAcceptsInputWhileRequestIsPending()
 {
-    openWindowOnPendingRequest();
+    QVERIFY(openWindowOnPendingRequest());
     testsupport::typeText(m_window->Edit1, "手机");
     testsupport::typeText(m_window->Memo2, "价格\n品牌");
-    QSignalSpy runEnded(m_window, &TForm1::runEnded);
-    QTest::mouseClick(m_window->bsSkinButton2, Qt::LeftButton);
-    QVERIFY(!m_window->isRunning() || runEnded.wait(30'000));
+    QVERIFY(m_window.clickButtons("2"));
     QCOMPARE(m_window->Memo1->toPlainText(), QString("1. 手机 价格 品牌"));
     QCOMPARE(m_checksEnded->count(), 0);
 }
@@ -251,11 +277,34 @@ void TestChkVerUnit::windowAcceptsInputWhileRequestIsPending()
 void TestChkVerUnit::closingTheWindowStopsAPendingRequest()
 {
     DialogScript script;
-    openWindowOnPendingRequest();
-    delete m_window;
-    m_window = nullptr;
+    QVERIFY(openWindowOnPendingRequest());
+    m_window.close();
     QVERIFY(m_checksEnded->count() > 0 || m_checksEnded->wait(30'000));
     QCOMPARE(script.unexpected(), QStringList{});
+}
+
+// A newer version is announced just as the program ends. From the moment the reply goes
+// out this thread handles no event until the window is being deleted, so the checker's
+// question, which waits for this thread, is handled only while the window stops the check.
+void TestChkVerUnit::questionNeverOpensWhileTheWindowCloses()
+{
+    UpdateCheckLog log;
+    // The checker came as far as its question: the test did hit the moment it aims at.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("a newer version is out$"));
+    m_server->route(kPagePath, replyWith(200, "10004", Behaviour::Hold));
+    QSignalSpy requested(m_server.get(), &HttpTestServer::requested);
+    testsupport::BrowserRecorder browser;
+    DialogScript script;
+    QVERIFY(openWindow(Target::Server));
+    QVERIFY(requested.wait(30'000));
+
+    QVERIFY(m_server->answerHeld(10'000)); // the checker has read the page and let it go
+    QThread::msleep(200);                  // and has asked this thread its question
+    m_window.close();
+
+    QVERIFY(m_checksEnded->count() > 0 || m_checksEnded->wait(30'000));
+    QCOMPARE(script.unexpected(), QStringList{});
+    QCOMPARE(browser.opened, QList<QUrl>{});
 }
 
 QTEST_MAIN(TestChkVerUnit)

@@ -1,40 +1,60 @@
 #include "core/Export.h"
-#include "ScratchDisk.h"
+#include "DiskFaults.h"
+#include "FailingDevice.h"
+#include "Files.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+#include <unistd.h>
+
 using namespace tarvique;
+using namespace testsupport;
 
 namespace {
 
-QByteArray readFile(const QString &path)
+// A list of numbered lines with Chinese in each.
+QString numberedList(int lines)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QString list;
+    for (int i = 1; i <= lines; ++i)
+        list += QStringLiteral("%1. 手机 价格 品牌 %1\n").arg(i, 6, 10, QLatin1Char('0'));
+    return list;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+// Longer than one piece of text the writer encodes at a time.
+const QString &listOfManyPieces()
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    static const QString list = numberedList(80000);
+    return list;
 }
 
-QStringList entriesOf(const QString &dir)
+// The export's bytes as a device that takes everything receives them.
+QByteArray exportBytes(const QString &list, const QByteArray &encoding)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextWriter writer(buffer, encoding);
+    return writeExport(writer, list) ? buffer.data() : QByteArray("<failed>");
 }
 
-QString bigList()
+// Takes every free byte of the disk the folder is on.
+bool fillUp(const QString &folder)
 {
-    QStringList lines;
-    for (int i = 0; i < 20000; ++i)
-        lines.append(QStringLiteral("%1. 手机 价格 品牌 %1").arg(i + 1));
-    return lines.join(u'\n');
+    QFile filler(QDir(folder).filePath("filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    return true;
 }
 
 } // namespace
@@ -46,15 +66,24 @@ class TestExport : public QObject
 private slots:
     void exportTextDropsTheNumbers_data();
     void exportTextDropsTheNumbers();
-    void proposedNameFollowsTheShortDate_data();
     void largeExportIsWrittenInPiecesThatJoinUp();
+    void proposedNameFollowsTheShortDate_data();
     void proposedNameFollowsTheShortDate();
     void writesExactBytesInTheChosenEncoding_data();
     void writesExactBytesInTheChosenEncoding();
     void unencodableTextIsNeverWrittenAsQuestionMarks();
+
+    void shortWritesAreRetriedUntilEveryByteIsTaken_data();
+    void shortWritesAreRetriedUntilEveryByteIsTaken();
+    void deviceRunningOutOfRoomFailsTheWriteWithItsReason_data();
+    void deviceRunningOutOfRoomFailsTheWriteWithItsReason();
+
     void savingReplacesAnOldFileWhole();
     void failedSaveLeavesTheOldFileAlone_data();
     void failedSaveLeavesTheOldFileAlone();
+
+private:
+    bool prepareFault(const QString &fault, const QString &path, const QByteArray &old, ScratchDisk *disk);
 };
 
 void TestExport::exportTextDropsTheNumbers_data()
@@ -77,12 +106,7 @@ void TestExport::exportTextDropsTheNumbers()
     QFETCH(QString, exportText);
     QCOMPARE(exportTextOf(list), exportText);
     QCOMPARE(hasNothingToExport(list), exportText.isEmpty());
-
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TextWriter writer(buffer, "UTF-8");
-    QVERIFY(writeExport(writer, list));
-    QCOMPARE(buffer.data(), (exportText + "\r\n").toUtf8());
+    QCOMPARE(exportBytes(list, "UTF-8"), (exportText + "\r\n").toUtf8());
 }
 
 void TestExport::largeExportIsWrittenInPiecesThatJoinUp()
@@ -91,13 +115,10 @@ void TestExport::largeExportIsWrittenInPiecesThatJoinUp()
     QString list;
     for (int i = 1; i <= 150000; ++i)
         list += i % 7 ? QStringLiteral("%1. 手机 价格 é%1\n").arg(i) : QStringLiteral("typed %1\n").arg(i);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TextWriter writer(buffer, "UTF-8");
-    QVERIFY(writeExport(writer, list));
-    QCOMPARE(buffer.data(), (exportTextOf(list) + "\r\n").toUtf8());
-    QVERIFY(buffer.data().contains("\r\ntyped 149996\r\n手机 价格 é149997\r\n"));
-    QVERIFY(buffer.data().endsWith("\r\n手机 价格 é150000\r\n"));
+    const QByteArray written = exportBytes(list, "UTF-8");
+    QCOMPARE(written, (exportTextOf(list) + "\r\n").toUtf8());
+    QVERIFY(written.contains("\r\ntyped 149996\r\n手机 价格 é149997\r\n"));
+    QVERIFY(written.endsWith("\r\n手机 价格 é150000\r\n"));
 }
 
 void TestExport::proposedNameFollowsTheShortDate_data()
@@ -133,12 +154,7 @@ void TestExport::writesExactBytesInTheChosenEncoding()
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArray, bytes);
     const QString list = QStringLiteral("1. a x\n2. 手机 价格");
-
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TextWriter writer(buffer, encoding);
-    QVERIFY(writeExport(writer, list));
-    QCOMPARE(buffer.data(), bytes);
+    QCOMPARE(exportBytes(list, encoding), bytes);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
@@ -158,7 +174,7 @@ void TestExport::unencodableTextIsNeverWrittenAsQuestionMarks()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
-    writeFile(path, "old bytes\r\n");
+    QVERIFY(writeFile(path, "old bytes\r\n"));
     const QString list = QStringLiteral("1. a x\n2. 手机 \U0001F600\nb \u0E01");
     QCOMPARE(saveExportFile(path, list, "GBK").outcome, SaveResult::Unencodable);
     QCOMPARE(readFile(path), QByteArray("old bytes\r\n"));
@@ -167,11 +183,65 @@ void TestExport::unencodableTextIsNeverWrittenAsQuestionMarks()
     QCOMPARE(readFile(path), (text + "\r\n").toUtf8());
 }
 
+void TestExport::shortWritesAreRetriedUntilEveryByteIsTaken_data()
+{
+    QTest::addColumn<qint64>("bytesPerWrite");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("one byte a write") << 1LL << QByteArray("UTF-8");
+    QTest::newRow("parts of characters, UTF-8") << 7LL << QByteArray("UTF-8");
+    QTest::newRow("parts of characters, GBK") << 5LL << QByteArray("GBK");
+    QTest::newRow("a page a write") << 4096LL << QByteArray("UTF-8");
+}
+
+void TestExport::shortWritesAreRetriedUntilEveryByteIsTaken()
+{
+    QFETCH(qint64, bytesPerWrite);
+    QFETCH(QByteArray, encoding);
+    const QString list = numberedList(20000);
+    const QByteArray whole = exportBytes(list, encoding);
+
+    FailingDevice device({.bytesPerWrite = bytesPerWrite});
+    TextWriter writer(device, encoding);
+    QVERIFY(writeExport(writer, list));
+    QVERIFY(device.writeCalls() > 1);
+    QCOMPARE(device.taken(), whole);
+    QCOMPARE(writer.errorString(), QString());
+}
+
+void TestExport::deviceRunningOutOfRoomFailsTheWriteWithItsReason_data()
+{
+    QTest::addColumn<qint64>("bytesPerWrite");
+    QTest::addColumn<qint64>("capacity");
+    const qint64 all = exportBytes(listOfManyPieces(), "UTF-8").size();
+    const qint64 any = FailingDevice::kUnlimited;
+    QTest::newRow("full from the start") << any << 0LL;
+    QTest::newRow("fills up in the first line") << any << 10LL;
+    QTest::newRow("fills up during short writes") << 64LL << 1001LL;
+    QTest::newRow("fills up in a later piece of the text") << any << all - 100000;
+    QTest::newRow("no room for the last line break") << any << all - 1;
+}
+
+void TestExport::deviceRunningOutOfRoomFailsTheWriteWithItsReason()
+{
+    QFETCH(qint64, bytesPerWrite);
+    QFETCH(qint64, capacity);
+    const QByteArray whole = exportBytes(listOfManyPieces(), "UTF-8");
+
+    FailingDevice device({.bytesPerWrite = bytesPerWrite, .capacity = capacity});
+    TextWriter writer(device, "UTF-8");
+    QVERIFY(!writeExport(writer, listOfManyPieces()));
+    QCOMPARE(writer.errorString(), device.errorString());
+    QCOMPARE(writer.errorString(), FailingDevice::fullReason());
+    QVERIFY(!writer.hitUnencodable());
+    QCOMPARE(device.taken(), whole.left(capacity));
+    QCOMPARE(device.writesAfterFailure(), 0);
+}
+
 void TestExport::savingReplacesAnOldFileWhole()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.txt");
-    writeFile(path, QByteArray(5000, 'o'));
+    QVERIFY(writeFile(path, QByteArray(5000, 'o')));
     QCOMPARE(saveExportFile(path, u"a x", "UTF-8").outcome, SaveResult::Saved);
     QCOMPARE(readFile(path), QByteArray("a x\r\n"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"list.txt"});
@@ -180,41 +250,70 @@ void TestExport::savingReplacesAnOldFileWhole()
 void TestExport::failedSaveLeavesTheOldFileAlone_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("disk too small for the file") << "small";
-    QTest::newRow("no free space at all") << "full";
-    QTest::newRow("read-only directory") << "readonly";
-    QTest::newRow("target is a directory") << "directory";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file larger than the process may write") << "size limit" << "File too large";
+    QTest::newRow("file larger than that, found when the last bytes go out")
+        << "size limit, small file" << "File too large";
+    QTest::newRow("folder does not exist") << "missing folder" << "No such file or directory";
+    QTest::newRow("target is a directory") << "directory" << "directory";
+    QTest::newRow("read-only folder") << "read-only folder" << "Permission denied";
+    // Whole disks, each a tmpfs of its own: as root only.
+    QTest::newRow("disk too small for the file") << "small disk" << "No space left on device";
+    QTest::newRow("no free space at all") << "full disk" << "No space left on device";
+    QTest::newRow("read-only disk") << "read-only disk" << "not writable";
 }
 
 void TestExport::failedSaveLeavesTheOldFileAlone()
 {
     QFETCH(QString, fault);
-    testsupport::ScratchDisk disk(QStringLiteral("256k"));
-    if (!disk.mounted())
+    QFETCH(QString, reason);
+    QTemporaryDir ownFolder;
+    std::optional<ScratchDisk> disk;
+    if (fault.endsWith("disk") && !disk.emplace(QStringLiteral("256k")).mounted())
         QSKIP("needs root to mount a small tmpfs");
+    if (fault == "read-only folder" && geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    const QString folder = disk ? disk->path() : ownFolder.path();
+    const QString path = folder + (fault == "missing folder" ? "/missing/list.txt" : "/list.txt");
     const QByteArray old = "1. old list\r\n";
-    const QString path = disk.path(fault == "directory" ? "dir.txt" : "list.txt");
-    if (fault == "directory")
-        QVERIFY(QDir(disk.path()).mkdir("dir.txt"));
-    else
-        writeFile(path, old);
-    if (fault == "full") {
-        QFile filler(disk.path("filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-    }
-    if (fault == "readonly")
-        QVERIFY(disk.makeReadOnly());
-    const QStringList before = entriesOf(disk.path());
+    const QFile::Permissions permissions = QFileInfo(folder).permissions();
+    const auto restorePermissions = qScopeGuard([&] { QFile::setPermissions(folder, permissions); });
+    QVERIFY(prepareFault(fault, path, old, disk ? &*disk : nullptr));
+    const QStringList before = entriesOf(folder);
 
-    const SaveResult result = saveExportFile(path, bigList(), "UTF-8");
+    // A small file is written to the disk only as it is committed, in one piece.
+    const QString list = numberedList(fault == "size limit, small file" ? 100 : 20000);
+    std::optional<FileSizeLimit> limit;
+    if (fault.startsWith("size limit"))
+        QVERIFY(limit.emplace(1024).applied());
+    const SaveResult result = saveExportFile(path, list, "UTF-8");
+    limit.reset();
+
     QCOMPARE(result.outcome, SaveResult::Failed);
-    QVERIFY2(!result.error.isEmpty(), "the failure gives the system's reason");
-    QCOMPARE(entriesOf(disk.path()), before);
-    if (fault != "directory")
+    QVERIFY2(result.error.contains(reason, Qt::CaseInsensitive), qPrintable(result.error));
+    QCOMPARE(entriesOf(folder), before);
+    if (QFileInfo(path).isFile())
         QCOMPARE(readFile(path), old);
+}
+
+// Puts the old file, or what stands in its place, at the path and gives its folder the fault.
+bool TestExport::prepareFault(const QString &fault, const QString &path, const QByteArray &old,
+                              ScratchDisk *disk)
+{
+    const QString folder = QFileInfo(path).path();
+    if (fault == "missing folder")
+        return true;
+    if (fault == "directory")
+        return QDir().mkdir(path);
+    if (!writeFile(path, old))
+        return false;
+    if (fault == "read-only folder")
+        return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    if (fault == "full disk")
+        return fillUp(folder);
+    if (fault == "read-only disk")
+        return disk->makeReadOnly();
+    return true;
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -1,47 +1,16 @@
 #include "core/PhraseGenerator.h"
+#include "PhraseOracle.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <algorithm>
+#include <limits>
 
 using namespace tarvique;
+using testsupport::bruteForcePhrases;
+using testsupport::numberedLines;
 
 namespace {
-
-// Brute force, written differently from the engine: every subset of positions as a bit
-// mask, kept when it has k members, ordered lexicographically by its positions.
-QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, int k)
-{
-    QList<QList<int>> tuples;
-    const int m = int(keywords.size());
-    for (quint32 mask = 0; mask < (1u << m); ++mask) {
-        if (std::popcount(mask) != k)
-            continue;
-        QList<int> positions;
-        for (int i = 0; i < m; ++i)
-            if (mask & (1u << i))
-                positions.append(i);
-        tuples.append(positions);
-    }
-    std::sort(tuples.begin(), tuples.end());
-    QStringList phrases;
-    for (const QList<int> &positions : tuples) {
-        QStringList parts{main};
-        for (int p : positions)
-            parts.append(keywords[p]);
-        phrases.append(parts.join(u' '));
-    }
-    return phrases;
-}
-
-QString numbered(const QStringList &phrases, qint64 first, const QString &separator)
-{
-    QStringList lines;
-    for (const QString &phrase : phrases)
-        lines.append(QString::number(first++) + QStringLiteral(". ") + phrase);
-    return lines.join(separator);
-}
 
 double binomial(int m, int k)
 {
@@ -110,7 +79,7 @@ void TestPhraseGenerator::buildsNumberedPhrasesInPositionOrder()
     QFETCH(qint64, first);
     QFETCH(QString, text);
     PhraseGenerator generator(main, keywords, k, first);
-    QCOMPARE(generator.totalLength(), text.size());
+    QCOMPARE(generator.totalLength(), std::optional<qint64>(text.size()));
     QCOMPARE(generator.buildAll(), text);
     QVERIFY(generator.atEnd());
 }
@@ -128,9 +97,9 @@ void TestPhraseGenerator::matchesBruteForceOnRandomInputs()
         const qint64 first = random.bounded(4) == 0 ? random.bounded(1, 100000) : 1;
 
         PhraseGenerator generator(main, keywords, k, first);
-        const QString expected = numbered(bruteForcePhrases(main, keywords, k), first, "\n");
+        const QString expected = numberedLines(bruteForcePhrases(main, keywords, k), first, "\n");
         QCOMPARE(double(generator.total()), binomial(m, k));
-        QCOMPARE(generator.totalLength(), expected.size());
+        QCOMPARE(generator.totalLength(), std::optional<qint64>(expected.size()));
         QCOMPARE(generator.buildAll(), expected);
     }
 }
@@ -163,7 +132,7 @@ void TestPhraseGenerator::unnumberedStyleWritesBarePhrases()
     const QStringList keywords{"x", "价格", "z", "w"};
     PhraseGenerator generator("a", keywords, 3, 1, {.numbered = false, .separator = QStringLiteral("\r\n")});
     const QString expected = bruteForcePhrases("a", keywords, 3).join(QStringLiteral("\r\n"));
-    QCOMPARE(generator.totalLength(), expected.size());
+    QCOMPARE(generator.totalLength(), std::optional<qint64>(expected.size()));
     QCOMPARE(generator.buildAll(), expected);
 }
 

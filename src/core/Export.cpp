@@ -132,6 +132,8 @@ bool TextWriter::writeEncoded(QByteArrayView bytes)
         const qint64 written = m_device.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
             m_error = m_device.errorString();
+            if (m_error.isEmpty() || m_error == u"Unknown error")
+                m_error = QStringLiteral("写入被拒绝，原因未知");
             return false;
         }
         done += written;
@@ -145,9 +147,11 @@ ReplacingTextFile::ReplacingTextFile(const QString &path, const QByteArray &enco
 {
 }
 
+// Unbuffered, so every byte goes out through the writer's checked loop: a buffer flushed
+// once at commit would take a short write without the system's reason.
 bool ReplacingTextFile::open()
 {
-    return m_file.open(QIODevice::WriteOnly);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 bool ReplacingTextFile::write(QStringView text)

@@ -49,7 +49,9 @@ bool SettingsFile::setPhraseOptions(const PhraseOptions &options)
     m_settings->setValue(kJoinCustom, options.custom);
     m_settings->setValue(kTidyBeforeRun, options.tidyBeforeRun ? QStringLiteral("true") : QStringLiteral("false"));
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    // A damaged file reads as defaults (FormatError) and is written anew; only a file that
+    // cannot be written fails.
+    return m_settings->status() != QSettings::AccessError;
 }
 
 QString SettingsFile::path() const

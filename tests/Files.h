@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// The file's bytes, or "<no file>" when it cannot be read: never what a test expects written.
+QByteArray readFile(const QString &path);
+
+// Makes the file hold exactly these bytes; false when that failed.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Every entry of a folder by name, hidden ones too, so a temporary file left behind shows.
+QStringList entriesOf(const QString &folder);
+
+} // namespace testsupport

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// What the program should write, worked out the slow and obvious way, apart from the engine.
+
+// "stem0", "stem1", ... : count keywords that are easy to tell apart.
+QStringList numberedKeywords(const QString &stem, int count);
+
+// Every set of k keyword positions, found as a bit mask with k bits set, ordered by its
+// positions: the phrase "main kw1 .. kwk" of each. For 24 keywords at most.
+QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, int k);
+
+// The phrases numbered from first ("7. phrase"), joined by the separator.
+QString numberedLines(const QStringList &phrases, qint64 first, const QString &separator);
+
+// The list after each phrase was appended as its new last line, numbered from the list's
+// line count at that moment: the way the window's list grows one line at a time.
+QString appendedOneByOne(QString list, const QStringList &phrases);
+
+} // namespace testsupport

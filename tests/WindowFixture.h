@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ChkVerUnit.h"
+#include "TestSupport.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class TForm1;
+
+namespace testsupport {
+
+class DialogScript;
+
+// The program's window as the window tests use it, and what a user does with it.
+class WindowFixture
+{
+public:
+    WindowFixture() = default;
+    ~WindowFixture() { close(); }
+    WindowFixture(const WindowFixture &) = delete;
+    WindowFixture &operator=(const WindowFixture &) = delete;
+
+    // Makes the window, not shown yet; it starts its update check at once. From here on a
+    // layout binding that misses its handler, which Qt only warns about, fails the test.
+    TForm1 *create(const tarvique::Addresses &addresses = quietAddresses(),
+                   const UpdateSite::Limits &updateLimits = {});
+    // Makes the window and shows it; false when it never appeared on the screen.
+    bool open(const tarvique::Addresses &addresses = quietAddresses(),
+              const UpdateSite::Limits &updateLimits = {});
+    // Deletes the window, as ending the program does.
+    void close();
+
+    TForm1 *get() const { return m_window; }
+    TForm1 *operator->() const { return m_window; }
+
+    // Puts the keywords into their boxes at once, one a line (typeText types them).
+    void enterKeywords(const QString &mainKeyword, const QStringList &keywords);
+    // Clicks the buttons in turn: '1' to '4' the schemes, 'C' the clear button. A click
+    // that starts a run is waited for before the next; false when a run did not end.
+    bool clickButtons(const QString &sequence);
+    // Clicks the export button; true when the script answered every dialog it expected
+    // and no other opened.
+    bool exportWith(const DialogScript &script);
+
+private:
+    QPointer<TForm1> m_window;
+};
+
+} // namespace testsupport

@@ -1,0 +1,268 @@
+#include "Menus.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+// The text as the font draws it, on a fixed baseline.
+QImage drawn(const QFont &font, const QString &text)
+{
+    QImage image(240, 24, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(2, 18), text);
+    return image;
+}
+
+QFont sized(const QString &family, const QFont &like)
+{
+    QFont font(family);
+    font.setPixelSize(like.pixelSize());
+    return font;
+}
+
+} // namespace
+
+// The window itself: where everything stands, the keyboard order, the text boxes' menu,
+// the status bar.
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { prepareProcess(); }
+
+private slots:
+    void initTestCase() { prepareApplication(); }
+    void init() { QVERIFY(m_window.open()); }
+    void cleanup() { m_window.close(); }
+
+    void windowHasItsFixedPlaceSizeAndTitle();
+    void controlsStandWhereTheLayoutPutsThem_data();
+    void controlsStandWhereTheLayoutPutsThem();
+    void tabOrderFollowsTheGroups();
+    void editMenuOffersItsItemsAndTheyWork_data();
+    void editMenuOffersItsItemsAndTheyWork();
+    void helpLinkLooksLikeALinkAndOpensTheHelpPage();
+    void statusBarCountsTheListLines();
+    void chineseIsDrawnWithSimplifiedChineseGlyphs_data();
+    void chineseIsDrawnWithSimplifiedChineseGlyphs();
+
+private:
+    WindowFixture m_window;
+};
+
+void TestWindow::windowHasItsFixedPlaceSizeAndTitle()
+{
+    QCOMPARE(Form1, m_window.get());
+    QCOMPARE(m_window->pos(), QPoint(190, 127));
+    QCOMPARE(m_window->size(), QSize(607, 468));
+    QCOMPARE(m_window->minimumSize(), QSize(607, 468));
+    QCOMPARE(m_window->maximumSize(), QSize(607, 468));
+    QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(m_window->windowTitle(), QString("Tarvique（Pellomar）专版 v2014"));
+    QVERIFY(!m_window->windowIcon().pixmap(32).isNull());
+    QVERIFY(!m_window->sbar->isSizeGripEnabled());
+}
+
+void TestWindow::controlsStandWhereTheLayoutPutsThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("inputs") << "bsSkinGroupBox1" << "Form1" << QRect(8, 8, 185, 433) << "功能";
+    QTest::newRow("main label") << "bsSkinStdLabel1" << "bsSkinGroupBox1" << QRect(8, 24, 48, 13) << "主关键词";
+    QTest::newRow("main keyword") << "Edit1" << "bsSkinGroupBox1" << QRect(8, 40, 161, 18) << "";
+    QTest::newRow("secondary label") << "bsSkinStdLabel2" << "bsSkinGroupBox1" << QRect(8, 64, 48, 13) << "副关键词";
+    QTest::newRow("join mode") << "joinMode" << "bsSkinGroupBox1" << QRect(96, 21, 81, 18) << "";
+    QTest::newRow("tidy") << "tidyKeywords" << "bsSkinGroupBox1" << QRect(143, 62, 34, 17) << "整理";
+    QTest::newRow("secondary box") << "Memo2" << "bsSkinGroupBox1" << QRect(8, 80, 169, 345) << "";
+    QTest::newRow("commands") << "bsSkinGroupBox2" << "Form1" << QRect(200, 136, 137, 225) << "执行方案";
+    QTest::newRow("scheme one") << "bsSkinButton1" << "bsSkinGroupBox2" << QRect(32, 32, 75, 25) << "执行方案一";
+    QTest::newRow("scheme two") << "bsSkinButton2" << "bsSkinGroupBox2" << QRect(32, 64, 75, 25) << "执行方案二";
+    QTest::newRow("scheme three") << "bsSkinButton3" << "bsSkinGroupBox2" << QRect(32, 96, 75, 25) << "执行方案三";
+    QTest::newRow("scheme four") << "bsSkinButton4" << "bsSkinGroupBox2" << QRect(32, 128, 75, 25) << "执行方案四";
+    QTest::newRow("clear") << "bsSkinButton5" << "bsSkinGroupBox2" << QRect(32, 160, 75, 25) << "清除";
+    QTest::newRow("export") << "btnExport" << "bsSkinGroupBox2" << QRect(32, 192, 75, 25) << "导出";
+    QTest::newRow("results") << "bsSkinGroupBox3" << "Form1" << QRect(344, 8, 257, 433) << "关键词列表";
+    QTest::newRow("options") << "optionsButton" << "bsSkinGroupBox3" << QRect(177, 9, 72, 21) << "选项";
+    QTest::newRow("keyword list") << "Memo1" << "bsSkinGroupBox3" << QRect(8, 32, 241, 393) << "";
+    QTest::newRow("upper ad") << "adweb1" << "Form1" << QRect(200, 8, 136, 121) << "";
+    QTest::newRow("lower ad") << "adweb2" << "Form1" << QRect(200, 368, 136, 78) << "";
+    QTest::newRow("status bar") << "sbar" << "Form1" << QRect(0, 447, 607, 21) << "";
+    QTest::newRow("help link") << "bsSkinLinkLabel1" << "sbar" << QRect(360, 4, 241, 17)
+                               << "【点击查看帮助】http://127.0.0.1:9/help/ ";
+}
+
+void TestWindow::controlsStandWhereTheLayoutPutsThem()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    auto *widget = m_window->findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+    QVERIFY(widget->isVisible());
+    QString shown;
+    if (auto *box = qobject_cast<QGroupBox *>(widget))
+        shown = box->title();
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        shown = button->text();
+    else if (auto *label = qobject_cast<QLabel *>(widget))
+        shown = label->text();
+    QCOMPARE(shown, text);
+}
+
+void TestWindow::tabOrderFollowsTheGroups()
+{
+    const QStringList expected{"Edit1", "Memo2", "joinMode", "tidyKeywords", "bsSkinButton1",
+                               "bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton5",
+                               "btnExport", "Memo1", "optionsButton"};
+    // What Tab goes through: shown controls that take focus from the keyboard.
+    const auto takesTab = [](QWidget *widget) {
+        return widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    QStringList chain;
+    QWidget *widget = m_window->Edit1;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        chain.append(widget->objectName());
+        do
+            widget = widget->nextInFocusChain();
+        while (!takesTab(widget));
+    }
+    QCOMPARE(chain, expected);
+    // The ad panes follow, not the first control again.
+    QVERIFY(widget != m_window->Edit1);
+}
+
+void TestWindow::editMenuOffersItsItemsAndTheyWork_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("command"); // the box's own, after the editing items
+    QTest::newRow("secondary keywords") << "Memo2" << "整理副关键词";
+    QTest::newRow("keyword list") << "Memo1" << "列表去重";
+}
+
+void TestWindow::editMenuOffersItsItemsAndTheyWork()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, command);
+    auto *edit = m_window->findChild<QPlainTextEdit *>(box);
+    QVERIFY(edit);
+    const auto inMenu = [edit](const std::function<void(QMenu *)> &action) {
+        return withContextMenu(edit->viewport(), QPoint(20, 20), action);
+    };
+    const auto choose = [&](const QString &item) {
+        return inMenu([&](QMenu *menu) { menuAction(menu, item)->trigger(); });
+    };
+    // The editing items that can be chosen; the box's own command always can.
+    const auto offered = [&] {
+        QStringList items;
+        inMenu([&](QMenu *menu) { items = enabledItems(menu); });
+        return items.removeOne(command) ? items : QStringList{"<command not offered>"};
+    };
+    QApplication::clipboard()->clear();
+    QStringList layout;
+    QVERIFY(inMenu([&](QMenu *menu) { layout = menuLayout(menu); }));
+    QCOMPARE(layout, (QStringList{"撤销", "|", "剪切", "复制", "粘贴", "删除", "|", "全部选择", "|", command}));
+    QCOMPARE(offered(), QStringList{});
+
+    typeText(edit, "价格");
+    QCOMPARE(offered(), (QStringList{"撤销", "全部选择"}));
+    QVERIFY(choose("全部选择"));
+    QCOMPARE(edit->textCursor().selectedText(), QString("价格"));
+    QCOMPARE(offered(), (QStringList{"撤销", "剪切", "复制", "删除", "全部选择"}));
+    QVERIFY(choose("复制"));
+    QCOMPARE(QApplication::clipboard()->text(), QString("价格"));
+    QVERIFY(choose("删除"));
+    QVERIFY(edit->toPlainText().isEmpty());
+    QVERIFY(choose("撤销"));
+    QCOMPARE(edit->toPlainText(), QString("价格"));
+    QVERIFY(offered().contains("粘贴"));
+    QVERIFY(choose("粘贴"));
+    QCOMPARE(edit->toPlainText(), QString("价格价格"));
+    QVERIFY(choose("全部选择"));
+    QVERIFY(choose("剪切"));
+    QVERIFY(edit->toPlainText().isEmpty());
+    QCOMPARE(QApplication::clipboard()->text(), QString("价格价格"));
+}
+
+void TestWindow::helpLinkLooksLikeALinkAndOpensTheHelpPage()
+{
+    BrowserRecorder browser;
+    LinkLabel *link = m_window->bsSkinLinkLabel1;
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    const QColor resting = link->palette().color(QPalette::WindowText);
+    QVERIFY(resting != QColor(Qt::blue));
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), link->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(link, &enter);
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    QCOMPARE(link->palette().color(QPalette::WindowText), resting);
+
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl("http://127.0.0.1:9/help/")});
+}
+
+void TestWindow::statusBarCountsTheListLines()
+{
+    auto *count = m_window->findChild<QLabel *>("lineCount");
+    QVERIFY(count && count->isVisible());
+    QCOMPARE(count->text(), QString("共 0 行"));
+    typeText(m_window->Memo1, "a\nb\n");
+    QCOMPARE(count->text(), QString("共 2 行"));
+    QTest::keyClick(m_window->Memo1, Qt::Key_Backspace);
+    QTest::keyClick(m_window->Memo1, Qt::Key_Backspace);
+    QCOMPARE(count->text(), QString("共 1 行"));
+    typeText(m_window->Edit1, "a");
+    typeText(m_window->Memo2, "x\ny\nz");
+    QVERIFY(m_window.clickButtons("2"));
+    QCOMPARE(count->text(), QString("共 4 行"));
+    QVERIFY(m_window.clickButtons("C"));
+    QCOMPARE(count->text(), QString("共 0 行"));
+}
+
+// 宋体 is not installed here: Qt must not fall back on a font that draws Chinese with
+// Japanese glyph shapes.
+void TestWindow::chineseIsDrawnWithSimplifiedChineseGlyphs_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("labels") << "bsSkinStdLabel1" << "主关键词";
+    QTest::newRow("text boxes") << "Memo1" << "导出关键词列表";
+}
+
+void TestWindow::chineseIsDrawnWithSimplifiedChineseGlyphs()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, text);
+    const QFont font = m_window->findChild<QWidget *>(widget)->font();
+    const QImage japanese = drawn(sized("Noto Serif CJK JP", font), text);
+    const QImage simplified = drawn(sized("Noto Serif CJK SC", font), text);
+    QVERIFY2(simplified != japanese, "the two glyph shapes can be told apart");
+    QVERIFY(drawn(font, text) == simplified);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_Window.moc"
