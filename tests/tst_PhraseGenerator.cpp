@@ -44,6 +44,10 @@ private slots:
     void unnumberedStyleWritesBarePhrases();
     void countsSaturateInsteadOfOverflowing_data();
     void countsSaturateInsteadOfOverflowing();
+    void runsBeyondAQint64AreNeverGenerated_data();
+    void runsBeyondAQint64AreNeverGenerated();
+    void numbersNearTheEndOfAQint64AreCountedExactly();
+    void chunksHoldWholeLinesWithinTheirCharacters();
 };
 
 void TestPhraseGenerator::buildsNumberedPhrasesInPositionOrder_data()
@@ -155,6 +159,74 @@ void TestPhraseGenerator::countsSaturateInsteadOfOverflowing()
     QFETCH(int, k);
     QFETCH(qint64, count);
     QCOMPARE(combinationCount(m, k), count);
+}
+
+// Counts and lengths from input are checked: a run whose count, numbers or length pass a
+// qint64 has no length and generates nothing, at once, instead of looping or wrapping.
+void TestPhraseGenerator::runsBeyondAQint64AreNeverGenerated_data()
+{
+    QTest::addColumn<int>("keywordCount");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<double>("approximateLines");
+    QTest::newRow("200,000 keywords, scheme four") << 200'000 << 4 << 1LL << 6.6666e19;
+    QTest::newRow("60,000 keywords, scheme four: the count fits, the text does not")
+        << 60'000 << 4 << 1LL << 5.3994e17;
+    QTest::newRow("numbers pass the largest qint64")
+        << 3 << 1 << std::numeric_limits<qint64>::max() - 1 << 3.0;
+}
+
+void TestPhraseGenerator::runsBeyondAQint64AreNeverGenerated()
+{
+    QFETCH(int, keywordCount);
+    QFETCH(int, k);
+    QFETCH(qint64, first);
+    QFETCH(double, approximateLines);
+    QStringList keywords;
+    for (int i = 0; i < keywordCount; ++i)
+        keywords.append(QStringLiteral("关键词%1").arg(i));
+    PhraseGenerator generator("手机", keywords, k, first);
+    QCOMPARE(generator.totalLength(), std::nullopt);
+    QString out;
+    QCOMPARE(generator.appendTo(out, 10), 0);
+    QVERIFY(out.isEmpty());
+    QCOMPARE(generator.buildAll(), QString());
+    QVERIFY(qAbs(approximateCombinationCount(keywordCount, k) / approximateLines - 1) < 1e-3);
+}
+
+// 19-digit numbers: the digit count of the numbering stops at the largest qint64.
+void TestPhraseGenerator::numbersNearTheEndOfAQint64AreCountedExactly()
+{
+    const qint64 intoNineteenDigits = 1'000'000'000'000'000'000LL - 2;
+    const qint64 endingAtTheLargest = std::numeric_limits<qint64>::max() - 2;
+    for (qint64 start : {intoNineteenDigits, endingAtTheLargest}) {
+        const QStringList keywords{"x", "y", "z"};
+        PhraseGenerator generator("a", keywords, 1, start);
+        const QString expected = testsupport::numberedLines(testsupport::bruteForcePhrases("a", keywords, 1), start, "\n");
+        QCOMPARE(generator.totalLength(), std::optional<qint64>(expected.size()));
+        QCOMPARE(generator.buildAll(), expected);
+    }
+}
+
+// A chunk holds whole lines and no more characters than asked, unless its one line is
+// longer; its memory is what it holds, not lines times the longest line.
+void TestPhraseGenerator::chunksHoldWholeLinesWithinTheirCharacters()
+{
+    QStringList keywords;
+    for (int i = 0; i < 50; ++i)
+        keywords.append(i == 7 ? QString(100'000, u'长') : QStringLiteral("k%1").arg(i));
+    const QString whole = PhraseGenerator("m", keywords, 2).buildAll();
+    PhraseGenerator generator("m", keywords, 2);
+    QString joined;
+    while (!generator.atEnd()) {
+        QString chunk;
+        const qint64 lines = generator.appendTo(chunk, 1'000'000, 4096);
+        QVERIFY(lines > 0);
+        QVERIFY2(chunk.size() <= 4096 + 1 || lines == 1, qPrintable(QString::number(chunk.size())));
+        QVERIFY2(chunk.capacity() < 4 * 1024 * 1024, "reserved for what the chunk holds");
+        joined += chunk;
+    }
+    QCOMPARE(joined, whole);
 }
 
 QTEST_APPLESS_MAIN(TestPhraseGenerator)

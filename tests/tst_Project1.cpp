@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
+
 using testsupport::HttpTestServer;
 using Behaviour = HttpTestServer::Behaviour;
 
@@ -51,14 +53,18 @@ void TestProject1::terminatingEndsAtOnceAndCleanly_data()
 {
     QTest::addColumn<HttpTestServer::Reply>("reply");
     QTest::addColumn<bool>("questionOpen");
-    QTest::newRow("request pending") << newerVersion(Behaviour::NeverAnswer) << false;
-    QTest::newRow("question open") << newerVersion(Behaviour::Answer) << true;
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM, request pending") << newerVersion(Behaviour::NeverAnswer) << false << SIGTERM;
+    QTest::newRow("SIGTERM, question open") << newerVersion(Behaviour::Answer) << true << SIGTERM;
+    QTest::newRow("SIGINT, question open") << newerVersion(Behaviour::Answer) << true << SIGINT;
+    QTest::newRow("SIGHUP, request pending") << newerVersion(Behaviour::NeverAnswer) << false << SIGHUP;
 }
 
 void TestProject1::terminatingEndsAtOnceAndCleanly()
 {
     QFETCH(HttpTestServer::Reply, reply);
     QFETCH(bool, questionOpen);
+    QFETCH(int, signalNumber);
 
     HttpTestServer site(quint16(m_page.port()));
     QVERIFY2(site.isListening(), qPrintable(m_page.authority() + QStringLiteral(" is taken")));
@@ -81,7 +87,7 @@ void TestProject1::terminatingEndsAtOnceAndCleanly()
     QSignalSpy finished(&program, &QProcess::finished);
     QElapsedTimer sinceTerminate;
     sinceTerminate.start();
-    program.terminate();
+    ::kill(pid_t(program.processId()), signalNumber);
     QVERIFY(finished.wait(10'000));
     const qint64 exitTime = sinceTerminate.elapsed();
     m_standardError += program.readAllStandardError();

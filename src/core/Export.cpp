@@ -74,7 +74,9 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
     qsizetype lineNumber = 0;
     for (QStringView line : QStringView(text).tokenize(u'\n')) {
         QStringEncoder encoder = encoderFor(encoding);
-        const QByteArray encoded = encoder.encode(line); // encodes only when converted
+        // With the line break that follows, as the export writes it: a half of a surrogate
+        // pair at the end of the line is an error only once something comes after it.
+        const QByteArray encoded = encoder.encode(line.toString() + u'\n');
         if (encoder.hasError())
             return lineNumber;
         ++lineNumber;

@@ -26,7 +26,7 @@ int decimalDigits(qint64 n)
 // the last number itself is beyond a qint64.
 Checked digitCharacters(qint64 first, qint64 count)
 {
-    const Checked last = Checked(first) + Checked(count) - 1;
+    const Checked last = Checked(first) + (Checked(count) - 1);
     if (!last.fits())
         return Checked::overflow();
     Checked sum = 0;
@@ -322,6 +322,8 @@ void BasicPhraseGenerator<Text>::advance()
 template <typename Text>
 void BasicPhraseGenerator<Text>::incrementNumber()
 {
+    if (m_nextNumber == kMaxCount)
+        return; // that was the run's last line: no number follows the largest qint64
     ++m_nextNumber;
     Char &lastDigit = m_head[m_digitsEnd - 1];
     if (lastDigit != Char('9')) {
