@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QPointer>
@@ -13,7 +14,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <csignal>
@@ -82,21 +86,28 @@ bool clickElement(QWebEngineView *pane, const QString &id)
     return true;
 }
 
-// An ad page that fits the smaller pane (136 x 78): a link to a new window, a button that
-// opens one from its click handler, a link in the same window; then the given script.
-QByteArray adPage(const QByteArray &script = {})
+// A page that fits the smaller pane (136 x 78): the given elements, a link in the same window
+// at the bottom, then the given script. Elements of class spot are 20 px high bands.
+QByteArray pageWith(const QByteArray &elements, const QByteArray &script)
 {
     return "<!doctype html><html><head><style>"
            "body { margin: 0; overflow: hidden }"
            ".spot { position: absolute; left: 0; width: 136px; height: 20px; margin: 0;"
            " padding: 0; border: 0; display: block }"
-           "</style></head><body>"
-           "<a class='spot' id='blankLink' style='top: 0' href='/elsewhere.html'"
-           " target='_blank'>ad</a>"
-           "<button class='spot' id='openButton' style='top: 25px'"
-           " onclick=\"window.open('/popup.html')\">ad</button>"
+           "</style></head><body>" + elements +
            "<a class='spot' id='sameLink' style='top: 50px' href='/next.html'>next</a>"
            "<script>" + script + "</script></body></html>";
+}
+
+// An ad page: a link to a new window, a button that opens one from its click handler, a
+// link in the same window; then the given script.
+QByteArray adPage(const QByteArray &script = {})
+{
+    return pageWith("<a class='spot' id='blankLink' style='top: 0' href='/elsewhere.html'"
+                    " target='_blank'>ad</a>"
+                    "<button class='spot' id='openButton' style='top: 25px'"
+                    " onclick=\"window.open('/popup.html')\">ad</button>",
+                    script);
 }
 
 HttpTestServer::Reply htmlReply(const QByteArray &body)
@@ -127,6 +138,20 @@ const QByteArray kReportFirstPaint = answering(
     "new Promise(painted => new PerformanceObserver(() => painted('painted'))"
     ".observe({type: 'paint', buffered: true}))");
 
+// Shows in the page title that a click reached the page.
+const QByteArray kReportClicks =
+    "addEventListener('click', () => { document.title = 'clicked'; }, true);";
+
+// Waits, within the patience, until the page has that title.
+bool titleBecomes(QWebEnginePage *page, const QString &title)
+{
+    SignalWaiter titles(page, &QWebEnginePage::titleChanged);
+    for (int changes = 1; page->title() != title; ++changes)
+        if (!titles.wait(changes))
+            return false;
+    return true;
+}
+
 // Waits for the title that a script made with answering() sets, and returns it.
 QString answerIn(QWebEnginePage *page)
 {
@@ -137,7 +162,20 @@ QString answerIn(QWebEnginePage *page)
     return title;
 }
 
+// The schemes a page might try to hand to the system's opener besides the web's own.
+const char *const kOtherSchemes[] = {"mailto", "someapp", "file"};
+
+// How a test knows that the engine is done with a page's try at another scheme.
+enum class Settles {
+    AttemptEnds,    // the pane's load of an address of that scheme ends
+    PageLoads,      // the ad page's own load ends, which waits for its frames
+    NewWindowAsked, // the page asks for a window with an address of that scheme
+    NothingComes,   // no load starts at all: the engine refuses it before asking anyone
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Settles)
 
 class TestAdPane : public QObject
 {
@@ -161,12 +199,15 @@ private slots:
 
     void panesLoadTheirOwnPagesAndNothingElse();
     void panesShareOneOffTheRecordProfile();
+    void panesRefuseUnknownSchemesInTheEngineToo();
     void clickedNewWindowsOpenThePanesClickThroughAddress_data();
     void clickedNewWindowsOpenThePanesClickThroughAddress();
     void sameWindowLinkNavigatesInsideThePane_data();
     void sameWindowLinkNavigatesInsideThePane();
     void newWindowsWithoutAClickOpenNothing_data();
     void newWindowsWithoutAClickOpenNothing();
+    void otherSchemesNeverReachTheSystemOpener_data();
+    void otherSchemesNeverReachTheSystemOpener();
     void pageRequestsAreRefusedWithoutADialog_data();
     void pageRequestsAreRefusedWithoutADialog();
     void fileChoosersStayShut();
@@ -181,6 +222,7 @@ private:
     bool openWindow(const QByteArray &upperPage, const QByteArray &lowerPage);
     tarvique::Addresses siteAddresses() const;
     QString listAfterSchemeOne();
+    bool followSameWindowLink(int pane);
     QWebEngineView *view(int pane) const;
     HttpTestServer *site(int pane) const;
 
@@ -201,12 +243,17 @@ void TestAdPane::init()
     m_lowerSite = std::make_unique<HttpTestServer>();
     QVERIFY(m_upperSite->isListening() && m_lowerSite->isListening());
     m_browser = std::make_unique<testsupport::BrowserRecorder>();
+    // The system's opener for other schemes records into the same list as the browser.
+    for (const char *scheme : kOtherSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), m_browser.get(), "open");
     SignalWaiter::resetDialogsClosed();
 }
 
 void TestAdPane::cleanup()
 {
     m_window.close();
+    for (const char *scheme : kOtherSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     m_browser.reset();
     m_upperSite.reset();
     m_lowerSite.reset();
@@ -257,6 +304,17 @@ HttpTestServer *TestAdPane::site(int pane) const
     return pane == 1 ? m_upperSite.get() : m_lowerSite.get();
 }
 
+// Clicks the link to /next.html of a painted page; true when the pane loaded that page.
+bool TestAdPane::followSameWindowLink(int pane)
+{
+    site(pane)->route("/next.html", htmlReply("<!doctype html><p>next</p>"));
+    QWebEngineView *adweb = view(pane);
+    QSignalSpy loaded(adweb, &QWebEngineView::loadFinished);
+    if (!clickElement(adweb, "sameLink") || !loaded.wait(kPatience))
+        return false;
+    return loaded.first().first().toBool() && adweb->url() == site(pane)->url("/next.html");
+}
+
 void TestAdPane::panesLoadTheirOwnPagesAndNothingElse()
 {
     QVERIFY(openWindow(adPage(), adPage()));
@@ -273,6 +331,16 @@ void TestAdPane::panesShareOneOffTheRecordProfile()
     QWebEngineProfile *profile = m_window->adweb1->page()->profile();
     QCOMPARE(m_window->adweb2->page()->profile(), profile);
     QVERIFY(profile->isOffTheRecord());
+}
+
+// The pages refuse every scheme but the web's; the engine's own setting backs that up for
+// the schemes it does not know, so that one slip alone does not let a link out.
+void TestAdPane::panesRefuseUnknownSchemesInTheEngineToo()
+{
+    m_window.create(siteAddresses());
+    for (int pane : {1, 2})
+        QCOMPARE(view(pane)->page()->settings()->unknownUrlSchemePolicy(),
+                 QWebEngineSettings::DisallowUnknownUrlSchemes);
 }
 
 void TestAdPane::clickedNewWindowsOpenThePanesClickThroughAddress_data()
@@ -325,15 +393,8 @@ void TestAdPane::sameWindowLinkNavigatesInsideThePane()
     QFETCH(int, pane);
 
     QVERIFY(openWindow(adPage(kReportFirstPaint), adPage(kReportFirstPaint)));
-    site(pane)->route("/next.html", htmlReply("<!doctype html><p>next</p>"));
-    QWebEngineView *adweb = view(pane);
-    QCOMPARE(answerIn(adweb->page()), QString("answer:painted"));
-    QSignalSpy loaded(adweb, &QWebEngineView::loadFinished);
-    QVERIFY(clickElement(adweb, "sameLink"));
-    QVERIFY(loaded.wait(kPatience));
-
-    QCOMPARE(loaded.first().first().toBool(), true);
-    QCOMPARE(adweb->url(), site(pane)->url("/next.html"));
+    QCOMPARE(answerIn(view(pane)->page()), QString("answer:painted"));
+    QVERIFY(followSameWindowLink(pane));
     QVERIFY(m_browser->opened.isEmpty());
     QCOMPARE(visibleWindowCount(), 1);
 }
@@ -368,6 +429,151 @@ void TestAdPane::newWindowsWithoutAClickOpenNothing()
 
     QVERIFY(m_browser->opened.isEmpty());
     QCOMPARE(visibleWindowCount(), 1);
+}
+
+void TestAdPane::otherSchemesNeverReachTheSystemOpener_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QByteArray>("elements"); // the one to click, if any, is 'bait'
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<Settles>("settles");
+    QTest::addColumn<QString>("scheme"); // of the address the page tries
+    // A clicked pop-up sends the user's browser to the pane's click-through address, once.
+    QTest::addColumn<bool>("opensClickThrough");
+
+    const auto link = [](const QByteArray &href, const QByteArray &target = {}) -> QByteArray {
+        return "<a class='spot' id='bait' style='top: 0' href='" + href + "'"
+               + (target.isEmpty() ? QByteArray() : " target='" + target + "'") + ">ad</a>";
+    };
+    const auto button = [](const QByteArray &onClick) -> QByteArray {
+        return "<button class='spot' id='bait' style='top: 0' onclick=\"" + onClick
+               + "\">ad</button>";
+    };
+
+    // Clicked links in the pane itself.
+    QTest::newRow("upper, clicked mailto link")
+        << 1 << link("mailto:x@y.z") << QByteArray() << Settles::AttemptEnds << "mailto" << false;
+    QTest::newRow("upper, clicked link to an app's scheme")
+        << 1 << link("someapp://payload") << QByteArray() << Settles::AttemptEnds << "someapp" << false;
+    QTest::newRow("lower, clicked link to an app's scheme")
+        << 2 << link("someapp://payload") << QByteArray() << Settles::AttemptEnds << "someapp" << false;
+    QTest::newRow("upper, clicked file link")
+        << 1 << link("file:///etc/passwd") << QByteArray() << Settles::NothingComes << "file" << false;
+    QTest::newRow("upper, clicked web link redirected to an app's scheme")
+        << 1 << link("/to-app") << QByteArray() << Settles::AttemptEnds << "someapp" << false;
+    // A page the engine itself would show, made by the ad's own script.
+    QTest::newRow("upper, clicked link to a blob page")
+        << 1 << QByteArray("<a class='spot' id='bait' style='top: 0'>ad</a>")
+        << QByteArray("document.getElementById('bait').href = URL.createObjectURL("
+                      "new Blob(['<p>blob</p>'], {type: 'text/html'}));")
+        << Settles::AttemptEnds << "blob" << false;
+
+    // No click at all.
+    QTest::newRow("upper, script sets location on load")
+        << 1 << QByteArray()
+        << QByteArray("addEventListener('load', () => { location.href = 'someapp://x'; });")
+        << Settles::AttemptEnds << "someapp" << false;
+    QTest::newRow("upper, frame of an app's scheme")
+        << 1 << QByteArray("<iframe src='someapp://x' width='1' height='1'></iframe>")
+        << QByteArray() << Settles::PageLoads << "someapp" << false;
+    QTest::newRow("upper, script opens a window of an app's scheme on load")
+        << 1 << QByteArray() << QByteArray("window.open('someapp://x');")
+        << Settles::NewWindowAsked << "someapp" << false;
+
+    // Clicked pop-ups.
+    QTest::newRow("upper, clicked new-window link to an app's scheme")
+        << 1 << link("someapp://x", "_blank") << QByteArray() << Settles::NewWindowAsked << "someapp"
+        << true;
+    QTest::newRow("upper, click handler opens a mailto window")
+        << 1 << button("window.open('mailto:x@y.z')") << QByteArray() << Settles::NewWindowAsked
+        << "mailto" << true;
+    QTest::newRow("lower, click handler opens a mailto window")
+        << 2 << button("window.open('mailto:x@y.z')") << QByteArray() << Settles::NewWindowAsked
+        << "mailto" << true;
+}
+
+// Only the two click-through addresses ever leave the panes; any other scheme is refused inside
+// the engine, whoever asks for it, and the pane stays on its page and keeps working.
+void TestAdPane::otherSchemesNeverReachTheSystemOpener()
+{
+    QFETCH(int, pane);
+    QFETCH(QByteArray, elements);
+    QFETCH(QByteArray, script);
+    QFETCH(Settles, settles);
+    QFETCH(QString, scheme);
+    QFETCH(bool, opensClickThrough);
+
+    HttpTestServer::Reply toApp;
+    toApp.status = 302;
+    toApp.headers.append(qMakePair(QByteArray("Location"), QByteArray("someapp://redirected")));
+    site(pane)->route("/to-app", toApp);
+    const QByteArray page = pageWith(elements, script + kReportClicks + kReportFirstPaint);
+    m_upperSite->route("/upper.html", htmlReply(pane == 1 ? page : adPage()));
+    m_lowerSite->route("/lower.html", htmlReply(pane == 2 ? page : adPage()));
+    const QUrl adUrl = site(pane)->url(pane == 1 ? "/upper.html" : "/lower.html");
+    const QUrl clickThrough = site(pane)->url(pane == 1 ? "/upper-click" : "/lower-click");
+
+    m_window.create(siteAddresses());
+    QWebEngineView *adweb = view(pane);
+    bool attemptEnded = false;
+    bool pageLoaded = false;
+    QStringList windowsAsked; // the scheme of each
+    QObject watching; // ends the watch below before what it writes to goes
+    connect(adweb->page(), &QWebEnginePage::loadingChanged, &watching,
+            [&](const QWebEngineLoadingInfo &loading) {
+                if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    return;
+                attemptEnded = attemptEnded || loading.url().scheme() == scheme;
+                pageLoaded = pageLoaded || loading.url() == adUrl;
+            });
+    connect(adweb->page(), &QWebEnginePage::newWindowRequested, &watching,
+            [&](const QWebEngineNewWindowRequest &request) {
+                windowsAsked.append(request.requestedUrl().scheme());
+            });
+    QSignalSpy loadStarts(adweb, &QWebEngineView::loadStarted);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(answerIn(adweb->page()), QString("answer:painted"));
+    loadStarts.clear();
+    if (elements.contains("id='bait'")) {
+        QVERIFY(clickElement(adweb, "bait"));
+        QVERIFY2(titleBecomes(adweb->page(), "clicked"), "the click never reached the page");
+    }
+
+    switch (settles) {
+    case Settles::AttemptEnds:
+        QVERIFY2(QTest::qWaitFor([&] { return attemptEnded; }, kPatience),
+                 "the engine never ended the attempt");
+        break;
+    case Settles::PageLoads:
+        QVERIFY2(QTest::qWaitFor([&] { return pageLoaded; }, kPatience),
+                 "the ad page never ended its load");
+        break;
+    case Settles::NewWindowAsked:
+        QVERIFY(QTest::qWaitFor([&] { return !windowsAsked.isEmpty(); }, kPatience));
+        QCOMPARE(windowsAsked, QStringList{scheme});
+        break;
+    case Settles::NothingComes:
+        // An allowed link would have started loading, or reached the opener, well within this.
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return !loadStarts.isEmpty() || !m_browser->opened.isEmpty(); }, 1500));
+        break;
+    }
+
+    const QList<QUrl> expected = opensClickThrough ? QList<QUrl>{clickThrough} : QList<QUrl>{};
+    const auto openedText = [this]() -> QByteArray {
+        QStringList addresses;
+        for (const QUrl &url : std::as_const(m_browser->opened))
+            addresses.append(url.toString());
+        return "opened: [" + addresses.join(", ").toUtf8() + "]";
+    };
+    QVERIFY2(m_browser->opened == expected, openedText().constData());
+    QCOMPARE(adweb->url(), adUrl);
+    QCOMPARE(visibleWindowCount(), 1);
+
+    // The pane still goes to web pages, and nothing tried before reaches the opener late.
+    QVERIFY(followSameWindowLink(pane));
+    QVERIFY2(m_browser->opened == expected, openedText().constData());
 }
 
 void TestAdPane::pageRequestsAreRefusedWithoutADialog_data()
