@@ -1,8 +1,9 @@
 // Speed of the window: scheme four for 40 keywords (91,390 lines) from click to drawn,
 // against inserting the same lines into a bare document; exporting 1,000,000 list lines
-// to a file, against the engine writing the same bytes straight to a file; and a
+// to a file, against the engine writing the same bytes straight to a file; a
 // 1,000,000-line run: the event loop's longest stall, its time against a one-shot insert,
-// memory per line.
+// memory per line; the longest stall with very long lines, while a cancelled run is taken
+// back, and while 列表去重 rewrites a million-line list.
 #include "AppSetup.h"
 #include "core/Export.h"
 #include "core/LineList.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -277,15 +279,108 @@ void benchMillionLineRun()
                 double(ListSink::bytesNeeded(phrases).value_or(0)) / double(phrases.total()));
 }
 
+// The longest stall while a scheme runs on these keywords into the list.
+double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64 *lines)
+{
+    TForm1 window(quietAddresses());
+    window.setLargeRunThreshold(1LL << 40, 1LL << 40);
+    window.show();
+    window.Edit1->setText(QStringLiteral("手机"));
+    window.Memo2->setPlainText(words.join(u'\n'));
+    QApplication::processEvents();
+    Heartbeat heartbeat;
+    runScheme(window, window.*button);
+    drawNow(window);
+    *lines = window.listLineCount();
+    return heartbeat.longest();
+}
+
+// Lines of any length: every stall stays short whatever the lines are like.
+void benchLongLines()
+{
+    QStringList longOnes;
+    for (int i = 0; i < 1000; ++i)
+        longOnes.append(QString(100'000, QChar(u'a' + i % 26)));
+    QStringList oneLongAmongMany = keywords(100'000);
+    oneLongAmongMany[50'000] = QString(100'000, u'长');
+
+    qint64 lines = 0;
+    const qint64 before = residentBytes();
+    const double longStall = stallOfRun(longOnes, &TForm1::bsSkinButton1, &lines);
+    std::printf("scheme one on 1,000 keywords of 100,000 characters: %lld lines\n", (long long)lines);
+    printTarget("longest event-loop stall", longStall, 3, " s", Goal::AtMost, 0.15);
+    const double mixedStall = stallOfRun(oneLongAmongMany, &TForm1::bsSkinButton1, &lines);
+    std::printf("scheme one on 100,000 keywords, one of them 100,000 characters: %lld lines\n", (long long)lines);
+    printTarget("longest event-loop stall", mixedStall, 3, " s", Goal::AtMost, 0.15);
+    std::printf("memory held after both (windows closed): %.0f MB\n\n", double(residentBytes() - before) / 1e6);
+}
+
+// Taking a long run back when it is cancelled: piece by piece as well.
+void benchCancel()
+{
+    TForm1 window(quietAddresses());
+    prepare(window, 80); // scheme four: 1,581,580 lines
+    window.setLargeRunThreshold(1LL << 40, 1LL << 40);
+    QEventLoop loop;
+    QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
+    auto *progress = window.findChild<QProgressBar *>(QStringLiteral("runProgress"));
+    QObject::connect(progress, &QProgressBar::valueChanged, &window, [&] {
+        if (window.listLineCount() >= 500'000 && window.isRunning())
+            window.findChild<QPushButton *>(QStringLiteral("cancelRun"))->click();
+    });
+    window.bsSkinButton4->click();
+    double stall = 0;
+    const double seconds = secondsOf([&] {
+        Heartbeat heartbeat;
+        loop.exec();
+        stall = heartbeat.longest();
+    });
+    std::printf("a run cancelled after 500,000 lines, until the list is as it was: %.3f s\n", seconds);
+    printTarget("longest event-loop stall", stall, 3, " s", Goal::AtMost, 0.15);
+    std::printf("\n");
+}
+
+// 列表去重 on a list of about a million lines, half of them repeated.
+void benchListDedup()
+{
+    TForm1 window(quietAddresses());
+    prepare(window, 60); // scheme four twice: 2 x 487,635 lines
+    window.setLargeRunThreshold(1LL << 40, 1LL << 40);
+    runScheme(window, window.bsSkinButton4);
+    runScheme(window, window.bsSkinButton4);
+    const qint64 lines = window.listLineCount();
+    QEventLoop loop;
+    QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
+    double stall = 0;
+    const double seconds = secondsOf([&] {
+        Heartbeat heartbeat;
+        window.dedupList();
+        if (window.isRunning())
+            loop.exec();
+        stall = heartbeat.longest();
+    });
+    std::printf("列表去重 on %lld lines, leaving %lld: %.3f s\n", (long long)lines,
+                (long long)window.listLineCount(), seconds);
+    printTarget("longest event-loop stall", stall, 3, " s", Goal::AtMost, 0.15);
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The windows read and write their settings file; keep the user's own out of it.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     prepareProcess();
     QApplication app(argc, argv);
     prepareApplication(app);
     benchScheme();
     benchExport();
     benchMillionLineRun();
+    std::printf("\n");
+    benchLongLines();
+    benchCancel();
+    benchListDedup();
     return 0;
 }

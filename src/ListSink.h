@@ -2,8 +2,12 @@
 
 #include "core/PhraseGenerator.h"
 #include "core/SchemeRun.h"
+#include "core/Tidy.h"
 
 #include <QPointer>
+#include <QTextBlock>
+
+#include <memory>
 
 class QPlainTextEdit;
 class QTextCursor;
@@ -62,4 +66,34 @@ private:
     qint64 m_oldLength;
     qint64 m_removed = 0;
     qint64 m_inserted = 0;
+};
+
+// 列表去重 in pieces: goes through the list's lines a piece at a time, then, if any phrase
+// repeats, rewrites the list as a ListRewriteSink does.
+class ListDedupSink : public SchemeRun::Sink
+{
+public:
+    explicit ListDedupSink(QPlainTextEdit *list);
+
+    qint64 total() const override;
+    qint64 produced() const override;
+    bool takeNext(qint64 maxCharacters) override;
+    bool finish() override { return true; }
+    bool takeBack(qint64 maxCharacters) override;
+    QString errorString() const override { return {}; }
+
+    // Lines removed and left, once the run has completed.
+    const tarvique::ListDedup &result() const { return m_result; }
+
+private:
+    void scan(qint64 maxCharacters);
+
+    QPointer<QPlainTextEdit> m_list;
+    qint64 m_length;
+    qint64 m_scanned = 0;
+    QTextBlock m_next;
+    tarvique::ListDeduper m_deduper;
+    tarvique::ListDedup m_result;
+    bool m_scanDone = false;
+    std::unique_ptr<ListRewriteSink> m_rewrite;
 };

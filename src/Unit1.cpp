@@ -47,6 +47,23 @@ QString unencodableKeyword(const QString &mainKeyword, const QStringList &keywor
     return at < 0 ? QString() : QStringLiteral("副关键词“%1”").arg(keywords[at]);
 }
 
+// The secondary keywords: the non-blank lines of their box, read block by block rather than
+// through one copy of the whole text. Lines read as the box's plain text gives them.
+QStringList keywordLinesOf(const QTextDocument *box)
+{
+    QStringList keywords;
+    keywords.reserve(box->blockCount());
+    for (QTextBlock block = box->begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        text.replace(QChar::Nbsp, u' ');
+        const bool hasBreak = text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
+        for (const QString &line : hasBreak ? linesOf(withPlainLineBreaks(text)) : QStringList{text})
+            if (!isBlankKeyword(line))
+                keywords.append(line);
+    }
+    return keywords;
+}
+
 // "第 3 行" for the line at index 2.
 QString lineName(qsizetype line)
 {
@@ -181,7 +198,7 @@ void TForm1::setPhraseOptions(const PhraseOptions &options)
 
 void TForm1::openOptions()
 {
-    OptionsDialog dialog(m_options, Edit1->text(), keywordsOf(Memo2->toPlainText()), this);
+    OptionsDialog dialog(m_options, Edit1->text(), keywordLinesOf(Memo2->document()), this);
     if (dialog.exec() == QDialog::Accepted)
         setPhraseOptions(dialog.options());
 }
@@ -209,14 +226,16 @@ void TForm1::dedupList()
 {
     if (m_run)
         return;
-    const ListDedup result = tarvique::dedupList(Memo1->toPlainText());
-    if (result.removed == 0) {
-        showStatus(QStringLiteral("列表中没有重复的短语。"));
-        return;
-    }
-    m_doneMessage = QStringLiteral("删除重复 %1 行，剩余 %2 行。")
-                        .arg(QLocale().toString(result.removed), QLocale().toString(result.remaining));
-    startRun(new SchemeRun(std::make_unique<ListRewriteSink>(Memo1, result.text), this));
+    auto sink = std::make_unique<ListDedupSink>(Memo1);
+    const ListDedupSink *dedup = sink.get();
+    m_whenCompleted = [this, dedup] {
+        const ListDedup &result = dedup->result();
+        showStatus(result.removed == 0 ? QStringLiteral("列表中没有重复的短语。")
+                                       : QStringLiteral("删除重复 %1 行，剩余 %2 行。")
+                                             .arg(QLocale().toString(result.removed),
+                                                  QLocale().toString(result.remaining)));
+    };
+    startRun(new SchemeRun(std::move(sink), this));
 }
 
 void TForm1::setUpStatusBar()
@@ -314,7 +333,7 @@ void TForm1::runScheme(int wordsPerPhrase)
     if (m_options.tidyBeforeRun)
         tidySecondaryKeywords();
     const QString mainKeyword = Edit1->text();
-    const QStringList keywords = keywordsOf(Memo2->toPlainText());
+    const QStringList keywords = keywordLinesOf(Memo2->document());
     const PhraseGenerator::Style style{.join = m_options.join, .custom = m_options.custom};
     PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1, style);
     if (phrases.total() == 0)
@@ -399,14 +418,14 @@ void TForm1::showRunProgress(qint64 produced, qint64 total)
 void TForm1::endRun(const QString &path, SchemeRun::Outcome outcome)
 {
     const QString failure = m_run->sink().errorString();
+    if (outcome == SchemeRun::Outcome::Completed && m_whenCompleted)
+        m_whenCompleted(); // while the run and its sink still exist
+    m_whenCompleted = nullptr;
     m_run->deleteLater();
     m_run = nullptr;
     setRunning(false);
     if (outcome == SchemeRun::Outcome::Failed)
         showSaveFailure(this, path, failure);
-    if (outcome == SchemeRun::Outcome::Completed && !m_doneMessage.isEmpty())
-        showStatus(m_doneMessage);
-    m_doneMessage.clear();
     emit runEnded();
 }
 

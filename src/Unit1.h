@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "ui_Unit1.h"
 
 class QFileDialog;
@@ -109,7 +111,7 @@ private:
     bool m_toldSettingsUnwritable = false;
     QAction *m_tidyAction;
     QAction *m_dedupAction;
-    QString m_doneMessage; // shown when the run under way completes
+    std::function<void()> m_whenCompleted; // for the run under way
 };
 
 // The window, once created.

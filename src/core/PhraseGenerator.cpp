@@ -59,6 +59,13 @@ const Char *unitsOf(const QByteArray &text)
 } // namespace
 
 template <typename Char>
+void PaddedText<Char>::reserve(qsizetype count)
+{
+    m_units.reserve(size_t(count + kBlock));
+    adviseHugePages(m_units.data(), m_units.capacity() * sizeof(Char));
+}
+
+template <typename Char>
 void PaddedText<Char>::assign(const Char *units, qsizetype count)
 {
     m_units.assign(units, size_t(count));
@@ -187,6 +194,10 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const 
       m_nextNumber(m_firstNumber)
 {
     m_offsets.reserve(size_t(keywords.size()) + 1);
+    qsizetype poolSize = 0;
+    for (const Text &keyword : keywords)
+        poolSize += keyword.size();
+    m_pool.reserve(poolSize);
     for (const Text &keyword : keywords) {
         m_offsets.push_back(m_pool.size());
         m_pool.append(unitsOf<Char>(keyword), keyword.size());

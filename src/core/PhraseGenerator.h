@@ -39,6 +39,8 @@ public:
     qsizetype size() const { return qsizetype(m_units.size()) - kBlock; }
     Char &operator[](qsizetype at) { return m_units[size_t(at)]; }
 
+    // Room for this many units, asking for huge pages when that is a lot.
+    void reserve(qsizetype count);
     void assign(const Char *units, qsizetype count);
     void append(const Char *units, qsizetype count);
     void append(const PaddedText &other, qsizetype from, qsizetype count);

@@ -3,7 +3,8 @@
 #include "core/LineList.h"
 #include "core/NumberedLine.h"
 
-#include <QSet>
+#include <utility>
+
 
 namespace tarvique {
 
@@ -119,29 +120,40 @@ QStringList tidyKeywords(const QStringList &lines, TidyReport *report)
     return kept;
 }
 
+void ListDeduper::addLine(QStringView line)
+{
+    const QStringView phrase = phraseOf(line);
+    if (!phrase.isEmpty()) { // an empty line is no phrase
+        const qsizetype before = m_seen.size();
+        m_seen.insert(phrase.toString());
+        if (m_seen.size() == before) {
+            ++m_result.removed;
+            return;
+        }
+    }
+    if (m_result.remaining > 0)
+        m_result.text += u'\n';
+    ++m_result.remaining;
+    if (isNumberedLine(line))
+        m_result.text += QString::number(m_result.remaining) + kNumberSeparator + phrase;
+    else
+        m_result.text += line;
+}
+
+ListDedup ListDeduper::finish(bool finalLineBreak)
+{
+    if (finalLineBreak)
+        m_result.text += u'\n';
+    m_seen.clear();
+    return std::exchange(m_result, {});
+}
+
 ListDedup dedupList(QStringView listText)
 {
-    ListDedup result;
-    result.text.reserve(listText.size());
-    QSet<QStringView> seen;
-    for (QStringView line : withoutFinalLineBreak(listText).tokenize(u'\n')) {
-        const QStringView phrase = phraseOf(line);
-        if (!phrase.isEmpty() && seen.contains(phrase)) { // an empty line is no phrase
-            ++result.removed;
-            continue;
-        }
-        seen.insert(phrase);
-        if (result.remaining > 0)
-            result.text += u'\n';
-        ++result.remaining;
-        if (isNumberedLine(line))
-            result.text += QString::number(result.remaining) + kNumberSeparator + phrase;
-        else
-            result.text += line;
-    }
-    if (listText.endsWith(u'\n'))
-        result.text += u'\n';
-    return result;
+    ListDeduper deduper;
+    for (QStringView line : withoutFinalLineBreak(listText).tokenize(u'\n'))
+        deduper.addLine(line);
+    return deduper.finish(listText.endsWith(u'\n'));
 }
 
 } // namespace tarvique

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,5 +36,18 @@ struct ListDedup {
     qsizetype remaining = 0;
 };
 ListDedup dedupList(QStringView listText);
+
+// The same, fed one line at a time, so a long list can be gone through in pieces.
+class ListDeduper
+{
+public:
+    void addLine(QStringView line);
+    // What the lines added so far come to, with a final line break if the list had one.
+    ListDedup finish(bool finalLineBreak);
+
+private:
+    ListDedup m_result;
+    QSet<QString> m_seen;
+};
 
 } // namespace tarvique
