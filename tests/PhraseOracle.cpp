@@ -44,8 +44,8 @@ QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, 
 QString numberedLines(const QStringList &phrases, qint64 first, const QString &separator)
 {
     QStringList lines;
-    for (const QString &phrase : phrases)
-        lines.append(QString::number(first++) + QStringLiteral(". ") + phrase);
+    for (qsizetype i = 0; i < phrases.size(); ++i) // first + i: up to the largest qint64
+        lines.append(QString::number(first + i) + QStringLiteral(". ") + phrases[i]);
     return lines.join(separator);
 }
 

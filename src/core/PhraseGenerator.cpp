@@ -256,7 +256,7 @@ qint64 BasicPhraseGenerator<Text>::longestLine() const
     for (int i = 0; i < m_k; ++i)
         longest += lengths[size_t(i)];
     if (m_style.numbered)
-        longest += decimalDigits(m_firstNumber + m_total - 1);
+        longest += decimalDigits(m_firstNumber + (m_total - 1));
     return longest;
 }
 
