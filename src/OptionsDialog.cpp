@@ -47,6 +47,7 @@ OptionsDialog::OptionsDialog(const PhraseOptions &options, const QString &mainKe
                              const QStringList &keywords, QWidget *parent)
     : QDialog(parent),
       m_previewParts(previewParts(mainKeyword, keywords)),
+      m_goodCustom(options.custom),
       m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("optionsDialog"));
@@ -114,7 +115,8 @@ JoinMode OptionsDialog::chosenMode() const
 
 PhraseOptions OptionsDialog::options() const
 {
-    return {.join = chosenMode(), .custom = m_custom->text(), .tidyBeforeRun = m_tidyBeforeRun->isChecked()};
+    const QString custom = isValidCustomSeparator(m_custom->text()) ? m_custom->text() : m_goodCustom;
+    return {.join = chosenMode(), .custom = custom, .tidyBeforeRun = m_tidyBeforeRun->isChecked()};
 }
 
 void OptionsDialog::showPreview()

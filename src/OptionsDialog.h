@@ -32,6 +32,7 @@ private:
     void showPreview();
 
     QStringList m_previewParts;
+    QString m_goodCustom; // the separator it opened with, kept when a wrong one is left behind
     QTabWidget *m_tabs;
     QButtonGroup *m_modes;
     QLineEdit *m_custom;

@@ -177,6 +177,8 @@ void TForm1::chooseJoinMode(int index)
     const JoinMode modes[] = {JoinMode::Blank, JoinMode::None, JoinMode::Smart};
     if (index == CustomEntry) {
         openOptions();
+    } else if (index == SmartEntry && isSmart(m_options.join)) {
+        // 智能连接 stands for both smart modes: choosing it again keeps the one set.
     } else if (index >= BlankEntry && index <= SmartEntry && m_options.join != modes[index]) {
         PhraseOptions options = m_options;
         options.join = modes[index];
