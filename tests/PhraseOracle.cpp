@@ -15,7 +15,7 @@ QStringList numberedKeywords(const QString &stem, int count)
     return keywords;
 }
 
-QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, int k)
+QList<QStringList> bruteForceParts(const QString &main, const QStringList &keywords, int k)
 {
     const int m = int(keywords.size());
     if (m > 24)
@@ -31,13 +31,21 @@ QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, 
         sets.append(positions);
     }
     std::sort(sets.begin(), sets.end());
-    QStringList phrases;
+    QList<QStringList> phrases;
     for (const QList<int> &positions : std::as_const(sets)) {
         QStringList words{main};
         for (int at : positions)
             words.append(keywords[at]);
-        phrases.append(words.join(u' '));
+        phrases.append(words);
     }
+    return phrases;
+}
+
+QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, int k)
+{
+    QStringList phrases;
+    for (const QStringList &parts : bruteForceParts(main, keywords, k))
+        phrases.append(parts.join(u' '));
     return phrases;
 }
 

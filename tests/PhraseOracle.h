@@ -11,7 +11,9 @@ namespace testsupport {
 QStringList numberedKeywords(const QString &stem, int count);
 
 // Every set of k keyword positions, found as a bit mask with k bits set, ordered by its
-// positions: the phrase "main kw1 .. kwk" of each. For 24 keywords at most.
+// positions: the parts main, kw1 .. kwk of each. For 24 keywords at most.
+QList<QStringList> bruteForceParts(const QString &main, const QStringList &keywords, int k);
+// The same, each joined by blanks: the phrase "main kw1 .. kwk".
 QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, int k);
 
 // The phrases numbered from first ("7. phrase"), joined by the separator.

@@ -22,27 +22,8 @@ QStringList referencePhrases(JoinMode mode, const QString &custom, const QString
                              const QStringList &keywords, int k)
 {
     QStringList phrases;
-    const QStringList spaced = testsupport::bruteForcePhrases(main, keywords, k);
-    // The oracle joins with blanks; take the parts back by position instead of splitting.
-    QList<QList<int>> sets;
-    const int m = int(keywords.size());
-    for (quint32 mask = 0; mask < (1u << m); ++mask) {
-        if (std::popcount(mask) != k)
-            continue;
-        QList<int> positions;
-        for (int i = 0; i < m; ++i)
-            if (mask & (1u << i))
-                positions.append(i);
-        sets.append(positions);
-    }
-    std::sort(sets.begin(), sets.end());
-    for (const QList<int> &positions : sets) {
-        QStringList parts{main};
-        for (int p : positions)
-            parts.append(keywords[p]);
+    for (const QStringList &parts : testsupport::bruteForceParts(main, keywords, k))
         phrases.append(joinParts(mode, custom, parts));
-    }
-    Q_ASSERT(phrases.size() == spaced.size());
     return phrases;
 }
 
