@@ -27,7 +27,7 @@ public:
 
     qint64 total() const override { return m_phrases.total(); }
     qint64 produced() const override { return m_phrases.produced(); }
-    bool takeNext(qint64 maxCharacters) override;
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
     bool finish() override;
     bool takeBack(qint64 maxCharacters) override;
     QString errorString() const override { return {}; }
@@ -52,14 +52,14 @@ public:
     // Progress counts characters: those removed, then those inserted.
     qint64 total() const override { return m_oldLength + m_text.size(); }
     qint64 produced() const override { return m_removed + m_inserted; }
-    bool takeNext(qint64 maxCharacters) override;
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
     bool finish() override { return true; }
     bool takeBack(qint64 maxCharacters) override;
     QString errorString() const override { return {}; }
 
 private:
-    void removeFromEnd(QTextCursor &cursor, qint64 maxCharacters);
-    void appendNext(QTextCursor &cursor, qint64 maxCharacters);
+    qint64 removeFromEnd(QTextCursor &cursor, qint64 maxCharacters);
+    qint64 appendNext(QTextCursor &cursor, qint64 maxCharacters);
 
     QPointer<QPlainTextEdit> m_list;
     QString m_text;
@@ -77,7 +77,7 @@ public:
 
     qint64 total() const override;
     qint64 produced() const override;
-    bool takeNext(qint64 maxCharacters) override;
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
     bool finish() override { return true; }
     bool takeBack(qint64 maxCharacters) override;
     QString errorString() const override { return {}; }
@@ -86,7 +86,7 @@ public:
     const tarvique::ListDedup &result() const { return m_result; }
 
 private:
-    void scan(qint64 maxCharacters);
+    qint64 scan(qint64 maxCharacters);
 
     QPointer<QPlainTextEdit> m_list;
     qint64 m_length;

@@ -14,14 +14,14 @@ bool FileSink::open()
     return false;
 }
 
-bool FileSink::takeNext(qint64 maxCharacters)
+std::optional<qint64> FileSink::takeNext(qint64 maxCharacters)
 {
     m_chunk.resize(0); // keeps its memory for the next chunk
     m_phrases.appendTo(m_chunk, m_phrases.total(), maxCharacters);
     if (m_file.writeEncoded(m_chunk))
-        return true;
+        return m_chunk.size();
     m_result = m_file.failure();
-    return false;
+    return std::nullopt;
 }
 
 bool FileSink::finish()

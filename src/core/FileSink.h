@@ -14,7 +14,7 @@ public:
     bool open();
     qint64 total() const override { return m_phrases.total(); }
     qint64 produced() const override { return m_phrases.produced(); }
-    bool takeNext(qint64 maxCharacters) override;
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
     bool finish() override;
     // The temporary file goes at once; the old file was never touched.
     bool takeBack(qint64 maxCharacters) override;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr qint64 kStepBudgetNs = 40'000'000; // per chunk, leaving room for drawing
+constexpr qint64 kStepBudgetNs = 30'000'000; // per chunk, leaving room for drawing
 constexpr qint64 kMinCharactersPerStep = 4 * 1024;
 constexpr qint64 kMaxCharactersPerStep = 16 * 1024 * 1024;
 
@@ -35,21 +35,22 @@ void SchemeRun::cancel()
 
 void SchemeRun::step()
 {
-    QElapsedTimer timer;
-    timer.start();
     if (m_state == State::Running)
         stepForward();
     else if (m_state == State::TakingBack)
         stepBack();
-    adaptChunk(timer.nsecsElapsed());
 }
 
 void SchemeRun::stepForward()
 {
-    if (!m_sink->takeNext(m_charactersPerStep)) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<qint64> taken = m_sink->takeNext(m_charactersPerStep);
+    if (!taken) {
         takeBackThenEnd(Outcome::Failed);
         return;
     }
+    adaptChunk(*taken, timer.nsecsElapsed());
     emit progressed(produced(), total());
     if (produced() < total())
         m_ticker.start();
@@ -61,10 +62,14 @@ void SchemeRun::stepForward()
 
 void SchemeRun::stepBack()
 {
-    if (m_sink->takeBack(m_charactersPerStep))
+    QElapsedTimer timer;
+    timer.start();
+    if (m_sink->takeBack(m_charactersPerStep)) {
         end(m_outcome);
-    else
-        m_ticker.start();
+        return;
+    }
+    adaptChunk(m_charactersPerStep, timer.nsecsElapsed());
+    m_ticker.start();
 }
 
 void SchemeRun::takeBackThenEnd(Outcome outcome)
@@ -81,10 +86,13 @@ void SchemeRun::end(Outcome outcome)
     emit ended(outcome);
 }
 
-void SchemeRun::adaptChunk(qint64 nanoseconds)
+void SchemeRun::adaptChunk(qint64 characters, qint64 nanoseconds)
 {
-    // Grows at most fourfold at a time, so one slow chunk cannot follow a quick one.
-    const qint64 aimed = qint64(double(m_charactersPerStep) * kStepBudgetNs / std::max<qint64>(nanoseconds, 1));
+    if (characters <= 0)
+        return; // a step that only changed what comes next says nothing of the pace
+    // Grows at most twofold at a time: a step's cost is not even in its characters (the text
+    // box lays out and draws as well), and one slow chunk must not follow a quick one.
+    const qint64 aimed = qint64(double(characters) * kStepBudgetNs / std::max<qint64>(nanoseconds, 1));
     m_charactersPerStep = std::clamp(aimed, kMinCharactersPerStep,
-                                     std::min(kMaxCharactersPerStep, m_charactersPerStep * 4));
+                                     std::min(kMaxCharactersPerStep, characters * 2));
 }

@@ -4,10 +4,11 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 // Feeds the phrases of one scheme run to a sink in chunks from the event loop, so the
 // program stays responsive however long the run or its lines are. Chunks are sized in
-// characters, each to take about a twenty-fifth of a second. A run cancelled or failed is
+// characters, each to take about 30 ms. A run cancelled or failed is
 // taken back from its sink in pieces the same way before it ends.
 class SchemeRun : public QObject
 {
@@ -21,9 +22,9 @@ public:
         virtual ~Sink() = default;
         virtual qint64 total() const = 0;
         virtual qint64 produced() const = 0;
-        // Takes in further whole phrases, about maxCharacters of them (at least one);
-        // false when that failed.
-        virtual bool takeNext(qint64 maxCharacters) = 0;
+        // Takes in further work, about maxCharacters of it (at least one phrase); returns
+        // the characters it took in, which pace the next piece, or nothing when it failed.
+        virtual std::optional<qint64> takeNext(qint64 maxCharacters) = 0;
         virtual bool finish() = 0;
         // Removes up to maxCharacters of what the run added; true once all of it is gone.
         virtual bool takeBack(qint64 maxCharacters) = 0;
@@ -54,8 +55,8 @@ private:
     void stepBack();
     void takeBackThenEnd(Outcome outcome);
     void end(Outcome outcome);
-    // Aims the next chunk at the time budget from how long this one took.
-    void adaptChunk(qint64 nanoseconds);
+    // Aims the next chunk at the time budget from how long this one's characters took.
+    void adaptChunk(qint64 characters, qint64 nanoseconds);
 
     std::unique_ptr<Sink> m_sink;
     QTimer m_ticker;
