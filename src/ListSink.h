@@ -58,7 +58,7 @@ public:
     QString errorString() const override { return {}; }
 
 private:
-    qint64 removeFromEnd(QTextCursor &cursor, qint64 maxCharacters);
+    qint64 removeOld(QTextCursor &cursor, qint64 maxCharacters);
     qint64 appendNext(QTextCursor &cursor, qint64 maxCharacters);
 
     QPointer<QPlainTextEdit> m_list;

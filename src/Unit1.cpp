@@ -56,10 +56,11 @@ QStringList keywordLinesOf(const QTextDocument *box)
     for (QTextBlock block = box->begin(); block.isValid(); block = block.next()) {
         QString text = block.text();
         text.replace(QChar::Nbsp, u' ');
-        const bool hasBreak = text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
-        for (const QString &line : hasBreak ? linesOf(withPlainLineBreaks(text)) : QStringList{text})
-            if (!isBlankKeyword(line))
-                keywords.append(line);
+        // The plain text turns these two into line breaks; a CR stays part of its line.
+        if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator))
+            keywords += keywordsOf(text.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n'));
+        else if (!isBlankKeyword(text))
+            keywords.append(text);
     }
     return keywords;
 }
