@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qt6-webengine-dev libqt6opengl6-dev
   fonts-noto-cjk fonts-liberation2
+  libxlsxwriter-dev libquazip1-qt6-dev
   xvfb xauth locales python3 xdg-utils
 )
 
