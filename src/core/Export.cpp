@@ -1,8 +1,5 @@
 #include "core/Export.h"
 
-#include "core/LineList.h"
-#include "core/NumberedLine.h"
-
 #include <langinfo.h>
 
 namespace tarvique {
@@ -27,17 +24,6 @@ QByteArray encoded(const QString &text, const QByteArray &encoding)
     return encoderFor(encoding).encode(text);
 }
 
-// Calls take(phrase, isFirst) for the phrase of every line of a list, in order.
-template <typename Take>
-void forEachExportPhrase(QStringView listText, Take take)
-{
-    bool first = true;
-    for (QStringView line : withoutFinalLineBreak(listText).tokenize(u'\n')) {
-        take(phraseOf(line), first);
-        first = false;
-    }
-}
-
 } // namespace
 
 QString exportTextOf(const QString &listText)
@@ -50,6 +36,11 @@ QString exportTextOf(const QString &listText)
         text += phrase;
     });
     return text;
+}
+
+qint64 exportPhraseCount(QStringView listText)
+{
+    return withoutFinalLineBreak(listText).count(u'\n') + 1;
 }
 
 bool hasNothingToExport(QStringView listText)
@@ -88,14 +79,14 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
 // one join into the encoding of the whole phrase.
 EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
                                      int wordsPerPhrase, const QByteArray &encoding, JoinMode join,
-                                     const QString &custom)
+                                     const QString &custom, QStringView lineEnd)
 {
     QList<QByteArray> encodedKeywords;
     encodedKeywords.reserve(keywords.size());
     for (const QString &keyword : keywords)
         encodedKeywords.append(encoded(keyword, encoding));
     const EncodedPhraseGenerator::Style style{.numbered = false,
-                                              .separator = encoded(kCrLf.toString(), encoding),
+                                              .separator = encoded(lineEnd.toString(), encoding),
                                               .join = join,
                                               .custom = encoded(custom, encoding)};
     return EncodedPhraseGenerator(encoded(mainKeyword, encoding), encodedKeywords, wordsPerPhrase, 1, style,

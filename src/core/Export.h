@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LineList.h"
+#include "core/NumberedLine.h"
 #include "core/PhraseGenerator.h"
 
 #include <QByteArray>
@@ -16,6 +18,20 @@ namespace tarvique {
 // The phrases of a keyword list without their numbers, joined by CR LF.
 QString exportTextOf(const QString &listText);
 
+// Calls take(phrase, isFirst) for the phrase of every line of a list, in order.
+template <typename Take>
+void forEachExportPhrase(QStringView listText, Take take)
+{
+    bool first = true;
+    for (QStringView line : withoutFinalLineBreak(listText).tokenize(u'\n')) {
+        take(phraseOf(line), first);
+        first = false;
+    }
+}
+
+// The phrases the export of a list writes: one per line.
+qint64 exportPhraseCount(QStringView listText);
+
 // True when the export text of the list is empty: one line at most, with no phrase.
 bool hasNothingToExport(QStringView listText);
 
@@ -28,12 +44,14 @@ QByteArray systemEncodingName();
 // First line (from 0) of text that holds a character the encoding cannot represent, or -1.
 qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding);
 
-// The phrases of a run as the export writes them (no numbers, CR LF between lines), each
+// The phrases of a run as the export writes them (no numbers, CR LF or the line end given
+// between lines), each
 // keyword encoded once. Check first that the encoding represents them all
 // (firstUnencodableLine).
 EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
                                      int wordsPerPhrase, const QByteArray &encoding,
-                                     JoinMode join = JoinMode::Blank, const QString &custom = {});
+                                     JoinMode join = JoinMode::Blank, const QString &custom = {},
+                                     QStringView lineEnd = u"\r\n");
 
 // Encodes text into a device piece by piece and checks that every byte was taken.
 // It stops at the first character the encoding cannot represent: nothing is ever

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace tarvique {
 
 namespace {
@@ -9,6 +11,31 @@ namespace {
 const QString kJoinMode = QStringLiteral("join/mode");
 const QString kJoinCustom = QStringLiteral("join/custom");
 const QString kTidyBeforeRun = QStringLiteral("tidy/beforeRun");
+
+const QString kExportFormat = QStringLiteral("export/format");
+const QString kExportEncoding = QStringLiteral("export/encoding");
+const QString kExportEol = QStringLiteral("export/eol");
+const QString kExportSplit = QStringLiteral("export/split");
+const QString kExportMatch = QStringLiteral("export/match");
+const QString kExportCampaign = QStringLiteral("export/campaign");
+const QString kExportAdgroup = QStringLiteral("export/adgroup");
+const QString kExportPerAdgroup = QStringLiteral("export/perAdgroup");
+const QString kExportBid = QStringLiteral("export/bid");
+const QString kExportUrl = QStringLiteral("export/url");
+const QString kExportPlatform = QStringLiteral("export/platform");
+
+// A count of 0 to kMaxSplit written in decimal digits only.
+std::optional<qint64> countNamed(const QString &value)
+{
+    bool ok = false;
+    const qint64 count = value.toLongLong(&ok);
+    const bool digitsOnly = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!ok || !digitsOnly || count > kMaxSplit)
+        return std::nullopt;
+    return count;
+}
 
 std::optional<bool> boolNamed(const QString &value)
 {
@@ -48,6 +75,45 @@ bool SettingsFile::setPhraseOptions(const PhraseOptions &options)
     m_settings->setValue(kJoinMode, joinModeName(options.join));
     m_settings->setValue(kJoinCustom, options.custom);
     m_settings->setValue(kTidyBeforeRun, options.tidyBeforeRun ? QStringLiteral("true") : QStringLiteral("false"));
+    return sync();
+}
+
+ExportProfile SettingsFile::exportProfile() const
+{
+    const auto text = [this](const QString &key) { return m_settings->value(key).toString(); };
+    ExportProfile profile;
+    profile.format = exportFormatNamed(text(kExportFormat)).value_or(ExportFormat::Txt);
+    profile.encoding = textEncodingNamed(text(kExportEncoding)).value_or(defaultEncodingFor(profile.format));
+    profile.eol = lineEndNamed(text(kExportEol)).value_or(LineEnd::CrLf);
+    profile.split = countNamed(text(kExportSplit)).value_or(0);
+    profile.match = matchTypesNamed(text(kExportMatch)).value_or(QList<MatchType>{});
+    profile.campaign = text(kExportCampaign);
+    profile.adgroup = text(kExportAdgroup);
+    profile.perAdgroup = countNamed(text(kExportPerAdgroup)).value_or(0);
+    profile.bid = text(kExportBid);
+    profile.url = text(kExportUrl);
+    profile.platform = bulkPlatformNamed(text(kExportPlatform)).value_or(BulkPlatform::Baidu);
+    return profile;
+}
+
+bool SettingsFile::setExportProfile(const ExportProfile &profile)
+{
+    m_settings->setValue(kExportFormat, exportFormatName(profile.format));
+    m_settings->setValue(kExportEncoding, textEncodingName(profile.encoding));
+    m_settings->setValue(kExportEol, lineEndName(profile.eol));
+    m_settings->setValue(kExportSplit, QString::number(profile.split));
+    m_settings->setValue(kExportMatch, matchTypesName(profile.match));
+    m_settings->setValue(kExportCampaign, profile.campaign);
+    m_settings->setValue(kExportAdgroup, profile.adgroup);
+    m_settings->setValue(kExportPerAdgroup, QString::number(profile.perAdgroup));
+    m_settings->setValue(kExportBid, profile.bid);
+    m_settings->setValue(kExportUrl, profile.url);
+    m_settings->setValue(kExportPlatform, bulkPlatformName(profile.platform));
+    return sync();
+}
+
+bool SettingsFile::sync()
+{
     m_settings->sync();
     // A damaged file reads as defaults (FormatError) and is written anew; only a file that
     // cannot be written fails.

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/Encodings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace tarvique {
+
+// What an export writes. Names in the settings file (export/format):
+// txt | csv | tsv | xlsx | google-editor | msads-bulk | cn-bulk.
+enum class ExportFormat { Txt, Csv, Tsv, Xlsx, GoogleEditor, MsAdsBulk, CnBulk };
+
+inline constexpr ExportFormat kExportFormats[] = {ExportFormat::Txt,          ExportFormat::Csv,
+                                                  ExportFormat::Tsv,          ExportFormat::Xlsx,
+                                                  ExportFormat::GoogleEditor, ExportFormat::MsAdsBulk,
+                                                  ExportFormat::CnBulk};
+
+// Keyword match types, in the order their rows are written: broad | phrase | exact.
+enum class MatchType { Broad, Phrase, Exact };
+
+enum class LineEnd { CrLf, Lf };
+
+// Whose bulk sheet cn-bulk writes (export/platform): baidu | 360 | sogou | shenma.
+enum class BulkPlatform { Baidu, Qihoo360, Sogou, Shenma };
+
+inline constexpr BulkPlatform kBulkPlatforms[] = {BulkPlatform::Baidu, BulkPlatform::Qihoo360,
+                                                  BulkPlatform::Sogou, BulkPlatform::Shenma};
+
+// An export's choices, as kept under export/ in the settings file. The defaults write
+// exactly what the export has always written: one phrase a line in the system's code set,
+// CR LF after each, one file.
+struct ExportProfile {
+    ExportFormat format = ExportFormat::Txt;
+    TextEncoding encoding = TextEncoding::System; // not used by xlsx
+    LineEnd eol = LineEnd::CrLf;
+    qint64 split = 0;       // phrases per file; 0 writes one file
+    QList<MatchType> match; // each at most once, in enum order; empty: none
+    QString campaign;       // empty: the main keyword, or 关键词计划
+    QString adgroup;        // empty: the main keyword, or 关键词单元
+    qint64 perAdgroup = 0;  // rows per ad group; 0: no limit
+    QString bid;            // empty: the column stays empty
+    QString url;
+    BulkPlatform platform = BulkPlatform::Baidu;
+
+    bool operator==(const ExportProfile &) const = default;
+};
+
+inline constexpr qint64 kMaxSplit = 100'000'000;
+
+QString exportFormatName(ExportFormat format);
+std::optional<ExportFormat> exportFormatNamed(const QString &name);
+QString exportFormatTitle(ExportFormat format);
+QString matchTypeName(MatchType type);
+// "broad,phrase,exact" in any order; nothing for an unknown or repeated name.
+std::optional<QList<MatchType>> matchTypesNamed(const QString &names);
+QString matchTypesName(const QList<MatchType> &types);
+QString lineEndName(LineEnd eol);
+std::optional<LineEnd> lineEndNamed(const QString &name);
+QString bulkPlatformName(BulkPlatform platform);
+std::optional<BulkPlatform> bulkPlatformNamed(const QString &name);
+QString bulkPlatformTitle(BulkPlatform platform);
+
+// CSV and the bulk sheets are read by Excel, which takes UTF-8 only with a BOM.
+TextEncoding defaultEncodingFor(ExportFormat format);
+
+// Whether the file at path is a workbook: xlsx always, cn-bulk unless the name ends in .csv.
+bool writesWorkbook(ExportFormat format, const QString &path);
+// The extension proposed for a new file, without the dot: txt, csv, xlsx.
+QString extensionOf(ExportFormat format);
+// The save dialog's filters, the proposed one first: 「CSV 文件 (*.csv)」...
+QStringList fileFiltersOf(ExportFormat format);
+
+// The files an export of phraseCount phrases writes: path itself, or with a split
+// <base>_001.<ext>, <base>_002.<ext>... numbered with at least three digits.
+QStringList exportPaths(const QString &path, const ExportProfile &profile, qint64 phraseCount);
+
+// One row of a table as its columns' text; no memory is taken per row.
+struct TableRow {
+    static constexpr int kMaxColumns = 21;
+    std::array<QStringView, kMaxColumns> fields;
+    int count = 0;
+};
+
+// The rows an export writes: the header rows every file starts with, then one row per
+// phrase and match type, phrase-major. The txt format has no header and writes the match
+// type around the phrase: broad bare, phrase "kw", exact [kw].
+class KeywordTable
+{
+public:
+    // The names default to the main keyword; the ad groups are numbered only when the
+    // rows of all phrases need more than one.
+    KeywordTable(const ExportProfile &profile, const QString &mainKeyword, qint64 phraseCount);
+
+    const QList<QStringList> &headerRows() const { return m_headerRows; }
+    int rowsPerPhrase() const { return int(m_types.size()); }
+
+    // Calls take(row) for each row of the next phrase. The row's views live until the
+    // next call.
+    template <typename Take>
+    void rowsOf(QStringView phrase, Take take)
+    {
+        for (const std::optional<MatchType> &type : m_types)
+            take(rowOf(phrase, type));
+    }
+
+private:
+    enum class Column { Keyword, Inline, Match, Campaign, AdGroup, Bid, Url, Empty, Fixed };
+    struct ColumnSpec {
+        Column column;
+        QString text; // the fixed text of Column::Fixed
+    };
+
+    void lay(const QStringList &header, const QList<ColumnSpec> &columns);
+    const TableRow &rowOf(QStringView phrase, const std::optional<MatchType> &type);
+    QStringView adGroupOfNextRow();
+
+    QList<std::optional<MatchType>> m_types;
+    std::array<QString, 3> m_matchWords;
+    QList<QStringList> m_headerRows;
+    QList<ColumnSpec> m_columns;
+    QString m_campaign;
+    QString m_adGroupBase;
+    QString m_adGroup;
+    qint64 m_perAdGroup = 0;
+    int m_groupDigits = 0;
+    qint64 m_rowsWritten = 0;
+    QString m_bid;
+    QString m_url;
+    QString m_inline;
+    TableRow m_row;
+};
+
+} // namespace tarvique

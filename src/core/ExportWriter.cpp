@@ -1,0 +1,255 @@
+#include "core/ExportWriter.h"
+
+#include "core/XlsxFile.h"
+
+namespace tarvique {
+
+namespace {
+
+// Text gathered before it is encoded and written: large enough that a write costs little
+// per row, small enough to stay in the cache.
+constexpr qsizetype kPendingCharacters = 64 * 1024;
+
+char16_t delimiterOf(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Txt:
+        return 0;
+    case ExportFormat::Tsv:
+        return u'\t';
+    default:
+        return u',';
+    }
+}
+
+// A text file of the export through QSaveFile, unbuffered so every short write reports the
+// system's reason (see ReplacingTextFile).
+class TextExportFile : public ExportFile
+{
+public:
+    TextExportFile(const QString &path, const ExportProfile &profile)
+        : m_file(path),
+          m_text(m_file, profile.format, profile.encoding, profile.eol)
+    {
+    }
+
+    bool begin(const QList<QStringList> &headerRows) override
+    {
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && m_text.begin(headerRows);
+    }
+    bool row(const TableRow &row) override { return m_text.row(row); }
+    SaveResult commit() override
+    {
+        if (!m_text.end())
+            return failure();
+        if (!m_file.commit())
+            return {SaveResult::Failed, m_file.errorString()};
+        return {SaveResult::Saved, {}};
+    }
+    void discard() override { m_file.cancelWriting(); }
+    SaveResult failure() const override
+    {
+        if (m_text.hitUnencodable())
+            return {SaveResult::Unencodable, {}};
+        return {SaveResult::Failed, m_file.isOpen() ? m_text.errorString() : m_file.errorString()};
+    }
+
+private:
+    QSaveFile m_file;
+    DelimitedText m_text;
+};
+
+} // namespace
+
+DelimitedText::DelimitedText(QIODevice &device, ExportFormat format, TextEncoding encoding, LineEnd eol)
+    : m_writer(device, codecOf(encoding)),
+      m_byteOrderMark(byteOrderMarkOf(encoding)),
+      m_delimiter(delimiterOf(format)),
+      m_eol(eol == LineEnd::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n"))
+{
+    m_pending.reserve(kPendingCharacters + 4096);
+}
+
+bool DelimitedText::begin(const QList<QStringList> &headerRows)
+{
+    if (!m_writer.writeEncoded(m_byteOrderMark))
+        return false;
+    if (m_delimiter == 0)
+        return true; // txt has no header
+    for (const QStringList &header : headerRows) {
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            if (i > 0)
+                m_pending += m_delimiter;
+            appendField(header[i]);
+        }
+        if (!endRecord())
+            return false;
+    }
+    return true;
+}
+
+bool DelimitedText::row(const TableRow &row)
+{
+    for (int i = 0; i < row.count; ++i) {
+        if (i > 0)
+            m_pending += m_delimiter;
+        appendField(row.fields[size_t(i)]);
+    }
+    return endRecord();
+}
+
+bool DelimitedText::end()
+{
+    const bool written = m_writer.write(m_pending);
+    m_pending.resize(0);
+    return written;
+}
+
+void DelimitedText::appendField(QStringView field)
+{
+    if (!needsQuotes(field)) {
+        m_pending += field;
+        return;
+    }
+    m_pending += u'"';
+    for (QChar c : field) {
+        if (c == u'"')
+            m_pending += u'"';
+        m_pending += c;
+    }
+    m_pending += u'"';
+}
+
+bool DelimitedText::needsQuotes(QStringView field) const
+{
+    if (m_delimiter == 0 || field.isEmpty())
+        return false;
+    if (field.front() == u' ' || field.front() == u'\t' || field.back() == u' ' || field.back() == u'\t')
+        return true;
+    for (QChar c : field) {
+        const char16_t unit = c.unicode();
+        if (unit == m_delimiter || unit == u'"' || unit == u'\r' || unit == u'\n')
+            return true;
+    }
+    return false;
+}
+
+bool DelimitedText::endRecord()
+{
+    m_pending += m_eol;
+    return m_pending.size() < kPendingCharacters || end();
+}
+
+std::unique_ptr<ExportFile> ExportFile::make(const QString &path, const ExportProfile &profile,
+                                             qint64 expectedRows)
+{
+    if (writesWorkbook(profile.format, path))
+        return std::make_unique<XlsxFile>(path, expectedRows);
+    return std::make_unique<TextExportFile>(path, profile);
+}
+
+ExportWriter::ExportWriter(const QString &path, const ExportProfile &profile, const QString &mainKeyword,
+                           qint64 phraseCount)
+    : m_profile(profile),
+      m_phraseCount(phraseCount),
+      m_table(profile, mainKeyword, phraseCount),
+      m_paths(exportPaths(path, profile, phraseCount))
+{
+}
+
+ExportWriter::~ExportWriter()
+{
+    discard();
+}
+
+bool ExportWriter::begin()
+{
+    return m_file || openNextFile();
+}
+
+bool ExportWriter::writePhrase(QStringView phrase)
+{
+    if (m_profile.split > 0 && m_phrasesInFile == m_profile.split && !commitFile())
+        return false;
+    if (!begin())
+        return false;
+    bool written = true;
+    m_table.rowsOf(phrase, [&](const TableRow &row) { written = written && m_file->row(row); });
+    ++m_phrasesInFile;
+    return written || fail(m_file->failure());
+}
+
+bool ExportWriter::finish()
+{
+    return begin() && commitFile();
+}
+
+void ExportWriter::discard()
+{
+    if (m_file)
+        m_file->discard();
+    m_file.reset();
+}
+
+bool ExportWriter::openNextFile()
+{
+    if (m_result.filesWritten >= m_paths.size())
+        return fail({SaveResult::Failed, QStringLiteral("短语多于预计的数量")});
+    const qint64 phrases = m_profile.split > 0 ? std::min(m_profile.split, m_phraseCount) : m_phraseCount;
+    m_file = ExportFile::make(m_paths[m_result.filesWritten], m_profile, phrases * m_table.rowsPerPhrase());
+    m_phrasesInFile = 0;
+    return m_file->begin(m_table.headerRows()) || fail(m_file->failure());
+}
+
+bool ExportWriter::commitFile()
+{
+    const SaveResult committed = m_file->commit();
+    if (committed.outcome != SaveResult::Saved)
+        return fail(committed);
+    m_file.reset();
+    ++m_result.filesWritten;
+    return true;
+}
+
+bool ExportWriter::fail(const SaveResult &failure)
+{
+    m_result.outcome = failure.outcome;
+    m_result.error = failure.error;
+    m_result.failedPath = m_paths.value(m_result.filesWritten);
+    discard();
+    return false;
+}
+
+namespace {
+
+// Whether the encoding holds every phrase of the list and every name the rows carry.
+// Workbooks and UTF-16 hold all text.
+bool fitsEncoding(const QString &path, QStringView listText, const ExportProfile &profile,
+                  const QString &mainKeyword)
+{
+    if (writesWorkbook(profile.format, path) || !encodesPieceByPiece(profile.encoding))
+        return true;
+    QString fixed = mainKeyword;
+    for (const QString &text : {profile.campaign, profile.adgroup, profile.bid, profile.url})
+        fixed += u'\n' + text;
+    const QByteArray codec = codecOf(profile.encoding);
+    return firstUnencodableLine(fixed, codec) < 0
+           && firstUnencodableLine(listText.toString(), codec) < 0;
+}
+
+} // namespace
+
+ExportResult saveListExport(const QString &path, QStringView listText, const ExportProfile &profile,
+                            const QString &mainKeyword)
+{
+    if (profile.split > 0 && !fitsEncoding(path, listText, profile, mainKeyword))
+        return {SaveResult::Unencodable, {}, path, 0};
+    ExportWriter writer(path, profile, mainKeyword, exportPhraseCount(listText));
+    bool written = writer.begin();
+    forEachExportPhrase(listText, [&](QStringView phrase, bool) { written = written && writer.writePhrase(phrase); });
+    if (written)
+        writer.finish();
+    return writer.result();
+}
+
+} // namespace tarvique

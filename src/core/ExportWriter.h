@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/Export.h"
+#include "core/ExportProfile.h"
+
+#include <QSaveFile>
+
+#include <memory>
+
+class QIODevice;
+
+namespace tarvique {
+
+// Table rows as text: txt (the one field as it is), csv (RFC 4180: a field is quoted only
+// when it holds the delimiter, a quote, CR or LF or starts or ends with a blank or tab;
+// inner quotes doubled) or tsv (the same with tabs). The BOM first, the line end after every
+// record. Text is gathered and encoded in large pieces; a character the encoding cannot hold
+// stops the writing, never written as a stand-in.
+class DelimitedText
+{
+public:
+    DelimitedText(QIODevice &device, ExportFormat format, TextEncoding encoding, LineEnd eol);
+
+    bool begin(const QList<QStringList> &headerRows);
+    bool row(const TableRow &row);
+    // Writes what is gathered.
+    bool end();
+    bool hitUnencodable() const { return m_writer.hitUnencodable(); }
+    QString errorString() const { return m_writer.errorString(); }
+
+private:
+    void appendField(QStringView field);
+    bool needsQuotes(QStringView field) const;
+    bool endRecord();
+
+    TextWriter m_writer;
+    QByteArray m_byteOrderMark;
+    QString m_pending;
+    char16_t m_delimiter; // 0 for txt: one field, never quoted
+    QString m_eol;
+};
+
+// One file of an export, written through a temporary file beside it: the old file is
+// replaced only by commit(), after everything was written; failed or discarded, it stays as
+// it was and the temporary file is gone.
+class ExportFile
+{
+public:
+    virtual ~ExportFile() = default;
+
+    // Opens the temporary file and writes the header rows.
+    virtual bool begin(const QList<QStringList> &headerRows) = 0;
+    virtual bool row(const TableRow &row) = 0;
+    virtual SaveResult commit() = 0;
+    virtual void discard() = 0;
+    // Why begin() or row() failed.
+    virtual SaveResult failure() const = 0;
+
+    // A workbook or a text file, as the profile and the path's extension say.
+    static std::unique_ptr<ExportFile> make(const QString &path, const ExportProfile &profile,
+                                            qint64 expectedRows);
+};
+
+// How an export ended. When it failed, files before the failed one were written whole.
+struct ExportResult {
+    SaveResult::Outcome outcome = SaveResult::Saved;
+    QString error;      // the reason, when Failed
+    QString failedPath; // the file that could not be written
+    int filesWritten = 0;
+    bool cancelled = false; // stopped on request (writeRunExport)
+};
+
+// Writes phrases in a profile to a file, or with a split to numbered files of at most
+// `split` phrases each (exportPaths), each with its own header. A file is committed as
+// soon as it is full; the last one by finish().
+class ExportWriter
+{
+public:
+    ExportWriter(const QString &path, const ExportProfile &profile, const QString &mainKeyword,
+                 qint64 phraseCount);
+    ~ExportWriter();
+
+    const QStringList &paths() const { return m_paths; }
+    // Opens the first file, so a path that cannot be written is known before any work.
+    bool begin();
+    bool writePhrase(QStringView phrase);
+    bool finish();
+    // The file under way goes; files already committed stay.
+    void discard();
+    const ExportResult &result() const { return m_result; }
+
+private:
+    bool openNextFile();
+    bool commitFile();
+    bool fail(const SaveResult &failure);
+
+    ExportProfile m_profile;
+    qint64 m_phraseCount;
+    KeywordTable m_table;
+    QStringList m_paths;
+    std::unique_ptr<ExportFile> m_file;
+    qint64 m_phrasesInFile = 0;
+    ExportResult m_result;
+};
+
+// The export of a keyword list (its phrases without numbers) in a profile. With a split,
+// text the encoding cannot hold is found before any file is written.
+ExportResult saveListExport(const QString &path, QStringView listText, const ExportProfile &profile,
+                            const QString &mainKeyword);
+
+} // namespace tarvique
