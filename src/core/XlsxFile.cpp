@@ -110,16 +110,13 @@ SaveResult XlsxFile::commit()
     errno = 0;
     const lxw_error error = workbook_close(m_workbook);
     m_workbook = nullptr;
-    if (error != LXW_NO_ERROR) {
+    if (error != LXW_NO_ERROR)
         failWith(error);
+    else
+        replaceTarget();
+    if (!m_replaced)
         m_temporary.remove();
-        return m_failure;
-    }
-    if (!replaceTarget()) {
-        m_temporary.remove();
-        return m_failure;
-    }
-    return {SaveResult::Saved, {}};
+    return m_failure;
 }
 
 // Keeps the old file's permissions, as QSaveFile does, then renames in one step.
@@ -145,7 +142,8 @@ void XlsxFile::discard()
     if (m_workbook)
         lxw_workbook_free(m_workbook);
     m_workbook = nullptr;
-    m_temporary.remove();
+    if (!m_temporaryName.isEmpty())
+        m_temporary.remove();
 }
 
 // The library's reason, and the system's when it has one (a full disk, a size limit).

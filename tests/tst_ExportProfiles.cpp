@@ -1,0 +1,664 @@
+#include "CodeSet.h"
+#include "DiskFaults.h"
+#include "FailingDevice.h"
+#include "Files.h"
+#include "Workbook.h"
+#include "core/ExportSink.h"
+#include "core/ExportWriter.h"
+#include "core/Settings.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace tarvique;
+using namespace testsupport;
+
+Q_DECLARE_METATYPE(ExportProfile)
+
+namespace {
+
+// Five phrases: Chinese with a blank, a comma, quotes, a leading blank, an emoji.
+const QString kFixture = QStringLiteral("1. 手机 价格\n2. 手机,价格\n3. 说\"好\"\n4.  前导\n5. 😀\n");
+
+const QByteArray kBom = "\xEF\xBB\xBF";
+const QString kMsAdsHeader = QStringLiteral(
+    "Type,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,Match Type,Bid,Param1,"
+    "Param2,Param3,Name,Final Url,Mobile Final Url,Tracking Template,Final Url Suffix,Custom Parameter,"
+    "Bid Strategy Type\r\n");
+
+ExportProfile profileOf(ExportFormat format, TextEncoding encoding, QList<MatchType> match = {})
+{
+    ExportProfile profile;
+    profile.format = format;
+    profile.encoding = encoding;
+    profile.match = match;
+    return profile;
+}
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+// A numbered list of n phrases "p1" ... "pn".
+QString listOfPhrases(int n)
+{
+    QString list;
+    for (int i = 1; i <= n; ++i)
+        list += QStringLiteral("%1. p%1\n").arg(i);
+    return list;
+}
+
+// Rows of a workbook's sheets one after another, headers included.
+QList<QStringList> allRows(const Workbook &book)
+{
+    QList<QStringList> rows;
+    for (const Sheet &sheet : book.sheets)
+        rows += sheet.rows;
+    return rows;
+}
+
+// What a file holds: its bytes, or for a workbook its rows as CSV-like text.
+QByteArray contentOf(const QString &path)
+{
+    if (!path.endsWith(".xlsx"))
+        return readFile(path);
+    QByteArray rows;
+    for (const QStringList &row : allRows(readWorkbook(path)))
+        rows += row.join(u'|').toUtf8() + '\n';
+    return rows;
+}
+
+} // namespace
+
+class TestExportProfiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void profileIsKeptUnderItsKeys();
+    void damagedKeysReadAsTheirDefaults_data();
+    void damagedKeysReadAsTheirDefaults();
+
+    void defaultProfileWritesTodaysBytes();
+    void formatsWriteExactBytes_data();
+    void formatsWriteExactBytes();
+    void encodingsWriteExactBytes_data();
+    void encodingsWriteExactBytes();
+    void unencodableTextIsFoundBeforeAnyFileIsWritten();
+
+    void workbookHoldsTextUnderABoldHeader();
+    void bulkSheetGoesToAWorkbookOrCsvByItsName();
+    void workbookGoesOnInANewSheetPastExcelsRows();
+
+    void splitFilesAreNamed_data();
+    void splitFilesAreNamed();
+    void splitExportRepeatsTheHeaderInEveryFile_data();
+    void splitExportRepeatsTheHeaderInEveryFile();
+    void splitFailurePartWayKeepsTheFinishedFiles();
+
+    void deviceFailuresStopTheTextWithTheirReason();
+    void failedExportLeavesTheOldFileAlone_data();
+    void failedExportLeavesTheOldFileAlone();
+
+    void streamedRunsWriteWhatTheListExportWrites_data();
+    void streamedRunsWriteWhatTheListExportWrites();
+    void takenBackRunsLeaveNoFile_data();
+    void takenBackRunsLeaveNoFile();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestExportProfiles::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+}
+
+void TestExportProfiles::profileIsKeptUnderItsKeys()
+{
+    ExportProfile chosen = profileOf(ExportFormat::CnBulk, TextEncoding::Gb18030,
+                                     {MatchType::Phrase, MatchType::Exact});
+    chosen.eol = LineEnd::Lf;
+    chosen.split = 5000;
+    chosen.campaign = QStringLiteral("计划 A");
+    chosen.adgroup = QStringLiteral("单元");
+    chosen.perAdgroup = 200;
+    chosen.bid = QStringLiteral("1.50");
+    chosen.url = QStringLiteral("https://example.com/a?b=1");
+    chosen.platform = BulkPlatform::Shenma;
+    QVERIFY(SettingsFile().setExportProfile(chosen));
+    QCOMPARE(SettingsFile().exportProfile(), chosen);
+
+    QSettings ini(SettingsFile().path(), QSettings::IniFormat);
+    QCOMPARE(ini.value("export/format").toString(), QString("cn-bulk"));
+    QCOMPARE(ini.value("export/encoding").toString(), QString("gb18030"));
+    QCOMPARE(ini.value("export/eol").toString(), QString("lf"));
+    QCOMPARE(ini.value("export/split").toString(), QString("5000"));
+    QCOMPARE(ini.value("export/match").toString(), QString("phrase,exact"));
+    QCOMPARE(ini.value("export/perAdgroup").toString(), QString("200"));
+    QCOMPARE(ini.value("export/platform").toString(), QString("shenma"));
+}
+
+void TestExportProfiles::damagedKeysReadAsTheirDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<ExportProfile>("profile");
+    const ExportProfile defaults;
+    QTest::newRow("unknown format") << "format" << "docx" << defaults;
+    QTest::newRow("unknown encoding") << "encoding" << "latin-1" << defaults;
+    QTest::newRow("unknown line end") << "eol" << "cr" << defaults;
+    QTest::newRow("negative split") << "split" << "-5" << defaults;
+    QTest::newRow("split with letters") << "split" << "10k" << defaults;
+    QTest::newRow("split beyond the largest") << "split" << "100000001" << defaults;
+    QTest::newRow("unknown match type") << "match" << "broad,fuzzy" << defaults;
+    QTest::newRow("repeated match type") << "match" << "exact,exact" << defaults;
+    QTest::newRow("ad group size in hex") << "perAdgroup" << "0x10" << defaults;
+    QTest::newRow("unknown platform") << "platform" << "yahoo" << defaults;
+    // The encoding then follows the format: Excel wants the BOM.
+    QTest::newRow("csv with no encoding") << "format" << "csv"
+                                          << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom);
+    QTest::newRow("match types in any order")
+        << "match" << "exact, broad"
+        << profileOf(ExportFormat::Txt, TextEncoding::System, {MatchType::Broad, MatchType::Exact});
+}
+
+void TestExportProfiles::damagedKeysReadAsTheirDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(ExportProfile, profile);
+    QFile::remove(SettingsFile().path());
+    {
+        QSettings ini(SettingsFile().path(), QSettings::IniFormat);
+        ini.setValue("export/" + key, value);
+    }
+    QCOMPARE(SettingsFile().exportProfile(), profile);
+}
+
+// Scheme two on "a" and x, y, z, exported with every setting at its default.
+void TestExportProfiles::defaultProfileWritesTodaysBytes()
+{
+    CodeSet utf8Locale("C.UTF-8");
+    QVERIFY(utf8Locale.switched());
+    QFile::remove(SettingsFile().path());
+    const ExportProfile profile = SettingsFile().exportProfile();
+    QCOMPARE(profile, ExportProfile());
+    const QByteArray today = QByteArray::fromHex("61207820790d0a612078207a0d0a612079207a0d0a");
+    QTemporaryDir dir;
+    const QString list = QStringLiteral("1. a x y\n2. a x z\n3. a y z");
+    QCOMPARE(saveListExport(dir.filePath("list"), list, profile, "a").outcome, SaveResult::Saved);
+    QCOMPARE(readFile(dir.filePath("list")), today);
+    const RunPhrases run{.mainKeyword = "a", .keywords = {"x", "y", "z"}, .wordsPerPhrase = 2};
+    QCOMPARE(writeRunExport(run, profile, dir.filePath("run")).outcome, SaveResult::Saved);
+    QCOMPARE(readFile(dir.filePath("run")), today);
+    QCOMPARE(entriesOf(dir.path()), QStringList({"list", "run"}));
+}
+
+void TestExportProfiles::formatsWriteExactBytes_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<QString>("mainKeyword");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QString two = QStringLiteral("1. 手机 价格\n2. 手机,价格");
+    const QList<MatchType> phraseExact = {MatchType::Phrase, MatchType::Exact};
+
+    QTest::newRow("csv quotes commas, quotes and outer blanks")
+        << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom) << "手机" << kFixture << "a.csv"
+        << kBom + utf8("关键词\r\n手机 价格\r\n\"手机,价格\"\r\n\"说\"\"好\"\"\"\r\n\" 前导\"\r\n😀\r\n");
+    QTest::newRow("tsv needs no quotes for commas")
+        << profileOf(ExportFormat::Tsv, TextEncoding::Utf8) << "手机" << kFixture << "a.tsv"
+        << utf8("关键词\r\n手机 价格\r\n手机,价格\r\n\"说\"\"好\"\"\"\r\n\" 前导\"\r\n😀\r\n");
+    QTest::newRow("txt writes match types inline, phrase-major")
+        << profileOf(ExportFormat::Txt, TextEncoding::Utf8, phraseExact) << "a" << "1. a x\n2. a y"
+        << "a.txt" << QByteArray("\"a x\"\r\n[a x]\r\n\"a y\"\r\n[a y]\r\n");
+    QTest::newRow("txt broad is the bare phrase")
+        << profileOf(ExportFormat::Txt, TextEncoding::Utf8, {MatchType::Broad, MatchType::Phrase}) << ""
+        << " 前导" << "a.txt" << utf8(" 前导\r\n\" 前导\"\r\n");
+    QTest::newRow("csv puts the type in its own column")
+        << profileOf(ExportFormat::Csv, TextEncoding::Utf8, {MatchType::Broad, MatchType::Exact}) << "手机"
+        << two << "a.csv"
+        << utf8("关键词,匹配方式\r\n手机 价格,广泛\r\n手机 价格,精确\r\n\"手机,价格\",广泛\r\n\"手机,价格\",精确\r\n");
+    QTest::newRow("google editor, bid and url appended")
+        << [&] {
+               ExportProfile p = profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8Bom, phraseExact);
+               p.bid = "1.5";
+               p.url = "https://e.example/";
+               return p;
+           }()
+        << "手机" << two << "g.csv"
+        << kBom
+               + utf8("Campaign,Ad Group,Keyword,Criterion Type,Max CPC,Final URL\r\n"
+                      "手机,手机,手机 价格,Phrase,1.5,https://e.example/\r\n"
+                      "手机,手机,手机 价格,Exact,1.5,https://e.example/\r\n"
+                      "手机,手机,\"手机,价格\",Phrase,1.5,https://e.example/\r\n"
+                      "手机,手机,\"手机,价格\",Exact,1.5,https://e.example/\r\n");
+    QTest::newRow("google editor without types is broad, names without a main keyword")
+        << profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8) << "" << "1. x" << "g.csv"
+        << utf8("Campaign,Ad Group,Keyword,Criterion Type\r\n关键词计划,关键词单元,x,Broad\r\n");
+    QTest::newRow("microsoft bulk file")
+        << [&] {
+               ExportProfile p = profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8, {MatchType::Exact});
+               p.bid = "0.8";
+               p.url = "https://e.example/";
+               p.campaign = "C";
+               return p;
+           }()
+        << "手机" << "1. 手机 价格" << "m.csv"
+        << utf8(kMsAdsHeader + "Format Version,,,,,,,,,,,,,,6.0,,,,,,\r\n"
+                + "Keyword,Active,,,C,手机,,,手机 价格,Exact,0.8,,,,,https://e.example/,,,,,\r\n");
+    QTest::newRow("baidu sheet as csv, two rows per ad group")
+        << [&] {
+               ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8Bom, phraseExact);
+               p.perAdgroup = 2;
+               return p;
+           }()
+        << "手机" << two << "b.csv"
+        << kBom
+               + utf8("推广计划名称,推广单元名称,关键词名称,匹配模式,出价,访问URL,移动访问URL\r\n"
+                      "手机,手机_001,手机 价格,短语,,,\r\n"
+                      "手机,手机_001,手机 价格,精确,,,\r\n"
+                      "手机,手机_002,\"手机,价格\",短语,,,\r\n"
+                      "手机,手机_002,\"手机,价格\",精确,,,\r\n");
+    QTest::newRow("360 sheet, ad groups not numbered when one is enough")
+        << [&] {
+               ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8, {MatchType::Broad});
+               p.platform = BulkPlatform::Qihoo360;
+               p.perAdgroup = 2;
+               p.url = "https://e.example/";
+               return p;
+           }()
+        << "手机" << "1. 手机 价格" << "b.csv"
+        << utf8("推广计划名称,推广组名称,关键词,匹配方式,出价,访问URL,移动访问URL\r\n"
+                "手机,手机,手机 价格,广泛,,https://e.example/,https://e.example/\r\n");
+    QTest::newRow("shenma sheet with lf")
+        << [&] {
+               ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8, {MatchType::Exact});
+               p.platform = BulkPlatform::Shenma;
+               p.eol = LineEnd::Lf;
+               return p;
+           }()
+        << "手机" << "1. 手机 价格" << "b.csv"
+        << utf8("推广计划名称,推广单元名称,关键词,匹配方式,出价,访问URL\n手机,手机,手机 价格,精确,,\n");
+}
+
+void TestExportProfiles::formatsWriteExactBytes()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(QString, mainKeyword);
+    QFETCH(QString, list);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFile(path, "old"));
+    const ExportResult result = saveListExport(path, list, profile, mainKeyword);
+    QCOMPARE(result.outcome, SaveResult::Saved);
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(entriesOf(dir.path()), QStringList{name});
+}
+
+void TestExportProfiles::encodingsWriteExactBytes_data()
+{
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<LineEnd>("eol");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QByteArray>("bytes");
+    const QStringList withEmoji = {"价格", "😀"};
+    QTest::newRow("system, a UTF-8 locale")
+        << TextEncoding::System << LineEnd::CrLf << withEmoji
+        << QByteArray::fromHex("e6898be69cba20e4bbb7e6a0bc0d0ae6898be69cba20f09f98800d0a");
+    QTest::newRow("utf-8 with lf") << TextEncoding::Utf8 << LineEnd::Lf << withEmoji
+                                   << QByteArray::fromHex("e6898be69cba20e4bbb7e6a0bc0ae6898be69cba20f09f98800a");
+    QTest::newRow("utf-8 with BOM")
+        << TextEncoding::Utf8Bom << LineEnd::CrLf << withEmoji
+        << QByteArray::fromHex("efbbbfe6898be69cba20e4bbb7e6a0bc0d0ae6898be69cba20f09f98800d0a");
+    QTest::newRow("gb18030 holds the emoji") << TextEncoding::Gb18030 << LineEnd::CrLf << withEmoji
+                                             << QByteArray::fromHex("cad6bbfa20bcdbb8f10d0acad6bbfa209439fc360d0a");
+    QTest::newRow("gbk") << TextEncoding::Gbk << LineEnd::CrLf << QStringList{"价格"}
+                         << QByteArray::fromHex("cad6bbfa20bcdbb8f10d0a");
+    QTest::newRow("utf-16 le with BOM")
+        << TextEncoding::Utf16LeBom << LineEnd::CrLf << withEmoji
+        << QByteArray::fromHex("fffe4b623a672000f74e3c680d000a004b623a6720003dd800de0d000a00");
+}
+
+// The list's export and a streamed run of the same phrases write the same bytes.
+void TestExportProfiles::encodingsWriteExactBytes()
+{
+    QFETCH(TextEncoding, encoding);
+    QFETCH(LineEnd, eol);
+    QFETCH(QStringList, keywords);
+    QFETCH(QByteArray, bytes);
+    CodeSet utf8Locale("C.UTF-8");
+    QVERIFY(utf8Locale.switched());
+    ExportProfile profile = profileOf(ExportFormat::Txt, encoding);
+    profile.eol = eol;
+    const RunPhrases run{.mainKeyword = "手机", .keywords = keywords, .wordsPerPhrase = 1};
+    const QString list = PhraseGenerator(run.mainKeyword, keywords, 1).buildAll();
+    QTemporaryDir dir;
+    QCOMPARE(saveListExport(dir.filePath("list.txt"), list, profile, {}).outcome, SaveResult::Saved);
+    QCOMPARE(readFile(dir.filePath("list.txt")), bytes);
+    QCOMPARE(writeRunExport(run, profile, dir.filePath("run.txt")).outcome, SaveResult::Saved);
+    QCOMPARE(readFile(dir.filePath("run.txt")), bytes);
+}
+
+void TestExportProfiles::unencodableTextIsFoundBeforeAnyFileIsWritten()
+{
+    QTemporaryDir dir;
+    ExportProfile profile = profileOf(ExportFormat::Csv, TextEncoding::Gbk);
+    profile.split = 1;
+    const QString path = dir.filePath("a.csv");
+    QVERIFY(writeFile(dir.filePath("a_001.csv"), "old"));
+    const ExportResult result = saveListExport(path, kFixture, profile, "手机");
+    QCOMPARE(result.outcome, SaveResult::Unencodable);
+    QCOMPARE(result.filesWritten, 0);
+    QCOMPARE(readFile(dir.filePath("a_001.csv")), QByteArray("old"));
+    QCOMPARE(entriesOf(dir.path()), QStringList{"a_001.csv"});
+
+    const RunPhrases run{.mainKeyword = "手机", .keywords = {"价格", "😀"}, .wordsPerPhrase = 1};
+    const ExportResult streamed = writeRunExport(run, profile, path);
+    QCOMPARE(streamed.outcome, SaveResult::Unencodable);
+    QCOMPARE(streamed.error, QString("副关键词“😀”"));
+    profile.campaign = QStringLiteral("😀");
+    QCOMPARE(unencodablePart({.mainKeyword = "a", .keywords = {"b"}}, profile, path), QString("推广计划名称"));
+    QCOMPARE(unencodablePart(run, profileOf(ExportFormat::Xlsx, TextEncoding::Gbk), "a.xlsx"), QString());
+    QCOMPARE(entriesOf(dir.path()), QStringList{"a_001.csv"});
+}
+
+void TestExportProfiles::workbookHoldsTextUnderABoldHeader()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.xlsx");
+    QVERIFY(writeFile(path, "old"));
+    const QString list = QStringLiteral("1. 0086\n2. 3-5\n3. 手机,价格\n4.  前导\n5. 😀");
+    const ExportProfile profile = profileOf(ExportFormat::Xlsx, TextEncoding::Gbk, {MatchType::Broad, MatchType::Exact});
+    QCOMPARE(saveListExport(path, list, profile, "手机").outcome, SaveResult::Saved);
+    const Workbook book = readWorkbook(path);
+    QVERIFY(book.read);
+    QCOMPARE(book.sheetNames, QStringList{"关键词"});
+    const QList<QStringList> expected = {
+        {"关键词", "匹配方式"}, {"0086", "广泛"},      {"0086", "精确"},  {"3-5", "广泛"},   {"3-5", "精确"},
+        {"手机,价格", "广泛"},  {"手机,价格", "精确"}, {" 前导", "广泛"}, {" 前导", "精确"}, {"😀", "广泛"},
+        {"😀", "精确"}};
+    QCOMPARE(book.sheets[0].rows, expected);
+    QCOMPARE(book.sheets[0].nonStringCells, 0);
+    QCOMPARE(book.sheets[0].boldRows, QList<int>{0});
+    QVERIFY(book.stylesHaveBold);
+    QCOMPARE(entriesOf(dir.path()), QStringList{"a.xlsx"});
+}
+
+void TestExportProfiles::bulkSheetGoesToAWorkbookOrCsvByItsName()
+{
+    QTemporaryDir dir;
+    ExportProfile profile = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8Bom, {MatchType::Phrase});
+    profile.platform = BulkPlatform::Sogou;
+    profile.bid = "2";
+    for (const QString name : {"s.xlsx", "s.CSV"})
+        QCOMPARE(saveListExport(dir.filePath(name), u"1. 手机 价格", profile, "手机").outcome, SaveResult::Saved);
+    const QList<QStringList> rows = {{"推广计划名称", "推广组名称", "关键词", "匹配方式", "出价", "访问URL", "移动访问URL"},
+                                     {"手机", "手机", "手机 价格", "短语", "2"}};
+    QCOMPARE(readWorkbook(dir.filePath("s.xlsx")).sheets.value(0).rows, rows);
+    QCOMPARE(readFile(dir.filePath("s.CSV")),
+             kBom + utf8("推广计划名称,推广组名称,关键词,匹配方式,出价,访问URL,移动访问URL\r\n手机,手机,手机 价格,短语,2,,\r\n"));
+}
+
+void TestExportProfiles::workbookGoesOnInANewSheetPastExcelsRows()
+{
+    QStringList keywords;
+    for (int i = 1; i <= 1'048'576; ++i)
+        keywords.append(QString::number(i));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.xlsx");
+    const RunPhrases run{.mainKeyword = "k", .keywords = keywords, .wordsPerPhrase = 1};
+    QCOMPARE(writeRunExport(run, profileOf(ExportFormat::Xlsx, TextEncoding::System), path).outcome,
+             SaveResult::Saved);
+    const Workbook book = readWorkbook(path);
+    QCOMPARE(book.sheetNames, QStringList({"关键词", "关键词 (2)"}));
+    QCOMPARE(book.sheets[0].rows.size(), 1'048'576);
+    QCOMPARE(book.sheets[0].rows.last(), QStringList{"k 1048575"});
+    QCOMPARE(book.sheets[1].rows, QList<QStringList>({{"关键词"}, {"k 1048576"}}));
+    QCOMPARE(book.sheets[1].boldRows, QList<int>{0});
+}
+
+void TestExportProfiles::splitFilesAreNamed_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("split");
+    QTest::addColumn<qint64>("phrases");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("no split") << "/d/a.txt" << 0LL << 25LL << QStringList{"/d/a.txt"};
+    QTest::newRow("25 by 10") << "/d/a.txt" << 10LL << 25LL
+                              << QStringList{"/d/a_001.txt", "/d/a_002.txt", "/d/a_003.txt"};
+    QTest::newRow("exactly full") << "/d/a.csv" << 5LL << 10LL << QStringList{"/d/a_001.csv", "/d/a_002.csv"};
+    QTest::newRow("fewer than one file") << "/d/a.xlsx" << 100LL << 3LL << QStringList{"/d/a_001.xlsx"};
+    QTest::newRow("no extension") << "/d.x/list" << 1LL << 2LL << QStringList{"/d.x/list_001", "/d.x/list_002"};
+    QTest::newRow("only the last dot") << "/d/a.b.c" << 2LL << 3LL << QStringList{"/d/a.b_001.c", "/d/a.b_002.c"};
+}
+
+void TestExportProfiles::splitFilesAreNamed()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, split);
+    QFETCH(qint64, phrases);
+    QFETCH(QStringList, names);
+    ExportProfile profile;
+    profile.split = split;
+    QCOMPARE(exportPaths(path, profile, phrases), names);
+    // A thousand files and more are numbered with as many digits as the last one needs.
+    profile.split = 1;
+    const QStringList many = exportPaths("/d/a.txt", profile, 1000);
+    QCOMPARE(many.first(), QString("/d/a_0001.txt"));
+    QCOMPARE(many.last(), QString("/d/a_1000.txt"));
+}
+
+void TestExportProfiles::splitExportRepeatsTheHeaderInEveryFile_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("txt") << profileOf(ExportFormat::Txt, TextEncoding::Utf8) << "a.txt" << "";
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv, TextEncoding::Utf8) << "a.csv" << "关键词\r\n";
+    QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx, TextEncoding::Utf8) << "a.xlsx" << "关键词\n";
+    QTest::newRow("microsoft, its version row in each")
+        << profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8) << "a.csv"
+        << kMsAdsHeader + "Format Version,,,,,,,,,,,,,,6.0,,,,,,\r\n";
+}
+
+void TestExportProfiles::splitExportRepeatsTheHeaderInEveryFile()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(QString, name);
+    QFETCH(QString, header);
+    profile.split = 10;
+    QTemporaryDir dir;
+    const ExportResult result = saveListExport(dir.filePath(name), listOfPhrases(25), profile, "m");
+    QCOMPARE(result.outcome, SaveResult::Saved);
+    QCOMPARE(result.filesWritten, 3);
+    const QStringList paths = exportPaths(dir.filePath(name), profile, 25);
+    const QList<int> lines = {10, 10, 5};
+    for (int file = 0; file < 3; ++file) {
+        const QByteArray content = contentOf(paths[file]);
+        QVERIFY2(content.startsWith(header.toUtf8()), content.constData());
+        QCOMPARE(content.count('\n') - header.count(u'\n'), lines[file]);
+        QVERIFY(content.endsWith('\n'));
+        QVERIFY(content.contains(QStringLiteral("p%1").arg(file * 10 + lines[file]).toUtf8()));
+    }
+    QCOMPARE(entriesOf(dir.path()).size(), 3);
+}
+
+void TestExportProfiles::splitFailurePartWayKeepsTheFinishedFiles()
+{
+    QTemporaryDir dir;
+    ExportProfile profile = profileOf(ExportFormat::Csv, TextEncoding::Utf8);
+    profile.split = 10;
+    const QStringList paths = exportPaths(dir.filePath("a.csv"), profile, 25);
+    QVERIFY(writeFile(paths[0], "old 1"));
+    QVERIFY(QDir().mkdir(paths[1])); // the second file cannot be written
+    QVERIFY(writeFile(paths[2], "old 3"));
+    const ExportResult result = saveListExport(dir.filePath("a.csv"), listOfPhrases(25), profile, "m");
+    QCOMPARE(result.outcome, SaveResult::Failed);
+    QCOMPARE(result.filesWritten, 1);
+    QCOMPARE(result.failedPath, paths[1]);
+    QVERIFY2(result.error.contains("directory", Qt::CaseInsensitive), qPrintable(result.error));
+    QVERIFY(readFile(paths[0]).endsWith("p10\r\n"));
+    QVERIFY(QFileInfo(paths[1]).isDir());
+    QCOMPARE(readFile(paths[2]), QByteArray("old 3"));
+    QCOMPARE(entriesOf(dir.path()), QStringList({"a_001.csv", "a_002.csv", "a_003.csv"}));
+}
+
+void TestExportProfiles::deviceFailuresStopTheTextWithTheirReason()
+{
+    KeywordTable table(profileOf(ExportFormat::Csv, TextEncoding::Utf8), "m", 20000);
+    const auto writeAll = [&table](QIODevice &device) {
+        DelimitedText text(device, ExportFormat::Csv, TextEncoding::Utf8, LineEnd::CrLf);
+        bool written = text.begin(table.headerRows());
+        for (int i = 0; i < 20000 && written; ++i)
+            table.rowsOf(QStringLiteral("手机, %1").arg(i), [&](const TableRow &row) { written = written && text.row(row); });
+        return std::pair(written && text.end(), text.errorString());
+    };
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    QVERIFY(writeAll(whole).first);
+
+    FailingDevice shortWrites({.bytesPerWrite = 7});
+    QVERIFY(writeAll(shortWrites).first);
+    QCOMPARE(shortWrites.taken(), whole.data());
+
+    FailingDevice full({.capacity = 1000});
+    const auto [written, reason] = writeAll(full);
+    QVERIFY(!written);
+    QCOMPARE(reason, FailingDevice::fullReason());
+    QCOMPARE(full.taken(), whole.data().left(1000));
+    QCOMPARE(full.writesAfterFailure(), 0);
+}
+
+void TestExportProfiles::failedExportLeavesTheOldFileAlone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    for (const char *name : {"a.txt", "a.csv", "a.xlsx"}) {
+        QTest::addRow("%s, file larger than the process may write", name) << name << "size limit" << "File too large";
+        QTest::addRow("%s, folder does not exist", name) << name << "missing folder" << "No such file or directory";
+        QTest::addRow("%s, read-only disk (root only)", name)
+            << name << "read-only disk" << (QString(name).endsWith("xlsx") ? "Read-only file system" : "not writable");
+    }
+}
+
+void TestExportProfiles::failedExportLeavesTheOldFileAlone()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QTemporaryDir ownFolder;
+    std::optional<ScratchDisk> disk;
+    if (fault == "read-only disk" && !disk.emplace(QStringLiteral("256k")).mounted())
+        QSKIP("needs root to mount a small tmpfs");
+    const QString folder = disk ? disk->path() : ownFolder.path();
+    const QString path = folder + (fault == "missing folder" ? "/missing/" : "/") + name;
+    if (fault != "missing folder")
+        QVERIFY(writeFile(path, "old"));
+    if (disk)
+        QVERIFY(disk->makeReadOnly());
+    const QStringList before = entriesOf(folder);
+    const ExportProfile profile =
+        profileOf(name.endsWith("txt") ? ExportFormat::Txt : name.endsWith("csv") ? ExportFormat::Csv : ExportFormat::Xlsx,
+                  TextEncoding::Utf8);
+    std::optional<FileSizeLimit> limit;
+    if (fault == "size limit")
+        QVERIFY(limit.emplace(1024).applied());
+    const ExportResult result = saveListExport(path, listOfPhrases(20000), profile, "m");
+    limit.reset();
+    QCOMPARE(result.outcome, SaveResult::Failed);
+    QCOMPARE(result.failedPath, path);
+    QVERIFY2(result.error.contains(reason, Qt::CaseInsensitive), qPrintable(result.error));
+    QCOMPARE(entriesOf(folder), before);
+    QCOMPARE(readFile(path), fault == "missing folder" ? QByteArray("<no file>") : QByteArray("old"));
+}
+
+void TestExportProfiles::streamedRunsWriteWhatTheListExportWrites_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom) << "r.csv";
+    QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx, TextEncoding::Utf8) << "r.xlsx";
+    QTest::newRow("utf-16 text") << profileOf(ExportFormat::Txt, TextEncoding::Utf16LeBom) << "r.txt";
+    QTest::newRow("google editor, two types")
+        << profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8, {MatchType::Broad, MatchType::Exact}) << "r.csv";
+    ExportProfile split = profileOf(ExportFormat::Csv, TextEncoding::Utf8);
+    split.split = 7;
+    QTest::newRow("csv in files of 7") << split << "r.csv";
+    split.format = ExportFormat::Xlsx;
+    QTest::newRow("xlsx in files of 7") << split << "r.xlsx";
+}
+
+// Scheme two on eight keywords (28 phrases), taken in pieces of a few characters so phrases
+// fall on both sides of every piece's edge.
+void TestExportProfiles::streamedRunsWriteWhatTheListExportWrites()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(QString, name);
+    const RunPhrases run{.mainKeyword = "手机", .keywords = {"a", "价格", "c d", "e,f", "g", "h", "😀", "j"},
+                         .wordsPerPhrase = 2};
+    PhraseGenerator numbered(run.mainKeyword, run.keywords, 2);
+    const QString list = numbered.buildAll();
+    QTemporaryDir listDir;
+    QTemporaryDir runDir;
+    QCOMPARE(saveListExport(listDir.filePath(name), list, profile, run.mainKeyword).outcome, SaveResult::Saved);
+
+    const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, runDir.filePath(name));
+    QVERIFY(sink->open());
+    while (sink->produced() < sink->total())
+        QVERIFY(sink->takeNext(12));
+    QVERIFY(sink->finish());
+
+    QCOMPARE(entriesOf(runDir.path()), entriesOf(listDir.path()));
+    for (const QString &file : entriesOf(listDir.path()))
+        QCOMPARE(contentOf(runDir.filePath(file)), contentOf(listDir.filePath(file)));
+}
+
+void TestExportProfiles::takenBackRunsLeaveNoFile_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("txt, the fast way") << ExportProfile() << "r.txt";
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom) << "r.csv";
+    QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx, TextEncoding::Utf8) << "r.xlsx";
+}
+
+void TestExportProfiles::takenBackRunsLeaveNoFile()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFile(path, "old"));
+    const RunPhrases run{.mainKeyword = "m", .keywords = {"a", "b", "c", "d", "e"}, .wordsPerPhrase = 2};
+    const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, path);
+    QVERIFY(sink->open());
+    QVERIFY(sink->takeNext(8));
+    QVERIFY(sink->produced() < sink->total());
+    QVERIFY(sink->takeBack(kNoCharacterLimit));
+    QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(entriesOf(dir.path()), QStringList{name});
+
+    int pieces = 0;
+    const ExportResult stopped = writeRunExport(run, profile, path, [&](qint64, qint64) { return ++pieces < 1; });
+    QVERIFY(stopped.cancelled);
+    QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(entriesOf(dir.path()), QStringList{name});
+}
+
+QTEST_GUILESS_MAIN(TestExportProfiles)
+#include "tst_ExportProfiles.moc"
