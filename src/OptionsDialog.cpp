@@ -1,5 +1,7 @@
 #include "OptionsDialog.h"
 
+#include "ExportForm.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -43,8 +45,8 @@ QStringList previewParts(const QString &mainKeyword, const QStringList &keywords
 
 } // namespace
 
-OptionsDialog::OptionsDialog(const PhraseOptions &options, const QString &mainKeyword,
-                             const QStringList &keywords, QWidget *parent)
+OptionsDialog::OptionsDialog(const PhraseOptions &options, const ExportProfile &profile,
+                             const QString &mainKeyword, const QStringList &keywords, QWidget *parent)
     : QDialog(parent),
       m_previewParts(previewParts(mainKeyword, keywords)),
       m_goodCustom(options.custom),
@@ -53,6 +55,8 @@ OptionsDialog::OptionsDialog(const PhraseOptions &options, const QString &mainKe
     setObjectName(QStringLiteral("optionsDialog"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
     m_tabs->addTab(makeJoinTab(options), QStringLiteral("组合"));
+    m_exportForm = new ExportForm(profile, mainKeyword, joinParts(options.join, options.custom, m_previewParts));
+    m_tabs->addTab(m_exportForm, QStringLiteral("导出"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
@@ -117,6 +121,11 @@ PhraseOptions OptionsDialog::options() const
 {
     const QString custom = isValidCustomSeparator(m_custom->text()) ? m_custom->text() : m_goodCustom;
     return {.join = chosenMode(), .custom = custom, .tidyBeforeRun = m_tidyBeforeRun->isChecked()};
+}
+
+ExportProfile OptionsDialog::exportProfile() const
+{
+    return m_exportForm->profile();
 }
 
 void OptionsDialog::showPreview()

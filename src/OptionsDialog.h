@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class ExportForm;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -11,17 +12,18 @@ class QLineEdit;
 class QTabWidget;
 
 // The options dialog (选项): tab 组合 holds how the parts of a phrase are joined, with a live
-// preview, and whether the keywords are tidied before every run.
+// preview, and whether the keywords are tidied before every run; tab 导出 the export profile.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     // The preview joins the main keyword and the first two secondary keywords given.
-    OptionsDialog(const tarvique::PhraseOptions &options, const QString &mainKeyword,
-                  const QStringList &keywords, QWidget *parent = nullptr);
+    OptionsDialog(const tarvique::PhraseOptions &options, const tarvique::ExportProfile &profile,
+                  const QString &mainKeyword, const QStringList &keywords, QWidget *parent = nullptr);
 
     tarvique::PhraseOptions options() const;
+    tarvique::ExportProfile exportProfile() const;
     QTabWidget *tabs() const { return m_tabs; }
 
     void accept() override;
@@ -39,4 +41,5 @@ private:
     QLabel *m_customError;
     QLabel *m_preview;
     QCheckBox *m_tidyBeforeRun;
+    ExportForm *m_exportForm;
 };

@@ -1,11 +1,15 @@
 #include "Prompts.h"
 
+#include "ExportForm.h"
+
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -20,6 +24,16 @@ void setUpExportDialog(QFileDialog *dialog)
     dialog->setDefaultSuffix(QString());
     // One filter, named "*.* ", that shows every file, with or without a dot in its name.
     dialog->setNameFilter(QStringLiteral("*.*  (*)"));
+}
+
+void setExportDialogFormat(QFileDialog *dialog, ExportFormat format)
+{
+    if (format == ExportFormat::Txt) {
+        setUpExportDialog(dialog);
+        return;
+    }
+    dialog->setNameFilters(fileFiltersOf(format));
+    dialog->setDefaultSuffix(extensionOf(format));
 }
 
 void showNothingToExport(QWidget *parent)
@@ -39,10 +53,20 @@ bool confirmOverwrite(QWidget *parent, const QString &path)
     return box.exec() == QMessageBox::Ok;
 }
 
+bool confirmOverwriteFiles(QWidget *parent, qsizetype files, qsizetype existing)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("将写入 %1 个文件，其中 %2 个已存在，是否覆盖？").arg(files).arg(existing),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 bool agreeToSaveAsUtf8(QWidget *parent, const QString &where, const QByteArray &encoding)
 {
     const QString text = QStringLiteral("%1含有 %2 编码无法表示的字符，按 %2 保存会丢失这些字符。\n"
-                                        "改用 UTF-8 编码保存吗？")
+                                        "改用 UTF-8 编码保存吗？（也可在“选项 › 导出”中选择 GB18030）")
                              .arg(where, QString::fromLatin1(encoding));
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
@@ -58,6 +82,35 @@ void showSaveFailure(QWidget *parent, const QString &path, const QString &reason
                         .arg(QDir::toNativeSeparators(path), reason),
                     QMessageBox::Ok, parent);
     box.exec();
+}
+
+void showSplitSaveFailure(QWidget *parent, int filesWritten, const QString &path, const QString &reason)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("已写入 %1 个文件；第 %2 个文件 %3 保存失败：\n%4")
+                        .arg(filesWritten)
+                        .arg(filesWritten + 1)
+                        .arg(QDir::toNativeSeparators(path), reason),
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+std::optional<ExportProfile> askExportProfile(QWidget *parent, const ExportProfile &profile,
+                                              const QString &mainKeyword, const QString &firstPhrase)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("exportAsDialog"));
+    dialog.setWindowTitle(QStringLiteral("导出为"));
+    auto *form = new ExportForm(profile, mainKeyword, firstPhrase, &dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(form);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form->profile();
 }
 
 namespace {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/ExportProfile.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class QFileDialog;
 class QWidget;
@@ -11,14 +15,25 @@ namespace tarvique {
 // The save dialog of the export: every file shown, no suffix added, no overwrite question
 // of its own (the export asks its own).
 void setUpExportDialog(QFileDialog *dialog);
+// The same dialog for a format: txt exactly as above; any other with its filters
+// (「CSV 文件 (*.csv)」, 「Excel 工作簿 (*.xlsx)」...) and its extension added to a bare name.
+void setExportDialogFormat(QFileDialog *dialog, ExportFormat format);
 
 void showNothingToExport(QWidget *parent);
 // "F已存在，是否覆盖？" with OK (default) and Cancel (Esc); true for OK.
 bool confirmOverwrite(QWidget *parent, const QString &path);
+// "将写入 12 个文件，其中 3 个已存在，是否覆盖？" for the files of a split, as confirmOverwrite.
+bool confirmOverwriteFiles(QWidget *parent, qsizetype files, qsizetype existing);
 // Text the system encoding cannot hold (where names it: a line, a keyword): true when
 // the user agrees to save as UTF-8 instead.
 bool agreeToSaveAsUtf8(QWidget *parent, const QString &where, const QByteArray &encoding);
 void showSaveFailure(QWidget *parent, const QString &path, const QString &reason);
+// A split export that stopped at a file: "已写入 5 个文件；第 6 个文件 F 保存失败：" and why.
+void showSplitSaveFailure(QWidget *parent, int filesWritten, const QString &path, const QString &reason);
+
+// 导出为…: the export fields for one export, starting from the profile; nothing when cancelled.
+std::optional<ExportProfile> askExportProfile(QWidget *parent, const ExportProfile &profile,
+                                              const QString &mainKeyword, const QString &firstPhrase);
 
 enum class LargeRunChoice { ToList, ToFile, Cancel };
 // A run too large for the list: offers to write its phrases straight to a file. A run that

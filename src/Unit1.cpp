@@ -4,7 +4,8 @@
 #include "CheckThreads.h"
 #include "EditMenu.h"
 #include "core/Export.h"
-#include "core/FileSink.h"
+#include "core/ExportSink.h"
+#include "core/ExportWriter.h"
 #include "core/LineList.h"
 #include "core/PhraseGenerator.h"
 #include "Prompts.h"
@@ -33,19 +34,6 @@ TForm1 *Form1 = nullptr;
 using namespace tarvique;
 
 namespace {
-
-// Where a phrase built from these keywords could not be written in the encoding, or a
-// null string when every phrase can.
-QString unencodableKeyword(const QString &mainKeyword, const QStringList &keywords,
-                           const PhraseOptions &options, const QByteArray &encoding)
-{
-    if (firstUnencodableLine(mainKeyword, encoding) >= 0)
-        return QStringLiteral("主关键词");
-    if (options.join == JoinMode::Custom && firstUnencodableLine(options.custom, encoding) >= 0)
-        return QStringLiteral("自定义分隔符");
-    const qsizetype at = firstUnencodableLine(keywords.join(u'\n'), encoding);
-    return at < 0 ? QString() : QStringLiteral("副关键词“%1”").arg(keywords[at]);
-}
 
 // The secondary keywords: the non-blank lines of their box, read block by block rather than
 // through one copy of the whole text. Lines read as the box's plain text gives them.
@@ -131,6 +119,7 @@ void TForm1::setUpTextBoxes()
 void TForm1::setUpPhraseCommands()
 {
     m_options = m_settings.phraseOptions();
+    m_exportProfile = m_settings.exportProfile();
     importKeywords->hide();
     m_tidyAction = new QAction(QStringLiteral("整理副关键词"), this);
     m_dedupAction = new QAction(QStringLiteral("列表去重"), this);
@@ -140,6 +129,7 @@ void TForm1::setUpPhraseCommands()
     auto *menu = new QMenu(optionsButton);
     menu->setObjectName(QStringLiteral("optionsMenu"));
     menu->addAction(m_dedupAction);
+    m_exportAsAction = menu->addAction(QStringLiteral("导出为…"), this, &TForm1::exportAs);
     menu->addAction(QStringLiteral("选项…"), this, &TForm1::openOptions);
     optionsButton->setMenu(menu);
     connect(optionsButton, &QToolButton::clicked, this, &TForm1::openOptions);
@@ -192,7 +182,19 @@ void TForm1::setPhraseOptions(const PhraseOptions &options)
 {
     m_options = options;
     showJoinMode();
-    if (m_settings.setPhraseOptions(options) || m_toldSettingsUnwritable)
+    keepSettingsWritten(m_settings.setPhraseOptions(options));
+}
+
+void TForm1::setExportProfile(const ExportProfile &profile)
+{
+    m_exportProfile = profile;
+    keepSettingsWritten(m_settings.setExportProfile(profile));
+}
+
+// An unwritable settings file is mentioned once.
+void TForm1::keepSettingsWritten(bool written)
+{
+    if (written || m_toldSettingsUnwritable)
         return;
     m_toldSettingsUnwritable = true;
     showStatus(QStringLiteral("无法保存设置：%1 不可写，本次的选项只在程序运行期间有效。")
@@ -201,9 +203,12 @@ void TForm1::setPhraseOptions(const PhraseOptions &options)
 
 void TForm1::openOptions()
 {
-    OptionsDialog dialog(m_options, Edit1->text(), keywordLinesOf(Memo2->document()), this);
-    if (dialog.exec() == QDialog::Accepted)
-        setPhraseOptions(dialog.options());
+    OptionsDialog dialog(m_options, m_exportProfile, Edit1->text(), keywordLinesOf(Memo2->document()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    setPhraseOptions(dialog.options());
+    if (dialog.exportProfile() != m_exportProfile)
+        setExportProfile(dialog.exportProfile());
 }
 
 void TForm1::showStatus(const QString &message)
@@ -351,7 +356,7 @@ void TForm1::runScheme(int wordsPerPhrase)
         const qint64 listBytes = ListSink::bytesNeeded(phrases).value_or(0);
         switch (askAboutLargeRun(this, phrases.total(), listBytes, fitsList)) {
         case LargeRunChoice::ToFile:
-            streamToFile(mainKeyword, keywords, wordsPerPhrase);
+            streamToFile({mainKeyword, keywords, wordsPerPhrase, m_options.join, m_options.custom});
             return;
         case LargeRunChoice::Cancel:
             return;
@@ -362,38 +367,44 @@ void TForm1::runScheme(int wordsPerPhrase)
     startRun(new SchemeRun(std::make_unique<ListSink>(Memo1, std::move(phrases)), this));
 }
 
-// The phrases go to a file as the export would write them, without passing the list.
-void TForm1::streamToFile(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase)
+// The phrases go to a file, or the files of a split, as the export would write them in the
+// kept profile, without passing the list.
+void TForm1::streamToFile(const RunPhrases &run)
 {
-    const QString path = askExportPath();
+    ExportProfile profile = m_exportProfile;
+    const qint64 total = combinationCount(run.keywords.size(), run.wordsPerPhrase);
+    const QString path = askExportPath(profile, total);
     if (path.isEmpty())
         return;
-    QByteArray encoding = systemEncodingName();
-    const QString unencodable = unencodableKeyword(mainKeyword, keywords, m_options, encoding);
+    const QString unencodable = unencodablePart(run, profile, path);
     if (!unencodable.isNull()) {
-        if (!agreeToSaveAsUtf8(this, unencodable, encoding))
+        if (!agreeToSaveAsUtf8(this, unencodable, codecOf(profile.encoding)))
             return;
-        encoding = QByteArrayLiteral("UTF-8");
-        const QString stillUnencodable = unencodableKeyword(mainKeyword, keywords, m_options, encoding);
+        profile.encoding = fallbackEncoding(profile.format);
+        const QString stillUnencodable = unencodablePart(run, profile, path);
         if (!stillUnencodable.isNull()) {
             showUnencodableEvenInUtf8(this, stillUnencodable);
             return;
         }
     }
-    EncodedPhraseGenerator phrases =
-        exportPhrases(mainKeyword, keywords, wordsPerPhrase, encoding, m_options.join, m_options.custom);
-    if (!fitsOnDisk(path, phrases))
+    if (!fitsOnDisk(path, run, profile))
         return;
-    auto file = std::make_unique<FileSink>(path, encoding, std::move(phrases));
+    std::unique_ptr<RunExportSink> file = makeRunExportSink(run, profile, path);
     if (!file->open()) {
-        showSaveFailure(this, path, file->errorString());
+        showExportFailure(file->result(), profile);
         return;
     }
+    const RunExportSink *sink = file.get();
+    m_whenFailed = [this, sink, profile] { showExportFailure(sink->result(), profile); };
     startRun(new SchemeRun(std::move(file), this), path);
 }
 
-bool TForm1::fitsOnDisk(const QString &path, const EncodedPhraseGenerator &phrases)
+// The text of the phrases as an estimate of any format's size: a workbook compresses its
+// cells, the names and types of the bulk sheets add to each row.
+bool TForm1::fitsOnDisk(const QString &path, const RunPhrases &run, const ExportProfile &profile)
 {
+    const EncodedPhraseGenerator phrases = exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase,
+                                                         codecOf(profile.encoding), run.join, run.custom);
     const qint64 needed = phrases.totalLength().value_or(std::numeric_limits<qint64>::max());
     const qint64 available = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
     if (available < 0 || needed < available)
@@ -424,10 +435,13 @@ void TForm1::endRun(const QString &path, SchemeRun::Outcome outcome)
     if (outcome == SchemeRun::Outcome::Completed && m_whenCompleted)
         m_whenCompleted(); // while the run and its sink still exist
     m_whenCompleted = nullptr;
-    m_run->deleteLater();
+    const std::function<void()> whenFailed = std::exchange(m_whenFailed, nullptr);
+    m_run->deleteLater(); // the sink lives until the next turn of the event loop
     m_run = nullptr;
     setRunning(false);
-    if (outcome == SchemeRun::Outcome::Failed)
+    if (outcome == SchemeRun::Outcome::Failed && whenFailed)
+        whenFailed();
+    else if (outcome == SchemeRun::Outcome::Failed)
         showSaveFailure(this, path, failure);
     emit runEnded();
 }
@@ -439,6 +453,7 @@ void TForm1::setRunning(bool running)
                                  bsSkinButton5, btnExport})
         command->setEnabled(!running);
     m_dedupAction->setEnabled(!running);
+    m_exportAsAction->setEnabled(!running);
     Memo1->setReadOnly(running);
     m_progress->setRange(0, 1000);
     m_progress->setVisible(running);
@@ -474,43 +489,81 @@ void TForm1::Button3Click()
 
 void TForm1::btnExportClick()
 {
+    exportList(m_exportProfile);
+}
+
+void TForm1::exportAs()
+{
+    if (m_run)
+        return;
+    const QString list = Memo1->toPlainText();
+    QString firstPhrase;
+    forEachExportPhrase(list, [&firstPhrase](QStringView phrase, bool first) {
+        if (first)
+            firstPhrase = phrase.toString();
+    });
+    const std::optional<ExportProfile> profile = askExportProfile(this, m_exportProfile, Edit1->text(), firstPhrase);
+    if (profile)
+        exportList(*profile);
+}
+
+void TForm1::exportList(const ExportProfile &profile)
+{
     const QString list = Memo1->toPlainText();
     if (hasNothingToExport(list)) {
         showNothingToExport(this);
         return;
     }
-    const QString path = askExportPath();
+    const QString path = askExportPath(profile, exportPhraseCount(list));
     if (!path.isEmpty())
-        writeExport(path, list);
+        writeExport(path, list, profile);
 }
 
-// The save dialog with the date's name proposed, then the question before replacing a
-// file; an empty path when the user stopped at either.
-QString TForm1::askExportPath()
+// The save dialog for the profile's format with the date's name proposed, then one question
+// before replacing the file, or any of the files of a split; an empty path when the user
+// stopped at either.
+QString TForm1::askExportPath(const ExportProfile &profile, qint64 phraseCount)
 {
-    sd->selectFile(proposedExportName(QLocale::system(), QDate::currentDate()));
+    setExportDialogFormat(sd, profile.format);
+    sd->selectFile(proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
     if (sd->exec() != QDialog::Accepted || sd->selectedFiles().isEmpty())
         return {};
     const QString path = sd->selectedFiles().constFirst();
-    if (QFileInfo::exists(path) && !confirmOverwrite(this, path))
-        return {};
-    return path;
+    const QStringList paths = exportPaths(path, profile, phraseCount);
+    const qsizetype existing = std::count_if(paths.begin(), paths.end(), [](const QString &file) {
+        return QFileInfo::exists(file);
+    });
+    if (existing == 0)
+        return path;
+    if (profile.split == 0)
+        return confirmOverwrite(this, path) ? path : QString();
+    return confirmOverwriteFiles(this, paths.size(), existing) ? path : QString();
 }
 
-void TForm1::writeExport(const QString &path, const QString &list)
+void TForm1::writeExport(const QString &path, const QString &list, ExportProfile profile)
 {
-    const QByteArray encoding = systemEncodingName();
-    SaveResult result = saveExportFile(path, list, encoding);
+    ExportResult result = saveListExport(path, list, profile, Edit1->text());
     if (result.outcome == SaveResult::Unencodable) {
-        const qsizetype line = firstUnencodableLine(exportTextOf(list), encoding);
-        if (!agreeToSaveAsUtf8(this, lineName(line), encoding))
+        const qsizetype line = firstUnencodableLine(exportTextOf(list), codecOf(profile.encoding));
+        const QString where = line >= 0 ? lineName(line) : QStringLiteral("推广计划或单元的名称");
+        if (!agreeToSaveAsUtf8(this, where, codecOf(profile.encoding)))
             return;
-        result = saveExportFile(path, list, QByteArrayLiteral("UTF-8"));
+        profile.encoding = fallbackEncoding(profile.format);
+        result = saveListExport(path, list, profile, Edit1->text());
         if (result.outcome == SaveResult::Unencodable) {
             showUnencodableEvenInUtf8(this, lineName(firstUnencodableLine(exportTextOf(list), "UTF-8")));
             return;
         }
     }
     if (result.outcome == SaveResult::Failed)
-        showSaveFailure(this, path, result.error);
+        showExportFailure(result, profile);
+}
+
+// The file that failed and why; for a split, how many files were written before it.
+void TForm1::showExportFailure(const ExportResult &result, const ExportProfile &profile)
+{
+    if (profile.split > 0)
+        showSplitSaveFailure(this, result.filesWritten, result.failedPath, result.error);
+    else
+        showSaveFailure(this, result.failedPath, result.error);
 }

@@ -2,6 +2,7 @@
 
 #include "Addresses.h"
 #include "ChkVerUnit.h"
+#include "core/ExportSink.h"
 #include "core/PhraseGenerator.h"
 #include "core/SchemeRun.h"
 #include "core/Settings.h"
@@ -62,6 +63,12 @@ public:
     // 选项: the options dialog.
     void openOptions();
 
+    const tarvique::ExportProfile &exportProfile() const { return m_exportProfile; }
+    // Takes a new export profile and writes it to the settings file at once.
+    void setExportProfile(const tarvique::ExportProfile &profile);
+    // 导出为…: one export of the list in a profile chosen for it; the kept profile stays.
+    void exportAs();
+
 signals:
     void runEnded();
 
@@ -86,16 +93,20 @@ private:
     void showJoinMode();
     void chooseJoinMode(int index);
     void showStatus(const QString &message);
+    void keepSettingsWritten(bool written);
     void runScheme(int wordsPerPhrase);
-    void streamToFile(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase);
-    bool fitsOnDisk(const QString &path, const tarvique::EncodedPhraseGenerator &phrases);
+    void streamToFile(const tarvique::RunPhrases &run);
+    bool fitsOnDisk(const QString &path, const tarvique::RunPhrases &run,
+                    const tarvique::ExportProfile &profile);
     void startRun(SchemeRun *run, const QString &path = {});
     void showRunProgress(qint64 produced, qint64 total);
     void endRun(const QString &path, SchemeRun::Outcome outcome);
     void setRunning(bool running);
     void showLineCount();
-    QString askExportPath();
-    void writeExport(const QString &path, const QString &list);
+    void exportList(const tarvique::ExportProfile &profile);
+    QString askExportPath(const tarvique::ExportProfile &profile, qint64 phraseCount);
+    void writeExport(const QString &path, const QString &list, tarvique::ExportProfile profile);
+    void showExportFailure(const tarvique::ExportResult &result, const tarvique::ExportProfile &profile);
 
     const tarvique::Addresses m_addresses;
     const UpdateSite::Limits m_updateLimits;
@@ -108,10 +119,13 @@ private:
     QShortcut *m_escape;
     tarvique::SettingsFile m_settings;
     tarvique::PhraseOptions m_options;
+    tarvique::ExportProfile m_exportProfile;
     bool m_toldSettingsUnwritable = false;
     QAction *m_tidyAction;
     QAction *m_dedupAction;
+    QAction *m_exportAsAction;
     std::function<void()> m_whenCompleted; // for the run under way
+    std::function<void()> m_whenFailed;
 };
 
 // The window, once created.

@@ -125,8 +125,8 @@ void TestExportProfiles::initTestCase()
 
 void TestExportProfiles::profileIsKeptUnderItsKeys()
 {
-    ExportProfile chosen = profileOf(ExportFormat::CnBulk, TextEncoding::Gb18030,
-                                     {MatchType::Phrase, MatchType::Exact});
+    ExportProfile chosen =
+        profileOf(ExportFormat::CnBulk, TextEncoding::Gb18030, {MatchType::Phrase, MatchType::Exact});
     chosen.eol = LineEnd::Lf;
     chosen.split = 5000;
     chosen.campaign = QStringLiteral("计划 A");
@@ -154,21 +154,32 @@ void TestExportProfiles::damagedKeysReadAsTheirDefaults_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<ExportProfile>("profile");
     const ExportProfile defaults;
-    QTest::newRow("unknown format") << "format" << "docx" << defaults;
-    QTest::newRow("unknown encoding") << "encoding" << "latin-1" << defaults;
-    QTest::newRow("unknown line end") << "eol" << "cr" << defaults;
-    QTest::newRow("negative split") << "split" << "-5" << defaults;
-    QTest::newRow("split with letters") << "split" << "10k" << defaults;
-    QTest::newRow("split beyond the largest") << "split" << "100000001" << defaults;
-    QTest::newRow("unknown match type") << "match" << "broad,fuzzy" << defaults;
-    QTest::newRow("repeated match type") << "match" << "exact,exact" << defaults;
-    QTest::newRow("ad group size in hex") << "perAdgroup" << "0x10" << defaults;
-    QTest::newRow("unknown platform") << "platform" << "yahoo" << defaults;
+    QTest::newRow("unknown format") << "format"
+                                    << "docx" << defaults;
+    QTest::newRow("unknown encoding") << "encoding"
+                                      << "latin-1" << defaults;
+    QTest::newRow("unknown line end") << "eol"
+                                      << "cr" << defaults;
+    QTest::newRow("negative split") << "split"
+                                    << "-5" << defaults;
+    QTest::newRow("split with letters") << "split"
+                                        << "10k" << defaults;
+    QTest::newRow("split beyond the largest") << "split"
+                                              << "100000001" << defaults;
+    QTest::newRow("unknown match type") << "match"
+                                        << "broad,fuzzy" << defaults;
+    QTest::newRow("repeated match type") << "match"
+                                         << "exact,exact" << defaults;
+    QTest::newRow("ad group size in hex") << "perAdgroup"
+                                          << "0x10" << defaults;
+    QTest::newRow("unknown platform") << "platform"
+                                      << "yahoo" << defaults;
     // The encoding then follows the format: Excel wants the BOM.
-    QTest::newRow("csv with no encoding") << "format" << "csv"
-                                          << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom);
+    QTest::newRow("csv with no encoding") << "format"
+                                          << "csv" << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom);
     QTest::newRow("match types in any order")
-        << "match" << "exact, broad"
+        << "match"
+        << "exact, broad"
         << profileOf(ExportFormat::Txt, TextEncoding::System, {MatchType::Broad, MatchType::Exact});
 }
 
@@ -221,22 +232,26 @@ void TestExportProfiles::formatsWriteExactBytes_data()
         << profileOf(ExportFormat::Tsv, TextEncoding::Utf8) << "手机" << kFixture << "a.tsv"
         << utf8("关键词\r\n手机 价格\r\n手机,价格\r\n\"说\"\"好\"\"\"\r\n\" 前导\"\r\n😀\r\n");
     QTest::newRow("txt writes match types inline, phrase-major")
-        << profileOf(ExportFormat::Txt, TextEncoding::Utf8, phraseExact) << "a" << "1. a x\n2. a y"
+        << profileOf(ExportFormat::Txt, TextEncoding::Utf8, phraseExact) << "a"
+        << "1. a x\n2. a y"
         << "a.txt" << QByteArray("\"a x\"\r\n[a x]\r\n\"a y\"\r\n[a y]\r\n");
     QTest::newRow("txt broad is the bare phrase")
         << profileOf(ExportFormat::Txt, TextEncoding::Utf8, {MatchType::Broad, MatchType::Phrase}) << ""
-        << " 前导" << "a.txt" << utf8(" 前导\r\n\" 前导\"\r\n");
+        << " 前导"
+        << "a.txt" << utf8(" 前导\r\n\" 前导\"\r\n");
     QTest::newRow("csv puts the type in its own column")
         << profileOf(ExportFormat::Csv, TextEncoding::Utf8, {MatchType::Broad, MatchType::Exact}) << "手机"
         << two << "a.csv"
-        << utf8("关键词,匹配方式\r\n手机 价格,广泛\r\n手机 价格,精确\r\n\"手机,价格\",广泛\r\n\"手机,价格\",精确\r\n");
+        << utf8("关键词,匹配方式\r\n手机 价格,广泛\r\n手机 "
+                "价格,精确\r\n\"手机,价格\",广泛\r\n\"手机,价格\",精确\r\n");
     QTest::newRow("google editor, bid and url appended")
-        << [&] {
-               ExportProfile p = profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8Bom, phraseExact);
-               p.bid = "1.5";
-               p.url = "https://e.example/";
-               return p;
-           }()
+        <<
+        [&] {
+            ExportProfile p = profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8Bom, phraseExact);
+            p.bid = "1.5";
+            p.url = "https://e.example/";
+            return p;
+        }()
         << "手机" << two << "g.csv"
         << kBom
                + utf8("Campaign,Ad Group,Keyword,Criterion Type,Max CPC,Final URL\r\n"
@@ -245,25 +260,30 @@ void TestExportProfiles::formatsWriteExactBytes_data()
                       "手机,手机,\"手机,价格\",Phrase,1.5,https://e.example/\r\n"
                       "手机,手机,\"手机,价格\",Exact,1.5,https://e.example/\r\n");
     QTest::newRow("google editor without types is broad, names without a main keyword")
-        << profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8) << "" << "1. x" << "g.csv"
-        << utf8("Campaign,Ad Group,Keyword,Criterion Type\r\n关键词计划,关键词单元,x,Broad\r\n");
+        << profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8) << ""
+        << "1. x"
+        << "g.csv" << utf8("Campaign,Ad Group,Keyword,Criterion Type\r\n关键词计划,关键词单元,x,Broad\r\n");
     QTest::newRow("microsoft bulk file")
-        << [&] {
-               ExportProfile p = profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8, {MatchType::Exact});
-               p.bid = "0.8";
-               p.url = "https://e.example/";
-               p.campaign = "C";
-               return p;
-           }()
-        << "手机" << "1. 手机 价格" << "m.csv"
+        <<
+        [&] {
+            ExportProfile p = profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8, {MatchType::Exact});
+            p.bid = "0.8";
+            p.url = "https://e.example/";
+            p.campaign = "C";
+            return p;
+        }()
+        << "手机"
+        << "1. 手机 价格"
+        << "m.csv"
         << utf8(kMsAdsHeader + "Format Version,,,,,,,,,,,,,,6.0,,,,,,\r\n"
                 + "Keyword,Active,,,C,手机,,,手机 价格,Exact,0.8,,,,,https://e.example/,,,,,\r\n");
     QTest::newRow("baidu sheet as csv, two rows per ad group")
-        << [&] {
-               ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8Bom, phraseExact);
-               p.perAdgroup = 2;
-               return p;
-           }()
+        <<
+        [&] {
+            ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8Bom, phraseExact);
+            p.perAdgroup = 2;
+            return p;
+        }()
         << "手机" << two << "b.csv"
         << kBom
                + utf8("推广计划名称,推广单元名称,关键词名称,匹配模式,出价,访问URL,移动访问URL\r\n"
@@ -272,24 +292,30 @@ void TestExportProfiles::formatsWriteExactBytes_data()
                       "手机,手机_002,\"手机,价格\",短语,,,\r\n"
                       "手机,手机_002,\"手机,价格\",精确,,,\r\n");
     QTest::newRow("360 sheet, ad groups not numbered when one is enough")
-        << [&] {
-               ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8, {MatchType::Broad});
-               p.platform = BulkPlatform::Qihoo360;
-               p.perAdgroup = 2;
-               p.url = "https://e.example/";
-               return p;
-           }()
-        << "手机" << "1. 手机 价格" << "b.csv"
+        <<
+        [&] {
+            ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8, {MatchType::Broad});
+            p.platform = BulkPlatform::Qihoo360;
+            p.perAdgroup = 2;
+            p.url = "https://e.example/";
+            return p;
+        }()
+        << "手机"
+        << "1. 手机 价格"
+        << "b.csv"
         << utf8("推广计划名称,推广组名称,关键词,匹配方式,出价,访问URL,移动访问URL\r\n"
                 "手机,手机,手机 价格,广泛,,https://e.example/,https://e.example/\r\n");
     QTest::newRow("shenma sheet with lf")
-        << [&] {
-               ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8, {MatchType::Exact});
-               p.platform = BulkPlatform::Shenma;
-               p.eol = LineEnd::Lf;
-               return p;
-           }()
-        << "手机" << "1. 手机 价格" << "b.csv"
+        <<
+        [&] {
+            ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8, {MatchType::Exact});
+            p.platform = BulkPlatform::Shenma;
+            p.eol = LineEnd::Lf;
+            return p;
+        }()
+        << "手机"
+        << "1. 手机 价格"
+        << "b.csv"
         << utf8("推广计划名称,推广单元名称,关键词,匹配方式,出价,访问URL\n手机,手机,手机 价格,精确,,\n");
 }
 
@@ -320,12 +346,14 @@ void TestExportProfiles::encodingsWriteExactBytes_data()
         << TextEncoding::System << LineEnd::CrLf << withEmoji
         << QByteArray::fromHex("e6898be69cba20e4bbb7e6a0bc0d0ae6898be69cba20f09f98800d0a");
     QTest::newRow("utf-8 with lf") << TextEncoding::Utf8 << LineEnd::Lf << withEmoji
-                                   << QByteArray::fromHex("e6898be69cba20e4bbb7e6a0bc0ae6898be69cba20f09f98800a");
-    QTest::newRow("utf-8 with BOM")
-        << TextEncoding::Utf8Bom << LineEnd::CrLf << withEmoji
-        << QByteArray::fromHex("efbbbfe6898be69cba20e4bbb7e6a0bc0d0ae6898be69cba20f09f98800d0a");
-    QTest::newRow("gb18030 holds the emoji") << TextEncoding::Gb18030 << LineEnd::CrLf << withEmoji
-                                             << QByteArray::fromHex("cad6bbfa20bcdbb8f10d0acad6bbfa209439fc360d0a");
+                                   << QByteArray::fromHex(
+                                          "e6898be69cba20e4bbb7e6a0bc0ae6898be69cba20f09f98800a");
+    QTest::newRow("utf-8 with BOM") << TextEncoding::Utf8Bom << LineEnd::CrLf << withEmoji
+                                    << QByteArray::fromHex(
+                                           "efbbbfe6898be69cba20e4bbb7e6a0bc0d0ae6898be69cba20f09f98800d0a");
+    QTest::newRow("gb18030 holds the emoji")
+        << TextEncoding::Gb18030 << LineEnd::CrLf << withEmoji
+        << QByteArray::fromHex("cad6bbfa20bcdbb8f10d0acad6bbfa209439fc360d0a");
     QTest::newRow("gbk") << TextEncoding::Gbk << LineEnd::CrLf << QStringList{"价格"}
                          << QByteArray::fromHex("cad6bbfa20bcdbb8f10d0a");
     QTest::newRow("utf-16 le with BOM")
@@ -371,7 +399,8 @@ void TestExportProfiles::unencodableTextIsFoundBeforeAnyFileIsWritten()
     QCOMPARE(streamed.outcome, SaveResult::Unencodable);
     QCOMPARE(streamed.error, QString("副关键词“😀”"));
     profile.campaign = QStringLiteral("😀");
-    QCOMPARE(unencodablePart({.mainKeyword = "a", .keywords = {"b"}}, profile, path), QString("推广计划名称"));
+    QCOMPARE(unencodablePart({.mainKeyword = "a", .keywords = {"b"}}, profile, path),
+             QString("推广计划名称"));
     QCOMPARE(unencodablePart(run, profileOf(ExportFormat::Xlsx, TextEncoding::Gbk), "a.xlsx"), QString());
     QCOMPARE(entriesOf(dir.path()), QStringList{"a_001.csv"});
 }
@@ -382,15 +411,16 @@ void TestExportProfiles::workbookHoldsTextUnderABoldHeader()
     const QString path = dir.filePath("a.xlsx");
     QVERIFY(writeFile(path, "old"));
     const QString list = QStringLiteral("1. 0086\n2. 3-5\n3. 手机,价格\n4.  前导\n5. 😀");
-    const ExportProfile profile = profileOf(ExportFormat::Xlsx, TextEncoding::Gbk, {MatchType::Broad, MatchType::Exact});
+    const ExportProfile profile =
+        profileOf(ExportFormat::Xlsx, TextEncoding::Gbk, {MatchType::Broad, MatchType::Exact});
     QCOMPARE(saveListExport(path, list, profile, "手机").outcome, SaveResult::Saved);
     const Workbook book = readWorkbook(path);
     QVERIFY(book.read);
     QCOMPARE(book.sheetNames, QStringList{"关键词"});
-    const QList<QStringList> expected = {
-        {"关键词", "匹配方式"}, {"0086", "广泛"},      {"0086", "精确"},  {"3-5", "广泛"},   {"3-5", "精确"},
-        {"手机,价格", "广泛"},  {"手机,价格", "精确"}, {" 前导", "广泛"}, {" 前导", "精确"}, {"😀", "广泛"},
-        {"😀", "精确"}};
+    const QList<QStringList> expected = {{"关键词", "匹配方式"}, {"0086", "广泛"},  {"0086", "精确"},
+                                         {"3-5", "广泛"},        {"3-5", "精确"},   {"手机,价格", "广泛"},
+                                         {"手机,价格", "精确"},  {" 前导", "广泛"}, {" 前导", "精确"},
+                                         {"😀", "广泛"},          {"😀", "精确"}};
     QCOMPARE(book.sheets[0].rows, expected);
     QCOMPARE(book.sheets[0].nonStringCells, 0);
     QCOMPARE(book.sheets[0].boldRows, QList<int>{0});
@@ -405,12 +435,16 @@ void TestExportProfiles::bulkSheetGoesToAWorkbookOrCsvByItsName()
     profile.platform = BulkPlatform::Sogou;
     profile.bid = "2";
     for (const QString name : {"s.xlsx", "s.CSV"})
-        QCOMPARE(saveListExport(dir.filePath(name), u"1. 手机 价格", profile, "手机").outcome, SaveResult::Saved);
-    const QList<QStringList> rows = {{"推广计划名称", "推广组名称", "关键词", "匹配方式", "出价", "访问URL", "移动访问URL"},
-                                     {"手机", "手机", "手机 价格", "短语", "2"}};
+        QCOMPARE(saveListExport(dir.filePath(name), u"1. 手机 价格", profile, "手机").outcome,
+                 SaveResult::Saved);
+    const QList<QStringList> rows = {
+        {"推广计划名称", "推广组名称", "关键词", "匹配方式", "出价", "访问URL", "移动访问URL"},
+        {"手机", "手机", "手机 价格", "短语", "2"}};
     QCOMPARE(readWorkbook(dir.filePath("s.xlsx")).sheets.value(0).rows, rows);
     QCOMPARE(readFile(dir.filePath("s.CSV")),
-             kBom + utf8("推广计划名称,推广组名称,关键词,匹配方式,出价,访问URL,移动访问URL\r\n手机,手机,手机 价格,短语,2,,\r\n"));
+             kBom
+                 + utf8("推广计划名称,推广组名称,关键词,匹配方式,出价,访问URL,移动访问URL\r\n手机,手机,手机 "
+                        "价格,短语,2,,\r\n"));
 }
 
 void TestExportProfiles::workbookGoesOnInANewSheetPastExcelsRows()
@@ -442,8 +476,10 @@ void TestExportProfiles::splitFilesAreNamed_data()
                               << QStringList{"/d/a_001.txt", "/d/a_002.txt", "/d/a_003.txt"};
     QTest::newRow("exactly full") << "/d/a.csv" << 5LL << 10LL << QStringList{"/d/a_001.csv", "/d/a_002.csv"};
     QTest::newRow("fewer than one file") << "/d/a.xlsx" << 100LL << 3LL << QStringList{"/d/a_001.xlsx"};
-    QTest::newRow("no extension") << "/d.x/list" << 1LL << 2LL << QStringList{"/d.x/list_001", "/d.x/list_002"};
-    QTest::newRow("only the last dot") << "/d/a.b.c" << 2LL << 3LL << QStringList{"/d/a.b_001.c", "/d/a.b_002.c"};
+    QTest::newRow("no extension") << "/d.x/list" << 1LL << 2LL
+                                  << QStringList{"/d.x/list_001", "/d.x/list_002"};
+    QTest::newRow("only the last dot")
+        << "/d/a.b.c" << 2LL << 3LL << QStringList{"/d/a.b_001.c", "/d/a.b_002.c"};
 }
 
 void TestExportProfiles::splitFilesAreNamed()
@@ -467,9 +503,12 @@ void TestExportProfiles::splitExportRepeatsTheHeaderInEveryFile_data()
     QTest::addColumn<ExportProfile>("profile");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("header");
-    QTest::newRow("txt") << profileOf(ExportFormat::Txt, TextEncoding::Utf8) << "a.txt" << "";
-    QTest::newRow("csv") << profileOf(ExportFormat::Csv, TextEncoding::Utf8) << "a.csv" << "关键词\r\n";
-    QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx, TextEncoding::Utf8) << "a.xlsx" << "关键词\n";
+    QTest::newRow("txt") << profileOf(ExportFormat::Txt, TextEncoding::Utf8) << "a.txt"
+                         << "";
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv, TextEncoding::Utf8) << "a.csv"
+                         << "关键词\r\n";
+    QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx, TextEncoding::Utf8) << "a.xlsx"
+                          << "关键词\n";
     QTest::newRow("microsoft, its version row in each")
         << profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8) << "a.csv"
         << kMsAdsHeader + "Format Version,,,,,,,,,,,,,,6.0,,,,,,\r\n";
@@ -524,7 +563,8 @@ void TestExportProfiles::deviceFailuresStopTheTextWithTheirReason()
         DelimitedText text(device, ExportFormat::Csv, TextEncoding::Utf8, LineEnd::CrLf);
         bool written = text.begin(table.headerRows());
         for (int i = 0; i < 20000 && written; ++i)
-            table.rowsOf(QStringLiteral("手机, %1").arg(i), [&](const TableRow &row) { written = written && text.row(row); });
+            table.rowsOf(QStringLiteral("手机, %1").arg(i),
+                         [&](const TableRow &row) { written = written && text.row(row); });
         return std::pair(written && text.end(), text.errorString());
     };
     QBuffer whole;
@@ -549,10 +589,13 @@ void TestExportProfiles::failedExportLeavesTheOldFileAlone_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     for (const char *name : {"a.txt", "a.csv", "a.xlsx"}) {
-        QTest::addRow("%s, file larger than the process may write", name) << name << "size limit" << "File too large";
-        QTest::addRow("%s, folder does not exist", name) << name << "missing folder" << "No such file or directory";
+        QTest::addRow("%s, file larger than the process may write", name) << name << "size limit"
+                                                                          << "File too large";
+        QTest::addRow("%s, folder does not exist", name) << name << "missing folder"
+                                                         << "No such file or directory";
         QTest::addRow("%s, read-only disk (root only)", name)
-            << name << "read-only disk" << (QString(name).endsWith("xlsx") ? "Read-only file system" : "not writable");
+            << name << "read-only disk"
+            << (QString(name).endsWith("xlsx") ? "Read-only file system" : "not writable");
     }
 }
 
@@ -572,9 +615,10 @@ void TestExportProfiles::failedExportLeavesTheOldFileAlone()
     if (disk)
         QVERIFY(disk->makeReadOnly());
     const QStringList before = entriesOf(folder);
-    const ExportProfile profile =
-        profileOf(name.endsWith("txt") ? ExportFormat::Txt : name.endsWith("csv") ? ExportFormat::Csv : ExportFormat::Xlsx,
-                  TextEncoding::Utf8);
+    const ExportProfile profile = profileOf(name.endsWith("txt")   ? ExportFormat::Txt
+                                            : name.endsWith("csv") ? ExportFormat::Csv
+                                                                   : ExportFormat::Xlsx,
+                                            TextEncoding::Utf8);
     std::optional<FileSizeLimit> limit;
     if (fault == "size limit")
         QVERIFY(limit.emplace(1024).applied());
@@ -595,7 +639,8 @@ void TestExportProfiles::streamedRunsWriteWhatTheListExportWrites_data()
     QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx, TextEncoding::Utf8) << "r.xlsx";
     QTest::newRow("utf-16 text") << profileOf(ExportFormat::Txt, TextEncoding::Utf16LeBom) << "r.txt";
     QTest::newRow("google editor, two types")
-        << profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8, {MatchType::Broad, MatchType::Exact}) << "r.csv";
+        << profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8, {MatchType::Broad, MatchType::Exact})
+        << "r.csv";
     ExportProfile split = profileOf(ExportFormat::Csv, TextEncoding::Utf8);
     split.split = 7;
     QTest::newRow("csv in files of 7") << split << "r.csv";
@@ -609,13 +654,15 @@ void TestExportProfiles::streamedRunsWriteWhatTheListExportWrites()
 {
     QFETCH(ExportProfile, profile);
     QFETCH(QString, name);
-    const RunPhrases run{.mainKeyword = "手机", .keywords = {"a", "价格", "c d", "e,f", "g", "h", "😀", "j"},
+    const RunPhrases run{.mainKeyword = "手机",
+                         .keywords = {"a", "价格", "c d", "e,f", "g", "h", "😀", "j"},
                          .wordsPerPhrase = 2};
     PhraseGenerator numbered(run.mainKeyword, run.keywords, 2);
     const QString list = numbered.buildAll();
     QTemporaryDir listDir;
     QTemporaryDir runDir;
-    QCOMPARE(saveListExport(listDir.filePath(name), list, profile, run.mainKeyword).outcome, SaveResult::Saved);
+    QCOMPARE(saveListExport(listDir.filePath(name), list, profile, run.mainKeyword).outcome,
+             SaveResult::Saved);
 
     const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, runDir.filePath(name));
     QVERIFY(sink->open());
@@ -654,7 +701,8 @@ void TestExportProfiles::takenBackRunsLeaveNoFile()
     QCOMPARE(entriesOf(dir.path()), QStringList{name});
 
     int pieces = 0;
-    const ExportResult stopped = writeRunExport(run, profile, path, [&](qint64, qint64) { return ++pieces < 1; });
+    const ExportResult stopped =
+        writeRunExport(run, profile, path, [&](qint64, qint64) { return ++pieces < 1; });
     QVERIFY(stopped.cancelled);
     QCOMPARE(readFile(path), QByteArray("old"));
     QCOMPARE(entriesOf(dir.path()), QStringList{name});

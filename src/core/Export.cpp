@@ -49,9 +49,9 @@ bool hasNothingToExport(QStringView listText)
     return !lines.contains(u'\n') && phraseOf(lines).isEmpty();
 }
 
-QString proposedExportName(const QLocale &locale, const QDate &date)
+QString proposedExportName(const QLocale &locale, const QDate &date, const QString &extension)
 {
-    return locale.toString(date, QLocale::ShortFormat).remove(u'/') + QStringLiteral(".txt");
+    return locale.toString(date, QLocale::ShortFormat).remove(u'/') + u'.' + extension;
 }
 
 QByteArray systemEncodingName()

@@ -35,8 +35,10 @@ qint64 exportPhraseCount(QStringView listText);
 // True when the export text of the list is empty: one line at most, with no phrase.
 bool hasNothingToExport(QStringView listText);
 
-// The date as the locale's short format writes it, every "/" removed, then ".txt".
-QString proposedExportName(const QLocale &locale, const QDate &date);
+// The date as the locale's short format writes it, every "/" removed, then ".txt" or the
+// extension given.
+QString proposedExportName(const QLocale &locale, const QDate &date,
+                           const QString &extension = QStringLiteral("txt"));
 
 // The narrow encoding of this system: the locale's code set (UTF-8, GBK, GB18030 ...).
 QByteArray systemEncodingName();

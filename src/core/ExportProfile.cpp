@@ -245,8 +245,8 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
 {
     for (MatchType type : profile.match)
         m_types.append(type);
-    const bool bulk = profile.format == ExportFormat::GoogleEditor || profile.format == ExportFormat::MsAdsBulk
-                      || profile.format == ExportFormat::CnBulk;
+    const bool bulk = profile.format == ExportFormat::GoogleEditor
+                      || profile.format == ExportFormat::MsAdsBulk || profile.format == ExportFormat::CnBulk;
     if (m_types.isEmpty())
         m_types.append(bulk ? std::optional(MatchType::Broad) : std::nullopt);
     const qint64 rows = (Checked(phraseCount) * Checked(m_types.size())).value().value_or(phraseCount);
@@ -379,7 +379,8 @@ QStringView KeywordTable::adGroupOfNextRow()
 {
     if (m_perAdGroup > 0 && m_rowsWritten % m_perAdGroup == 0) {
         const qint64 group = m_rowsWritten / m_perAdGroup + 1;
-        m_adGroup = m_adGroupBase + u'_' + QStringLiteral("%1").arg(group, m_groupDigits, 10, QLatin1Char('0'));
+        m_adGroup =
+            m_adGroupBase + u'_' + QStringLiteral("%1").arg(group, m_groupDigits, 10, QLatin1Char('0'));
     }
     return m_adGroup;
 }

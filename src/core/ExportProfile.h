@@ -15,10 +15,9 @@ namespace tarvique {
 // txt | csv | tsv | xlsx | google-editor | msads-bulk | cn-bulk.
 enum class ExportFormat { Txt, Csv, Tsv, Xlsx, GoogleEditor, MsAdsBulk, CnBulk };
 
-inline constexpr ExportFormat kExportFormats[] = {ExportFormat::Txt,          ExportFormat::Csv,
-                                                  ExportFormat::Tsv,          ExportFormat::Xlsx,
-                                                  ExportFormat::GoogleEditor, ExportFormat::MsAdsBulk,
-                                                  ExportFormat::CnBulk};
+inline constexpr ExportFormat kExportFormats[] = {
+    ExportFormat::Txt,          ExportFormat::Csv,       ExportFormat::Tsv,   ExportFormat::Xlsx,
+    ExportFormat::GoogleEditor, ExportFormat::MsAdsBulk, ExportFormat::CnBulk};
 
 // Keyword match types, in the order their rows are written: broad | phrase | exact.
 enum class MatchType { Broad, Phrase, Exact };

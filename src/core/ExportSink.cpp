@@ -39,8 +39,9 @@ QString unencodablePart(const RunPhrases &run, const ExportProfile &profile, con
 }
 
 ExportSink::ExportSink(const RunPhrases &run, const ExportProfile &profile, const QString &path)
-    : m_phrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, 1,
-                {.numbered = false, .separator = QStringLiteral("\n"), .join = run.join, .custom = run.custom}),
+    : m_phrases(
+        run.mainKeyword, run.keywords, run.wordsPerPhrase, 1,
+        {.numbered = false, .separator = QStringLiteral("\n"), .join = run.join, .custom = run.custom}),
       m_writer(path, profile, run.mainKeyword, m_phrases.total())
 {
 }
@@ -68,16 +69,16 @@ bool ExportSink::takeBack(qint64)
 std::unique_ptr<RunExportSink> makeRunExportSink(const RunPhrases &run, const ExportProfile &profile,
                                                  const QString &path)
 {
-    const bool plainLines = profile.format == ExportFormat::Txt && profile.match.isEmpty() && profile.split == 0
-                            && encodesPieceByPiece(profile.encoding);
+    const bool plainLines = profile.format == ExportFormat::Txt && profile.match.isEmpty()
+                            && profile.split == 0 && encodesPieceByPiece(profile.encoding);
     if (!plainLines)
         return std::make_unique<ExportSink>(run, profile, path);
     const QString lineEnd = profile.eol == LineEnd::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QByteArray codec = codecOf(profile.encoding);
-    return std::make_unique<FileSink>(
-        path, codec,
-        exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, codec, run.join, run.custom, lineEnd),
-        byteOrderMarkOf(profile.encoding), lineEnd);
+    return std::make_unique<FileSink>(path, codec,
+                                      exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, codec,
+                                                    run.join, run.custom, lineEnd),
+                                      byteOrderMarkOf(profile.encoding), lineEnd);
 }
 
 ExportResult writeRunExport(const RunPhrases &run, const ExportProfile &profile, const QString &path,

@@ -68,6 +68,6 @@ std::unique_ptr<RunExportSink> makeRunExportSink(const RunPhrases &run, const Ex
 // The same by hand: makeRunExportSink(), open(), takeNext(n) until produced() == total(),
 // finish(); takeBack() after a failure or to stop.
 ExportResult writeRunExport(const RunPhrases &run, const ExportProfile &profile, const QString &path,
-                               const std::function<bool(qint64 produced, qint64 total)> &goOn = {});
+                            const std::function<bool(qint64 produced, qint64 total)> &goOn = {});
 
 } // namespace tarvique

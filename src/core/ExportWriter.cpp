@@ -2,6 +2,8 @@
 
 #include "core/XlsxFile.h"
 
+#include <QBuffer>
+
 namespace tarvique {
 
 namespace {
@@ -233,11 +235,38 @@ bool fitsEncoding(const QString &path, QStringView listText, const ExportProfile
     for (const QString &text : {profile.campaign, profile.adgroup, profile.bid, profile.url})
         fixed += u'\n' + text;
     const QByteArray codec = codecOf(profile.encoding);
-    return firstUnencodableLine(fixed, codec) < 0
-           && firstUnencodableLine(listText.toString(), codec) < 0;
+    return firstUnencodableLine(fixed, codec) < 0 && firstUnencodableLine(listText.toString(), codec) < 0;
 }
 
 } // namespace
+
+QString firstRowPreview(const ExportProfile &profile, const QString &mainKeyword, const QString &phrase)
+{
+    KeywordTable table(profile, mainKeyword, 1);
+    QString line;
+    table.rowsOf(phrase, [&](const TableRow &row) {
+        if (!line.isNull())
+            return;
+        if (writesWorkbook(profile.format, {})) {
+            line = QStringLiteral("");
+            for (int i = 0; i < row.count; ++i)
+                line += (i > 0 ? QStringLiteral(" | ") : QString()) + row.fields[size_t(i)];
+            return;
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        DelimitedText text(buffer, profile.format, TextEncoding::Utf8, LineEnd::Lf);
+        text.row(row);
+        text.end();
+        line = QString::fromUtf8(buffer.data()).chopped(1);
+    });
+    return line;
+}
+
+TextEncoding fallbackEncoding(ExportFormat format)
+{
+    return defaultEncodingFor(format) == TextEncoding::Utf8Bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
+}
 
 ExportResult saveListExport(const QString &path, QStringView listText, const ExportProfile &profile,
                             const QString &mainKeyword)
@@ -246,7 +275,8 @@ ExportResult saveListExport(const QString &path, QStringView listText, const Exp
         return {SaveResult::Unencodable, {}, path, 0};
     ExportWriter writer(path, profile, mainKeyword, exportPhraseCount(listText));
     bool written = writer.begin();
-    forEachExportPhrase(listText, [&](QStringView phrase, bool) { written = written && writer.writePhrase(phrase); });
+    forEachExportPhrase(listText,
+                        [&](QStringView phrase, bool) { written = written && writer.writePhrase(phrase); });
     if (written)
         writer.finish();
     return writer.result();

@@ -103,6 +103,14 @@ private:
     ExportResult m_result;
 };
 
+// The first row an export writes for a phrase, headers aside, as one line: text formats as
+// their file holds it (without BOM and line end), workbook cells (xlsx, cn-bulk) joined by " | ".
+QString firstRowPreview(const ExportProfile &profile, const QString &mainKeyword, const QString &phrase);
+
+// The encoding offered when the chosen one cannot hold the text: UTF-8, with the BOM for the
+// formats Excel reads.
+TextEncoding fallbackEncoding(ExportFormat format);
+
 // The export of a keyword list (its phrases without numbers) in a profile. With a split,
 // text the encoding cannot hold is found before any file is written.
 ExportResult saveListExport(const QString &path, QStringView listText, const ExportProfile &profile,

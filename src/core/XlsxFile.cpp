@@ -53,7 +53,8 @@ bool XlsxFile::begin(const QList<QStringList> &headerRows)
     m_temporary.close();
     m_temporaryName = QFile::encodeName(m_temporary.fileName());
     m_folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
-    lxw_workbook_options options{.constant_memory = LXW_TRUE, .tmpdir = m_folder.data(), .use_zip64 = m_zip64};
+    lxw_workbook_options options{
+        .constant_memory = LXW_TRUE, .tmpdir = m_folder.data(), .use_zip64 = m_zip64};
     m_workbook = workbook_new_opt(m_temporaryName.constData(), &options);
     if (!m_workbook)
         return failWith(QStringLiteral("内存不足，无法创建工作簿"));
@@ -95,7 +96,8 @@ bool XlsxFile::writeRow(const QStringView *fields, int count, lxw_format *format
         if (field.size() > kMaxCellCharacters)
             return failWith(QStringLiteral("单元格超过 Excel 的 32,767 个字符"));
         m_cell = field.toUtf8();
-        const lxw_error error = worksheet_write_string(m_sheet, m_row, lxw_col_t(column), m_cell.constData(), format);
+        const lxw_error error =
+            worksheet_write_string(m_sheet, m_row, lxw_col_t(column), m_cell.constData(), format);
         if (error != LXW_NO_ERROR)
             return failWith(error);
     }

@@ -1,0 +1,180 @@
+#include "ExportForm.h"
+
+#include "core/ExportWriter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+using namespace tarvique;
+
+namespace {
+
+QComboBox *comboNamed(const QString &name)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(name);
+    return combo;
+}
+
+QSpinBox *countBox(const QString &name)
+{
+    auto *box = new QSpinBox;
+    box->setObjectName(name);
+    box->setRange(0, int(kMaxSplit));
+    box->setSpecialValueText(QStringLiteral("不限"));
+    box->setGroupSeparatorShown(true);
+    return box;
+}
+
+QLineEdit *textBox(const QString &name, const QString &placeholder)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(name);
+    box->setPlaceholderText(placeholder);
+    return box;
+}
+
+template <typename Enum>
+void selectData(QComboBox *combo, Enum value)
+{
+    combo->setCurrentIndex(combo->findData(int(value)));
+}
+
+template <typename Enum>
+Enum dataOf(const QComboBox *combo)
+{
+    return Enum(combo->currentData().toInt());
+}
+
+} // namespace
+
+ExportForm::ExportForm(const ExportProfile &profile, const QString &mainKeyword, const QString &firstPhrase,
+                       QWidget *parent)
+    : QWidget(parent),
+      m_mainKeyword(mainKeyword),
+      m_phrase(firstPhrase.isEmpty() ? QStringLiteral("手机 价格") : firstPhrase)
+{
+    setObjectName(QStringLiteral("exportForm"));
+    addFields();
+    showProfile(profile);
+    connect(m_format, &QComboBox::activated, this, &ExportForm::takeFormat);
+    for (QComboBox *combo : {m_format, m_encoding, m_eol, m_platform})
+        connect(combo, &QComboBox::currentIndexChanged, this, &ExportForm::showPreview);
+    for (QCheckBox *box : m_match)
+        connect(box, &QCheckBox::toggled, this, &ExportForm::showPreview);
+    for (QLineEdit *box : {m_campaign, m_adgroup, m_bid, m_url})
+        connect(box, &QLineEdit::textChanged, this, &ExportForm::showPreview);
+    showPreview();
+}
+
+void ExportForm::addFields()
+{
+    m_format = comboNamed(QStringLiteral("exportFormat"));
+    for (ExportFormat format : kExportFormats)
+        m_format->addItem(exportFormatTitle(format), int(format));
+    m_encoding = comboNamed(QStringLiteral("exportEncoding"));
+    for (TextEncoding encoding : kTextEncodings)
+        m_encoding->addItem(textEncodingTitle(encoding), int(encoding));
+    m_eol = comboNamed(QStringLiteral("exportEol"));
+    m_eol->addItem(QStringLiteral("CR LF"), int(LineEnd::CrLf));
+    m_eol->addItem(QStringLiteral("LF"), int(LineEnd::Lf));
+    m_platform = comboNamed(QStringLiteral("exportPlatform"));
+    for (BulkPlatform platform : kBulkPlatforms)
+        m_platform->addItem(bulkPlatformTitle(platform), int(platform));
+    m_split = countBox(QStringLiteral("exportSplit"));
+    m_perAdgroup = countBox(QStringLiteral("exportPerAdgroup"));
+    auto *matchRow = new QHBoxLayout;
+    const std::pair<const char16_t *, const char16_t *> matchBoxes[] = {
+        {u"广泛", u"matchBroad"}, {u"短语 \"kw\"", u"matchPhrase"}, {u"精确 [kw]", u"matchExact"}};
+    for (const auto &[text, name] : matchBoxes) {
+        auto *box = new QCheckBox(QString::fromUtf16(text));
+        box->setObjectName(QString::fromUtf16(name));
+        m_match.append(box);
+        matchRow->addWidget(box);
+    }
+    matchRow->addStretch();
+    const QString fromMain = QStringLiteral("默认：主关键词");
+    m_campaign = textBox(QStringLiteral("exportCampaign"), fromMain);
+    m_adgroup = textBox(QStringLiteral("exportAdgroup"), fromMain);
+    m_bid = textBox(QStringLiteral("exportBid"), QStringLiteral("留空"));
+    m_url = textBox(QStringLiteral("exportUrl"), QStringLiteral("留空"));
+    m_preview = new QLabel;
+    m_preview->setObjectName(QStringLiteral("exportPreview"));
+    m_preview->setTextFormat(Qt::PlainText);
+
+    auto *grid = new QGridLayout(this);
+    const auto addPair = [grid](int row, int column, const QString &label, QWidget *field) {
+        grid->addWidget(new QLabel(label), row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+    };
+    addPair(0, 0, QStringLiteral("格式"), m_format);
+    addPair(0, 1, QStringLiteral("平台"), m_platform);
+    addPair(1, 0, QStringLiteral("编码"), m_encoding);
+    addPair(1, 1, QStringLiteral("换行"), m_eol);
+    addPair(2, 0, QStringLiteral("每文件行数"), m_split);
+    addPair(2, 1, QStringLiteral("每单元行数"), m_perAdgroup);
+    grid->addWidget(new QLabel(QStringLiteral("匹配方式")), 3, 0);
+    grid->addLayout(matchRow, 3, 1, 1, 3);
+    addPair(4, 0, QStringLiteral("推广计划"), m_campaign);
+    addPair(4, 1, QStringLiteral("推广单元"), m_adgroup);
+    addPair(5, 0, QStringLiteral("出价"), m_bid);
+    addPair(5, 1, QStringLiteral("访问URL"), m_url);
+    grid->addWidget(m_preview, 6, 0, 1, 4);
+    grid->setRowStretch(7, 1);
+}
+
+void ExportForm::showProfile(const ExportProfile &profile)
+{
+    selectData(m_format, profile.format);
+    selectData(m_encoding, profile.encoding);
+    selectData(m_eol, profile.eol);
+    selectData(m_platform, profile.platform);
+    m_split->setValue(int(profile.split));
+    m_perAdgroup->setValue(int(profile.perAdgroup));
+    for (qsizetype i = 0; i < m_match.size(); ++i)
+        m_match[i]->setChecked(profile.match.contains(MatchType(i)));
+    m_campaign->setText(profile.campaign);
+    m_adgroup->setText(profile.adgroup);
+    m_bid->setText(profile.bid);
+    m_url->setText(profile.url);
+}
+
+// A format chosen by the user brings its own encoding: Excel reads CSV only with the BOM.
+void ExportForm::takeFormat()
+{
+    selectData(m_encoding, defaultEncodingFor(dataOf<ExportFormat>(m_format)));
+    showPreview();
+}
+
+ExportProfile ExportForm::profile() const
+{
+    ExportProfile profile;
+    profile.format = dataOf<ExportFormat>(m_format);
+    profile.encoding = dataOf<TextEncoding>(m_encoding);
+    profile.eol = dataOf<LineEnd>(m_eol);
+    profile.platform = dataOf<BulkPlatform>(m_platform);
+    profile.split = m_split->value();
+    profile.perAdgroup = m_perAdgroup->value();
+    for (qsizetype i = 0; i < m_match.size(); ++i) {
+        if (m_match[i]->isChecked())
+            profile.match.append(MatchType(i));
+    }
+    profile.campaign = m_campaign->text();
+    profile.adgroup = m_adgroup->text();
+    profile.bid = m_bid->text();
+    profile.url = m_url->text();
+    return profile;
+}
+
+void ExportForm::showPreview()
+{
+    const ExportProfile chosen = profile();
+    m_encoding->setEnabled(chosen.format != ExportFormat::Xlsx);
+    m_platform->setEnabled(chosen.format == ExportFormat::CnBulk);
+    m_preview->setText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
+}

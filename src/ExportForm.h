@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/ExportProfile.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+// The export profile's fields, with a preview of the first row the chosen format writes:
+// the tab 导出 of the options dialog and the body of 导出为….
+class ExportForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The preview shows the first phrase given, or an example.
+    ExportForm(const tarvique::ExportProfile &profile, const QString &mainKeyword, const QString &firstPhrase,
+               QWidget *parent = nullptr);
+
+    tarvique::ExportProfile profile() const;
+
+private:
+    void addFields();
+    void showProfile(const tarvique::ExportProfile &profile);
+    void takeFormat();
+    void showPreview();
+
+    QString m_mainKeyword;
+    QString m_phrase;
+    QComboBox *m_format;
+    QComboBox *m_encoding;
+    QComboBox *m_eol;
+    QComboBox *m_platform;
+    QSpinBox *m_split;
+    QSpinBox *m_perAdgroup;
+    QList<QCheckBox *> m_match;
+    QLineEdit *m_campaign;
+    QLineEdit *m_adgroup;
+    QLineEdit *m_bid;
+    QLineEdit *m_url;
+    QLabel *m_preview;
+};

@@ -1,0 +1,303 @@
+#include "CodeSet.h"
+#include "DialogScript.h"
+#include "Files.h"
+#include "Menus.h"
+#include "PhraseOracle.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "WindowFixture.h"
+#include "Workbook.h"
+#include "core/Export.h"
+#include "core/ExportWriter.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarvique;
+using namespace testsupport;
+
+Q_DECLARE_METATYPE(ExportProfile)
+
+namespace {
+
+ExportProfile profileOf(ExportFormat format, qint64 split = 0)
+{
+    ExportProfile profile;
+    profile.format = format;
+    profile.encoding = defaultEncodingFor(format);
+    profile.split = split;
+    return profile;
+}
+
+// What a file holds: its bytes, or for a workbook its rows.
+QByteArray contentOf(const QString &path)
+{
+    if (!path.endsWith(".xlsx"))
+        return readFile(path);
+    QByteArray rows;
+    for (const Sheet &sheet : readWorkbook(path).sheets) {
+        for (const QStringList &row : sheet.rows)
+            rows += row.join(u'|').toUtf8() + '\n';
+    }
+    return rows;
+}
+
+// Chooses the format in a dialog holding the export fields, then accepts it.
+DialogScript::Answer chooseFormat(ExportFormat format)
+{
+    return [format](QWidget *dialog) {
+        auto *formats = dialog->findChild<QComboBox *>("exportFormat");
+        auto *encodings = dialog->findChild<QComboBox *>("exportEncoding");
+        formats->setCurrentIndex(formats->findData(int(format)));
+        encodings->setCurrentIndex(encodings->findData(int(defaultEncodingFor(format))));
+        static_cast<QDialog *>(dialog)->accept();
+    };
+}
+
+} // namespace
+
+// Export profiles in the window: the save dialog of each format, the one question before a
+// split replaces files, 导出为…, the tab 导出, and streamed runs in the profile.
+class TestExportProfilesFlow : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { prepareProcess(); }
+
+private slots:
+    void initTestCase() { prepareApplication(); }
+    void init();
+    void cleanup() { m_window.close(); }
+
+    void saveDialogOffersTheFormatsFilter_data();
+    void saveDialogOffersTheFormatsFilter();
+    void splitAsksOnceBeforeReplacingFiles_data();
+    void splitAsksOnceBeforeReplacingFiles();
+    void splitFailureNamesTheFileAndTheFilesWritten();
+    void exportAsLeavesTheKeptProfileAlone();
+    void exportTabKeepsTheProfileAndPreviewsTheFirstRow();
+    void streamedRunsWriteInTheProfile_data();
+    void streamedRunsWriteInTheProfile();
+
+private:
+    CodeSet m_utf8{"C.UTF-8"}; // the system encoding of the default profile
+    WindowFixture m_window;
+};
+
+// Every case starts from the default profile.
+void TestExportProfilesFlow::init()
+{
+    QFile::remove(SettingsFile().path());
+    QVERIFY(m_window.open());
+    QVERIFY(m_utf8.switched());
+}
+
+void TestExportProfilesFlow::saveDialogOffersTheFormatsFilter_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("txt, today's dialog") << ExportProfile() << QStringList{"*.* (*)"} << "txt"
+                                         << "a.txt" << QByteArray("a x\r\na y\r\n");
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv) << QStringList{"CSV 文件 (*.csv)"} << "csv"
+                         << "a.csv"
+                         << QByteArray("\xEF\xBB\xBF") + QString("关键词\r\na x\r\na y\r\n").toUtf8();
+    QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx) << QStringList{"Excel 工作簿 (*.xlsx)"} << "xlsx"
+                          << "a.xlsx" << QString("关键词\na x\na y\n").toUtf8();
+    QTest::newRow("bulk sheet, either")
+        << profileOf(ExportFormat::CnBulk) << QStringList{"Excel 工作簿 (*.xlsx)", "CSV 文件 (*.csv)"}
+        << "xlsx"
+        << "a.xlsx"
+        << QString("推广计划名称|推广单元名称|关键词名称|匹配模式|出价|访问URL|移动访问URL\n"
+                   "a|a|a x|智能\na|a|a y|智能\n")
+               .toUtf8();
+}
+
+void TestExportProfilesFlow::saveDialogOffersTheFormatsFilter()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(QStringList, filters);
+    QFETCH(QString, extension);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    m_window->setExportProfile(profile);
+    m_window.enterKeywords("a", {"x", "y"});
+    QVERIFY(m_window.clickButtons("1"));
+    QTemporaryDir dir;
+    QString proposed;
+    DialogScript script;
+    script.then(DialogScript::saveAs(dir.filePath(name), &proposed));
+    QVERIFY(m_window.exportWith(script));
+    QCOMPARE(m_window->sd->nameFilters(), filters);
+    QCOMPARE(proposed, proposedExportName(QLocale::system(), QDate::currentDate(), extension));
+    QCOMPARE(contentOf(dir.filePath(name)), content);
+    QCOMPARE(entriesOf(dir.path()), QStringList{name});
+}
+
+void TestExportProfilesFlow::splitAsksOnceBeforeReplacingFiles_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("OK replaces") << "ok" << true;
+    QTest::newRow("Cancel keeps every file") << "cancel" << false;
+    QTest::newRow("Esc keeps every file") << "escape" << false;
+}
+
+void TestExportProfilesFlow::splitAsksOnceBeforeReplacingFiles()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
+    ExportProfile profile;
+    profile.split = 2;
+    profile.encoding = TextEncoding::Utf8;
+    m_window->setExportProfile(profile);
+    m_window->Memo1->setPlainText(numberedLines(numberedKeywords("p", 23), 1, "\n")); // p0 to p22: 12 files
+    QTemporaryDir dir;
+    for (const char *name : {"a_002.txt", "a_005.txt", "a_012.txt"})
+        QVERIFY(writeFile(dir.filePath(name), "old"));
+
+    MessageSeen seen;
+    DialogScript script;
+    script.then(DialogScript::saveAs(dir.filePath("a.txt"))).then(DialogScript::answerNamed(answer, &seen));
+    QVERIFY(m_window.exportWith(script));
+    QCOMPARE(seen.text, QString("将写入 12 个文件，其中 3 个已存在，是否覆盖？"));
+    QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(entriesOf(dir.path()).size(), replaced ? 12 : 3);
+    QCOMPARE(readFile(dir.filePath("a_012.txt")), replaced ? QByteArray("p22\r\n") : QByteArray("old"));
+    QCOMPARE(readFile(dir.filePath("a_002.txt")), replaced ? QByteArray("p2\r\np3\r\n") : QByteArray("old"));
+}
+
+void TestExportProfilesFlow::splitFailureNamesTheFileAndTheFilesWritten()
+{
+    ExportProfile profile = profileOf(ExportFormat::Xlsx, 1);
+    m_window->setExportProfile(profile);
+    m_window->Memo1->setPlainText(numberedLines(numberedKeywords("p", 8), 1, "\n"));
+    QTemporaryDir dir;
+    const QString failing = dir.filePath("a_006.xlsx");
+    QVERIFY(QDir().mkdir(failing));
+
+    MessageSeen question;
+    MessageSeen failure;
+    DialogScript script;
+    script.then(DialogScript::saveAs(dir.filePath("a.xlsx")))
+        .then(DialogScript::press(QMessageBox::Ok, &question))
+        .then(DialogScript::press(QMessageBox::Ok, &failure));
+    QVERIFY(m_window.exportWith(script));
+    QCOMPARE(question.text, QString("将写入 8 个文件，其中 1 个已存在，是否覆盖？"));
+    QCOMPARE(failure.icon, QMessageBox::Warning);
+    QVERIFY2(failure.text.startsWith("已写入 5 个文件；第 6 个文件 " + failing + " 保存失败：\n"),
+             qPrintable(failure.text));
+    QVERIFY(!failure.text.section(u'\n', 1).isEmpty());
+    QCOMPARE(entriesOf(dir.path()), QStringList({"a_001.xlsx", "a_002.xlsx", "a_003.xlsx", "a_004.xlsx",
+                                                 "a_005.xlsx", "a_006.xlsx"}));
+    QCOMPARE(readWorkbook(dir.filePath("a_005.xlsx")).sheets.value(0).rows,
+             QList<QStringList>({{"关键词"}, {"p4"}}));
+}
+
+void TestExportProfilesFlow::exportAsLeavesTheKeptProfileAlone()
+{
+    m_window.enterKeywords("a", {"x", "y"});
+    QVERIFY(m_window.clickButtons("1"));
+    QTemporaryDir dir;
+    QString proposed;
+    DialogScript script;
+    script.then(chooseFormat(ExportFormat::Csv))
+        .then(DialogScript::saveAs(dir.filePath("as.csv"), &proposed));
+    menuAction(m_window->optionsButton->menu(), "导出为…")->trigger();
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(proposed, proposedExportName(QLocale::system(), QDate::currentDate(), "csv"));
+    QCOMPARE(readFile(dir.filePath("as.csv")),
+             QByteArray("\xEF\xBB\xBF") + QString("关键词\r\na x\r\na y\r\n").toUtf8());
+    QCOMPARE(m_window->exportProfile(), ExportProfile());
+    QCOMPARE(SettingsFile().exportProfile(), ExportProfile());
+
+    // The next export is the kept one's, with today's dialog.
+    DialogScript plain;
+    plain.then(DialogScript::saveAs(dir.filePath("plain.txt"), &proposed));
+    QVERIFY(m_window.exportWith(plain));
+    QCOMPARE(m_window->sd->nameFilters(), QStringList{"*.* (*)"});
+    QCOMPARE(readFile(dir.filePath("plain.txt")), QByteArray("a x\r\na y\r\n"));
+}
+
+void TestExportProfilesFlow::exportTabKeepsTheProfileAndPreviewsTheFirstRow()
+{
+    m_window.enterKeywords("手机", {"价格,低"});
+    QString preview;
+    DialogScript script;
+    script.then([&preview](QWidget *dialog) {
+        auto *tabs = dialog->findChild<QTabWidget *>();
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i)
+            titles.append(tabs->tabText(i));
+        if (titles != QStringList({"组合", "导出"}))
+            return;
+        auto *formats = dialog->findChild<QComboBox *>("exportFormat");
+        formats->setCurrentIndex(formats->findData(int(ExportFormat::GoogleEditor)));
+        dialog->findChild<QSpinBox *>("exportSplit")->setValue(20000);
+        preview = dialog->findChild<QLabel *>("exportPreview")->text();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    m_window->openOptions();
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(preview, QString("首行预览：手机,手机,\"手机 价格,低\",Broad"));
+    ExportProfile expected;
+    expected.format = ExportFormat::GoogleEditor;
+    expected.split = 20000;
+    QCOMPARE(m_window->exportProfile(), expected);
+    QCOMPARE(SettingsFile().exportProfile(), expected);
+}
+
+void TestExportProfilesFlow::streamedRunsWriteInTheProfile_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv) << "s.csv";
+    QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx) << "s.xlsx";
+    QTest::newRow("txt in files of 400") << profileOf(ExportFormat::Txt, 400) << "s.txt";
+    QTest::newRow("xlsx in files of 400") << profileOf(ExportFormat::Xlsx, 400) << "s.xlsx";
+}
+
+// Scheme three on 20 keywords (1,140 phrases) streamed to a file, against the export of the
+// same phrases from the list.
+void TestExportProfilesFlow::streamedRunsWriteInTheProfile()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(QString, name);
+    m_window->setExportProfile(profile);
+    m_window.enterKeywords("手机", numberedKeywords("价格", 20));
+    QTemporaryDir streamed;
+    m_window->setLargeRunThreshold(10);
+    {
+        DialogScript stream;
+        stream.then(DialogScript::press(QMessageBox::Save))
+            .then(DialogScript::saveAs(streamed.filePath(name)));
+        QVERIFY(m_window.clickButtons("3"));
+        QVERIFY2(stream.playedOut(), qPrintable(stream.report()));
+    }
+    QCOMPARE(m_window->Memo1->toPlainText(), QString());
+
+    m_window->setLargeRunThreshold(100000);
+    QVERIFY(m_window.clickButtons("3"));
+    QTemporaryDir exported;
+    DialogScript exportScript;
+    exportScript.then(DialogScript::saveAs(exported.filePath(name)));
+    QVERIFY(m_window.exportWith(exportScript));
+    const QStringList files = entriesOf(exported.path());
+    QCOMPARE(files.size(), profile.split > 0 ? 3 : 1);
+    QCOMPARE(entriesOf(streamed.path()), files);
+    for (const QString &file : files)
+        QCOMPARE(contentOf(streamed.filePath(file)), contentOf(exported.filePath(file)));
+}
+
+QTEST_MAIN(TestExportProfilesFlow)
+#include "tst_ExportProfilesFlow.moc"
