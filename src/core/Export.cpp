@@ -62,6 +62,11 @@ QByteArray systemEncodingName()
 
 qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
 {
+    // Nearly always everything fits: one pass over the whole text says so.
+    QStringEncoder whole = encoderFor(encoding);
+    const QByteArray wholeText = whole.encode(text + u'\n'); // encodes only when converted
+    if (!whole.hasError())
+        return -1;
     qsizetype lineNumber = 0;
     for (QStringView line : QStringView(text).tokenize(u'\n')) {
         QStringEncoder encoder = encoderFor(encoding);

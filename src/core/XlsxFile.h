@@ -2,6 +2,7 @@
 
 #include "core/ExportWriter.h"
 
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 struct lxw_workbook;
@@ -50,6 +51,7 @@ private:
     int m_sheets = 0;
     quint32 m_row = 0;
     QByteArray m_cell;
+    QStringEncoder m_utf8{QStringConverter::Utf8};
     SaveResult m_failure{SaveResult::Saved, {}};
 };
 
