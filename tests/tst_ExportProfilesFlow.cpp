@@ -15,6 +15,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -86,6 +89,8 @@ private slots:
     void exportTabKeepsTheProfileAndPreviewsTheFirstRow();
     void streamedRunsWriteInTheProfile_data();
     void streamedRunsWriteInTheProfile();
+    void cancelledStreamLeavesTheOldFile_data();
+    void cancelledStreamLeavesTheOldFile();
 
 private:
     CodeSet m_utf8{"C.UTF-8"}; // the system encoding of the default profile
@@ -297,6 +302,38 @@ void TestExportProfilesFlow::streamedRunsWriteInTheProfile()
     QCOMPARE(entriesOf(streamed.path()), files);
     for (const QString &file : files)
         QCOMPARE(contentOf(streamed.filePath(file)), contentOf(exported.filePath(file)));
+}
+
+void TestExportProfilesFlow::cancelledStreamLeavesTheOldFile_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv) << "s.csv";
+    QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx) << "s.xlsx";
+}
+
+// Scheme four on 40 keywords (91,390 phrases) cancelled once its first piece is written.
+void TestExportProfilesFlow::cancelledStreamLeavesTheOldFile()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(QString, name);
+    m_window->setExportProfile(profile);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(name), "old"));
+    m_window.enterKeywords("手机", numberedKeywords("价格", 40));
+    m_window->setLargeRunThreshold(10);
+    QSignalSpy progress(m_window->findChild<QProgressBar *>("runProgress"), &QProgressBar::valueChanged);
+    DialogScript stream;
+    stream.then(DialogScript::press(QMessageBox::Save))
+        .then(DialogScript::saveAs(dir.filePath(name)))
+        .then(DialogScript::press(QMessageBox::Ok));
+    QTest::mouseClick(m_window->bsSkinButton4, Qt::LeftButton);
+    QVERIFY2(stream.playedOut(), qPrintable(stream.report()));
+    QVERIFY(m_window->isRunning() && progress.wait(10000) && m_window->isRunning());
+    QTest::mouseClick(m_window->findChild<QPushButton *>("cancelRun"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return !m_window->isRunning(); }, 60000));
+    QCOMPARE(readFile(dir.filePath(name)), QByteArray("old"));
+    QCOMPARE(entriesOf(dir.path()), QStringList{name});
 }
 
 QTEST_MAIN(TestExportProfilesFlow)
