@@ -95,6 +95,8 @@ private:
     void showStatus(const QString &message);
     void keepSettingsWritten(bool written);
     void runScheme(int wordsPerPhrase);
+    void runOnKeywords(const QString &mainKeyword, tarvique::KeywordPool<char16_t> keywords, int wordsPerPhrase);
+    void holdKeywords(bool hold);
     void streamToFile(const tarvique::RunPhrases &run);
     bool fitsOnDisk(const QString &path, const tarvique::RunPhrases &run,
                     const tarvique::ExportProfile &profile);
