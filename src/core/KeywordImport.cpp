@@ -302,6 +302,37 @@ QString decodedPreview(QByteArrayView bytes, const QByteArray &encoding, int lin
     return linesOf(withPlainLineBreaks(text)).mid(0, lines).join(u'\n');
 }
 
+qsizetype PastedTable::columnCount() const
+{
+    qsizetype widest = 0;
+    for (const QStringList &row : rows)
+        widest = std::max(widest, row.size());
+    return widest;
+}
+
+QStringList PastedTable::keywords(bool everyCell) const
+{
+    QStringList keywords;
+    for (const QStringList &row : rows) {
+        for (const QString &cell : everyCell ? row : row.mid(0, 1)) {
+            QString keyword = singleLine(cell);
+            if (!isBlankKeyword(keyword))
+                keywords.append(std::move(keyword));
+        }
+    }
+    return keywords;
+}
+
+PastedTable pastedTable(QStringView text)
+{
+    PastedTable table;
+    DelimitedReader reader(text, u'\t');
+    QStringList cells;
+    while (reader.readRow(cells))
+        table.rows.append(cells);
+    return table;
+}
+
 DelimitedReader::DelimitedReader(QStringView text, QChar delimiter)
     : m_text(text),
       m_delimiter(delimiter)

@@ -92,6 +92,18 @@ QByteArray detectEncoding(QByteArrayView bytes);
 // for choosing the encoding.
 QString decodedPreview(QByteArrayView bytes, const QByteArray &encoding, int lines);
 
+// Cells copied from a spreadsheet: tab-separated rows as the clipboard holds them, cells
+// with line breaks or quotes in double quotes.
+struct PastedTable {
+    QList<QStringList> rows;
+
+    qsizetype columnCount() const;
+    // The first column's cells, or every cell row by row, as keyword lines: blank cells
+    // left out, a line break inside a cell a blank.
+    QStringList keywords(bool everyCell) const;
+};
+PastedTable pastedTable(QStringView text);
+
 // Delimited text as RFC 4180 reads it, row by row: fields in double quotes may hold the
 // delimiter, line breaks and doubled quotes; a quote inside an unquoted field is a quote.
 // Rows end at CR LF, LF or CR; a final line break ends the last row.
