@@ -1,7 +1,7 @@
 #include "Files.h"
+#include "Workbooks.h"
 #include "core/KeywordImport.h"
 
-#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <QBuffer>
@@ -34,37 +34,6 @@ QByteArray withBom(const QString &text, QStringConverter::Encoding encoding)
 {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
     return encoder.encode(text);
-}
-
-// A cell of a sheet as the test writes it: text or a number.
-using Cell = std::variant<QString, double>;
-using Sheet = QList<QList<Cell>>;
-
-// Writes a workbook with libxlsxwriter, one sheet per entry. Inline strings (the writer's
-// constant-memory mode) or a shared string table.
-bool writeWorkbook(const QString &path, const QList<Sheet> &sheets, bool inlineStrings)
-{
-    lxw_workbook_options options{};
-    options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
-    const QByteArray name = QFile::encodeName(path);
-    lxw_workbook *workbook = workbook_new_opt(name.constData(), &options);
-    if (!workbook)
-        return false;
-    for (const Sheet &sheet : sheets) {
-        lxw_worksheet *worksheet = workbook_add_worksheet(workbook, nullptr);
-        for (int row = 0; row < sheet.size(); ++row) {
-            for (int column = 0; column < sheet[row].size(); ++column) {
-                const Cell &cell = sheet[row][column];
-                if (const double *number = std::get_if<double>(&cell)) {
-                    worksheet_write_number(worksheet, row, lxw_col_t(column), *number, nullptr);
-                } else if (!std::get<QString>(cell).isEmpty()) {
-                    const QByteArray text = std::get<QString>(cell).toUtf8();
-                    worksheet_write_string(worksheet, row, lxw_col_t(column), text.constData(), nullptr);
-                }
-            }
-        }
-    }
-    return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
 // A zip archive of one entry, stored as it is, which says it unpacks to `declaredSize`
@@ -129,6 +98,8 @@ private slots:
     void delimitedRowsFollowRfc4180();
     void tablesGiveTheChosenColumn_data();
     void tablesGiveTheChosenColumn();
+    void pastedCellsGiveAColumnOrEveryCell_data();
+    void pastedCellsGiveAColumnOrEveryCell();
 
     void workbooksGiveTheFirstSheetsCellsAsWritten_data();
     void workbooksGiveTheFirstSheetsCellsAsWritten();
@@ -361,6 +332,39 @@ void TestKeywordImport::tablesGiveTheChosenColumn()
     QCOMPARE(result.column, taken);
     QCOMPARE(result.header, wasHeader);
     QCOMPARE(result.firstRow, firstRow);
+}
+
+void TestKeywordImport::pastedCellsGiveAColumnOrEveryCell_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QStringList>("firstColumn");
+    QTest::addColumn<QStringList>("everyCell");
+
+    // Excel's text: tabs, CR LF after every row, a cell with a line break in quotes.
+    QTest::newRow("from Excel") << "手机\t10\r\n\"苹果\r\n手机\"\t20\r\n"
+                                << 2 << 2 << QStringList{"手机", "苹果 手机"}
+                                << QStringList{"手机", "10", "苹果 手机", "20"};
+    QTest::newRow("empty cells and a short row")
+        << "a\t\tb\n\tc\nd" << 3 << 3 << QStringList{"a", "d"} << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("a quote inside a cell")
+        << "5\"屏\t1" << 1 << 2 << QStringList{"5\"屏"} << QStringList{"5\"屏", "1"};
+}
+
+void TestKeywordImport::pastedCellsGiveAColumnOrEveryCell()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QStringList, firstColumn);
+    QFETCH(QStringList, everyCell);
+
+    const PastedTable table = pastedTable(text);
+    QCOMPARE(table.rows.size(), rows);
+    QCOMPARE(table.columnCount(), columns);
+    QCOMPARE(table.keywords(false), firstColumn);
+    QCOMPARE(table.keywords(true), everyCell);
 }
 
 void TestKeywordImport::workbooksGiveTheFirstSheetsCellsAsWritten_data()
