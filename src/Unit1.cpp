@@ -16,6 +16,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@
 #include <QStorageInfo>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 
 TForm1 *Form1 = nullptr;
 
@@ -243,6 +245,32 @@ void TForm1::tidySecondaryKeywords()
     showStatus(report.message());
 }
 
+namespace {
+
+// Reading and tidying a large file take a moment: the work runs on a thread of its own
+// while the window goes on drawing under a busy cursor; input waits until it is done.
+template <typename Work>
+auto offTheMainThread(Work work)
+{
+    decltype(work()) result;
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    QGuiApplication::restoreOverrideCursor();
+    return result;
+}
+
+ImportResult readWhileBusy(const QString &path, const ImportOptions &options)
+{
+    return offTheMainThread([&] { return readKeywordFile(path, options); });
+}
+
+} // namespace
+
 void TForm1::setUpImport()
 {
     m_tidyImports = m_settings.tidiesImports();
@@ -265,40 +293,29 @@ void TForm1::chooseImportFiles()
 
 void TForm1::importFiles(const QStringList &paths)
 {
-    // A run rewrites a box in pieces; the import waits for it to end.
+    // While a run is under way it owns the boxes; nothing is imported meanwhile.
     if (m_run)
         return;
     QStringList keywords;
-    QString summary;
+    QByteArray encoding;
     for (const QString &path : paths) {
         const std::optional<ImportResult> read = readForImport(path);
         if (!read)
             return;
         keywords += read->keywords;
-        const QString name = QFileInfo(path).fileName();
-        summary = read->encoding.isEmpty()
-                      ? name
-                      : QStringLiteral("%1，%2 编码").arg(name, QString::fromLatin1(read->encoding));
+        encoding = read->encoding;
     }
-    if (paths.size() > 1)
-        summary = QStringLiteral("%1 个文件").arg(paths.size());
+    // 「（kw.csv，GB18030 编码）」, 「（kw.xlsx）」 or 「（3 个文件）」
+    QString summary = QStringLiteral("%1 个文件").arg(paths.size());
+    if (paths.size() == 1) {
+        summary = QFileInfo(paths.constFirst()).fileName();
+        if (!encoding.isEmpty())
+            summary += QStringLiteral("，%1 编码").arg(QString::fromLatin1(encoding));
+    }
     if (m_tidyImports)
-        keywords = tarvique::tidyKeywords(keywords);
+        keywords = offTheMainThread([&] { return tarvique::tidyKeywords(keywords); });
     putImported(keywords, summary);
 }
-
-namespace {
-
-// Reading a large file takes a moment: the cursor says so meanwhile.
-ImportResult readWhileBusy(const QString &path, const ImportOptions &options)
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ImportResult read = readKeywordFile(path, options);
-    QGuiApplication::restoreOverrideCursor();
-    return read;
-}
-
-} // namespace
 
 // The file's keywords, after the user chose its encoding or column where that was needed;
 // nothing when the user cancelled or the file could not be read (which was said).

@@ -170,6 +170,10 @@ void TestKeywordImport::textInNoEncodingIsLeftToTheUser_data()
     // What the preview shows too: nothing of a sequence the file's end cuts short.
     QTest::newRow("a sequence cut short at the end")
         << gbk + "\n\x81" << QByteArray("GB18030") << QStringList{"北京", "上海"};
+    QTest::newRow("a BOM before bytes that are no UTF-8")
+        << QByteArray("\xEF\xBB\xBF"
+                      "ab\n\xff")
+        << QByteArray("UTF-8") << QStringList{"ab", "\uFFFD"};
     // Big5 text is valid GB18030 too, so only a byte GB18030 lacks leaves the choice to the
     // user; ICU's Big5 reads that byte as a private-use character.
     QTest::newRow("Big5 chosen") << encoded("台灣\n", "Big5") + "\xff" << QByteArray("Big5")

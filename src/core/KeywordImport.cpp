@@ -100,14 +100,20 @@ private:
     qsizetype m_widest = 0;
 };
 
-// Plain text one keyword a line; the fast path for large lists.
+// Plain text, one keyword a line: the fast path for large lists, without a row per line.
 ImportResult readLines(const QString &text, const ImportOptions &options)
 {
-    KeywordCollector keywords(options);
-    const QString plain = withPlainLineBreaks(text);
-    for (const QString &line : linesOf(plain))
-        keywords.addRow({line});
-    return keywords.finish();
+    QStringList lines = linesOf(withPlainLineBreaks(text));
+    ImportResult result;
+    result.firstRow = QStringList{lines.value(0)};
+    result.header = options.header.value_or(!lines.isEmpty() && isKeywordHeader(lines.constFirst()));
+    if (result.header && !lines.isEmpty())
+        lines.removeFirst();
+    lines.removeIf([](const QString &line) { return isBlankKeyword(line); });
+    if (lines.isEmpty() || options.column > 0)
+        return failure(ImportError::Empty, kNothingToImport);
+    result.keywords = std::move(lines);
+    return result;
 }
 
 ImportResult readDelimited(const QString &text, QChar delimiter, const ImportOptions &options)
@@ -120,11 +126,18 @@ ImportResult readDelimited(const QString &text, QChar delimiter, const ImportOpt
     return keywords.finish();
 }
 
-bool decodesCleanly(QByteArrayView bytes, const char *encoding)
+struct Decoded {
+    QString text;
+    bool clean = false;
+};
+
+Decoded decoded(QByteArrayView bytes, const char *encoding)
 {
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return decoder.isValid() && !decoder.hasError();
+    Decoded result;
+    result.text = decoder.decode(bytes);
+    result.clean = decoder.isValid() && !decoder.hasError();
+    return result;
 }
 
 // UTF-16 without a BOM shows as zero bytes where ASCII characters and line breaks stand.
@@ -145,19 +158,48 @@ QByteArray utf16ByZeros(QByteArrayView bytes)
     return {};
 }
 
+// The encodings the bytes could be in, most likely first: a BOM's alone, else UTF-8 (text
+// holds no zero byte), UTF-16 by its zero bytes, GB18030.
+QByteArrayList candidateEncodings(QByteArrayView bytes)
+{
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
+        return {QStringConverter::nameForEncoding(*bom)};
+    QByteArrayList candidates;
+    if (!bytes.contains('\0'))
+        candidates.append(QByteArrayLiteral("UTF-8"));
+    const QByteArray utf16 = utf16ByZeros(bytes);
+    if (!utf16.isEmpty())
+        candidates.append(utf16);
+    candidates.append(QByteArrayLiteral("GB18030"));
+    return candidates;
+}
+
+// The text in the first encoding that reads it without error, decoded once; without an
+// encoding when none does.
+std::pair<QByteArray, QString> detectedText(QByteArrayView bytes)
+{
+    for (const QByteArray &encoding : candidateEncodings(bytes)) {
+        Decoded text = decoded(bytes, encoding.constData());
+        if (text.clean)
+            return {encoding, std::move(text.text)};
+    }
+    return {};
+}
+
 ImportResult readText(const QByteArray &bytes, KeywordFormat format, const ImportOptions &options)
 {
-    const QByteArray encoding = options.encoding.isEmpty() ? detectEncoding(bytes) : options.encoding;
+    auto [encoding, text] =
+        options.encoding.isEmpty()
+            ? detectedText(bytes)
+            : std::pair(options.encoding, decoded(bytes, options.encoding.constData()).text);
     if (encoding.isEmpty()) {
         ImportResult unknown = failure(ImportError::UnknownEncoding, QStringLiteral("无法确定文件的编码。"));
         unknown.sample = bytes.left(kSampleBytes);
         return unknown;
     }
-    QStringDecoder decoder(encoding.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
+    if (!QStringDecoder(encoding.constData()).isValid())
         return failure(ImportError::UnknownEncoding,
                        QStringLiteral("不认识的编码：%1").arg(QString::fromLatin1(encoding)));
-    const QString text = decoder.decode(bytes);
     // A text file holds no zero character; one is binary data, not a keyword.
     if (text.contains(QChar(0)))
         return failure(ImportError::Damaged, QStringLiteral("文件含有二进制数据，不是文本文件。"));
@@ -283,16 +325,7 @@ ImportResult readKeywordBytes(const QByteArray &bytes, KeywordFormat format, con
 
 QByteArray detectEncoding(QByteArrayView bytes)
 {
-    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
-        return QStringConverter::nameForEncoding(*bom);
-    if (!bytes.contains('\0') && decodesCleanly(bytes, "UTF-8"))
-        return QByteArrayLiteral("UTF-8");
-    const QByteArray utf16 = utf16ByZeros(bytes);
-    if (!utf16.isEmpty() && decodesCleanly(bytes, utf16.constData()))
-        return utf16;
-    if (decodesCleanly(bytes, "GB18030"))
-        return QByteArrayLiteral("GB18030");
-    return {};
+    return detectedText(bytes).first;
 }
 
 QString decodedPreview(QByteArrayView bytes, const QByteArray &encoding, int lines)
