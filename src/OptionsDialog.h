@@ -12,7 +12,8 @@ class QLineEdit;
 class QTabWidget;
 
 // The options dialog (选项): tab 组合 holds how the parts of a phrase are joined, with a live
-// preview, and whether the keywords are tidied before every run; tab 导出 the export profile.
+// preview, and whether the keywords are tidied before every run; tab 导入 whether imported
+// keywords are tidied; tab 导出 the export profile.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
                   const QString &mainKeyword, const QStringList &keywords, QWidget *parent = nullptr);
 
     tarvique::PhraseOptions options() const;
+    bool tidiesImports() const;
+    void setTidiesImports(bool tidy);
     tarvique::ExportProfile exportProfile() const;
     QTabWidget *tabs() const { return m_tabs; }
 
@@ -30,6 +33,7 @@ public:
 
 private:
     QWidget *makeJoinTab(const tarvique::PhraseOptions &options);
+    QWidget *makeImportTab();
     tarvique::JoinMode chosenMode() const;
     void showPreview();
 
@@ -41,5 +45,6 @@ private:
     QLabel *m_customError;
     QLabel *m_preview;
     QCheckBox *m_tidyBeforeRun;
+    QCheckBox *m_tidyImports;
     ExportForm *m_exportForm;
 };

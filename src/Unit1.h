@@ -3,6 +3,7 @@
 #include "Addresses.h"
 #include "ChkVerUnit.h"
 #include "core/ExportSink.h"
+#include "core/KeywordImport.h"
 #include "core/PhraseGenerator.h"
 #include "core/SchemeRun.h"
 #include "core/Settings.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "ui_Unit1.h"
 
@@ -68,6 +70,15 @@ public:
     void setExportProfile(const tarvique::ExportProfile &profile);
     // 导出为…: one export of the list in a profile chosen for it; the kept profile stays.
     void exportAs();
+    // 导入: asks for keyword files and imports them into the secondary keywords.
+    void chooseImportFiles();
+    // Imports the files' keywords, in order, into the secondary keywords as one undo step,
+    // asking whether to append or replace when the box has text. A file that cannot be
+    // read is named with the reason, and the box stays as it was.
+    void importFiles(const QStringList &paths);
+    // 导入时整理: imported keywords are tidied (on unless set off).
+    bool tidiesImports() const { return m_tidyImports; }
+    void setTidiesImports(bool tidy);
 
 signals:
     void runEnded();
@@ -90,10 +101,13 @@ private:
     void setUpAdPanes();
     void setUpRunControls();
     void setUpPhraseCommands();
+    void setUpImport();
+    std::optional<tarvique::ImportResult> readForImport(const QString &path);
+    void putImported(const QStringList &keywords, const QString &summary);
+    void reportSettingsWrite(bool written);
     void showJoinMode();
     void chooseJoinMode(int index);
     void showStatus(const QString &message);
-    void keepSettingsWritten(bool written);
     void runScheme(int wordsPerPhrase);
     void runOnKeywords(const QString &mainKeyword, tarvique::KeywordPool<char16_t> keywords, int wordsPerPhrase);
     void holdKeywords(bool hold);
@@ -126,6 +140,8 @@ private:
     QAction *m_tidyAction;
     QAction *m_dedupAction;
     QAction *m_exportAsAction;
+    QAction *m_importAction;
+    bool m_tidyImports = true;
     std::function<void()> m_whenCompleted; // for the run under way
     std::function<void()> m_whenFailed;
 };

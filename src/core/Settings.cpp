@@ -11,6 +11,12 @@ namespace {
 const QString kJoinMode = QStringLiteral("join/mode");
 const QString kJoinCustom = QStringLiteral("join/custom");
 const QString kTidyBeforeRun = QStringLiteral("tidy/beforeRun");
+const QString kImportTidy = QStringLiteral("import/tidy");
+
+QString nameOf(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 const QString kExportFormat = QStringLiteral("export/format");
 const QString kExportEncoding = QStringLiteral("export/encoding");
@@ -74,9 +80,21 @@ bool SettingsFile::setPhraseOptions(const PhraseOptions &options)
 {
     m_settings->setValue(kJoinMode, joinModeName(options.join));
     m_settings->setValue(kJoinCustom, options.custom);
-    m_settings->setValue(kTidyBeforeRun, options.tidyBeforeRun ? QStringLiteral("true") : QStringLiteral("false"));
-    return sync();
+    m_settings->setValue(kTidyBeforeRun, nameOf(options.tidyBeforeRun));
+    return written();
 }
+
+bool SettingsFile::tidiesImports() const
+{
+    return boolNamed(m_settings->value(kImportTidy).toString()).value_or(true);
+}
+
+bool SettingsFile::setTidiesImports(bool tidy)
+{
+    m_settings->setValue(kImportTidy, nameOf(tidy));
+    return written();
+}
+
 
 ExportProfile SettingsFile::exportProfile() const
 {
@@ -109,10 +127,10 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
     m_settings->setValue(kExportBid, profile.bid);
     m_settings->setValue(kExportUrl, profile.url);
     m_settings->setValue(kExportPlatform, bulkPlatformName(profile.platform));
-    return sync();
+    return written();
 }
 
-bool SettingsFile::sync()
+bool SettingsFile::written()
 {
     m_settings->sync();
     // A damaged file reads as defaults (FormatError) and is written anew; only a file that

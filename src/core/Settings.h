@@ -23,11 +23,11 @@ struct PhraseOptions {
 
 // The program's settings file, Tarvique/Tarvique.ini under $XDG_CONFIG_HOME (or
 // ~/.config). Its keys and values are a file format: join/mode = blank | none | smart |
-// smart-spaced | custom, join/custom, tidy/beforeRun = true | false, and the export profile:
-// export/format, export/encoding (missing: the format's own default), export/eol,
-// export/split, export/match, export/campaign, export/adgroup, export/perAdgroup,
-// export/bid, export/url, export/platform (see ExportProfile). A value that is missing,
-// unknown or damaged reads as its default.
+// smart-spaced | custom, join/custom, tidy/beforeRun = true | false, import/tidy = true |
+// false, and the export profile: export/format, export/encoding (missing: the format's own
+// default), export/eol, export/split, export/match, export/campaign, export/adgroup,
+// export/perAdgroup, export/bid, export/url, export/platform (see ExportProfile). A value
+// that is missing, unknown or damaged reads as its default.
 class SettingsFile
 {
 public:
@@ -37,12 +37,15 @@ public:
     PhraseOptions phraseOptions() const;
     // Writes the options at once; false when the file could not be written.
     bool setPhraseOptions(const PhraseOptions &options);
+    // Whether imported keywords are tidied (on unless set off).
+    bool tidiesImports() const;
+    bool setTidiesImports(bool tidy);
     ExportProfile exportProfile() const;
     bool setExportProfile(const ExportProfile &profile);
     QString path() const;
 
 private:
-    bool sync();
+    bool written();
 
     std::unique_ptr<QSettings> m_settings;
 };
