@@ -1,6 +1,7 @@
 #include "CodeSet.h"
 #include "Files.h"
 #include "core/Export.h"
+#include "core/ExportWriter.h"
 #include "core/PhraseGenerator.h"
 
 #include <QProcess>
@@ -89,6 +90,11 @@ private slots:
     void runsFollowEachOtherInOneOutput();
     void readsStandardInputInAnyCommonEncoding();
     void readsTheColumnOfATable();
+    void writesEveryProfileAsTheExportDoes_data();
+    void writesEveryProfileAsTheExportDoes();
+    void splitsIntoNumberedFiles();
+    void checksAgainstAPlatform_data();
+    void checksAgainstAPlatform();
     void countsWithoutGenerating();
     void failsWithTheDocumentedExitCode_data();
     void failsWithTheDocumentedExitCode();
@@ -163,6 +169,102 @@ void TestCli::readsTheColumnOfATable()
     const Outcome third = runCli({"-m", "", "-k", table, "-w", "2", "-j", "none", "--column", "3"});
     QCOMPARE(third.exitCode, 0);
     QCOMPARE(third.out, QByteArray("1,200300\r\n"));
+}
+
+void TestCli::writesEveryProfileAsTheExportDoes_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("name");
+    using namespace tarvique;
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("match");
+    QTest::newRow("csv, phrase and exact") << QStringList{"-f", "csv", "--match", "phrase,exact"} << "out.csv"
+                                           << int(ExportFormat::Csv) << int(TextEncoding::Utf8Bom) << "phrase,exact";
+    QTest::newRow("tsv, LF") << QStringList{"-f", "tsv", "--eol", "lf", "-e", "utf-8"} << "out.tsv"
+                             << int(ExportFormat::Tsv) << int(TextEncoding::Utf8) << "";
+    QTest::newRow("txt, exact inline, UTF-16") << QStringList{"--match", "exact", "-e", "utf-16le-bom"} << "out.txt"
+                                               << int(ExportFormat::Txt) << int(TextEncoding::Utf16LeBom) << "exact";
+    QTest::newRow("Google Ads Editor") << QStringList{"-f", "google-editor", "--bid", "1.5"} << "out.csv"
+                                       << int(ExportFormat::GoogleEditor) << int(TextEncoding::Utf8Bom) << "";
+    QTest::newRow("Microsoft bulk") << QStringList{"-f", "msads-bulk", "--match", "broad"} << "out.csv"
+                                    << int(ExportFormat::MsAdsBulk) << int(TextEncoding::Utf8Bom) << "broad";
+    QTest::newRow("Baidu sheet as CSV") << QStringList{"-f", "cn-bulk", "--match", "exact"} << "out.csv"
+                                        << int(ExportFormat::CnBulk) << int(TextEncoding::Utf8Bom) << "exact";
+}
+
+// The same run through the tool and through the window's export of its list: the same bytes.
+void TestCli::writesEveryProfileAsTheExportDoes()
+{
+    using namespace tarvique;
+    QFETCH(QStringList, options);
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QFETCH(int, encoding);
+    QFETCH(QString, match);
+    QTemporaryDir dir;
+    const QString output = dir.filePath("cli-" + name);
+    const Outcome run = runCli(QStringList{"-m", "手机", "-k", keywordFile(dir, "价格\n品牌,新\n\"报价\"\n"), "-w", "2",
+                                           "-o", output} + options);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+
+    ExportProfile profile;
+    profile.format = ExportFormat(format);
+    profile.encoding = TextEncoding(encoding);
+    profile.eol = options.contains("lf") ? LineEnd::Lf : LineEnd::CrLf;
+    profile.match = matchTypesNamed(match).value_or(QList<MatchType>{});
+    profile.bid = options.contains("1.5") ? "1.5" : "";
+    const QString list = PhraseGenerator("手机", {"价格", "品牌,新", "\"报价\""}, 2).buildAll();
+    const QString exported = dir.filePath("window-" + name);
+    QCOMPARE(saveListExport(exported, list, profile, "手机").outcome, SaveResult::Saved);
+    QCOMPARE(readFile(output), readFile(exported));
+}
+
+void TestCli::splitsIntoNumberedFiles()
+{
+    QTemporaryDir dir;
+    const QString keywords = keywordFile(dir, "a\nb\nc\nd\ne\n");
+    const Outcome run = runCli({"-m", "m", "-k", keywords, "-w", "2", "-f", "csv", "-e", "utf-8", "--split", "4",
+                                "-o", dir.filePath("part.csv")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "part_001.csv", "part_002.csv", "part_003.csv"}));
+    QCOMPARE(readFile(dir.filePath("part_003.csv")), QByteArray("关键词\r\nm c e\r\nm d e\r\n"));
+    QCOMPARE(readFile(dir.filePath("part_001.csv")).count("\r\n"), 5);
+    const Outcome toStandardOutput = runCli({"-m", "m", "-k", keywords, "-w", "1", "--split", "4"});
+    QCOMPARE(toStandardOutput.exitCode, 2);
+    const Outcome workbookToStandardOutput = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", "xlsx"});
+    QCOMPARE(workbookToStandardOutput.exitCode, 2);
+}
+
+void TestCli::checksAgainstAPlatform_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("written");
+    // Baidu at 10 bytes: 手机 价格 is 9, 手机 SEO优化 12, 手机 价格 SEO优化 17.
+    QTest::newRow("report") << "report" << 0 << QByteArray("手机 价格\r\n手机 SEO优化\r\n手机 价格 SEO优化\r\n");
+    QTest::newRow("skip") << "skip" << 0 << QByteArray("手机 价格\r\n");
+    QTest::newRow("fail") << "fail" << 4 << QByteArray("<no file>");
+}
+
+void TestCli::checksAgainstAPlatform()
+{
+    QFETCH(QString, action);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QString keywords = keywordFile(dir, "价格\nSEO优化\n");
+    const QString output = dir.filePath("out.txt");
+    const Outcome run = runCli({"-m", "手机", "-k", keywords, "-w", "1-2", "-e", "utf-8", "--platform", "baidu",
+                                "--max-length", "10", "--on-violation", action, "-o", output}, "zh_CN.UTF-8");
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(readFile(output), written);
+    QVERIFY2(run.err.startsWith("2\t手机 SEO优化\t超过 10 字节（汉字计 2，当前 12）\n"
+                                "3\t手机 价格 SEO优化\t超过 10 字节（汉字计 2，当前 17）\n"),
+             run.err.constData());
+    const Outcome count = runCli({"-m", "手机", "-k", keywords, "-w", "1-2", "--platform", "baidu", "--max-length", "10", "--count"});
+    QCOMPARE(count.out, QByteArray("3\n2\n"));
 }
 
 void TestCli::countsWithoutGenerating()

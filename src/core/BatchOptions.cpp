@@ -8,8 +8,6 @@ namespace tarvique {
 
 namespace {
 
-constexpr QStringView kEncodings[] = {u"system", u"utf-8", u"gb18030", u"gbk"};
-
 struct Option {
     QStringList names;
     const char16_t *valueName; // nullptr for a flag
@@ -18,7 +16,12 @@ struct Option {
 const Option kOptions[] = {
     {{"m", "main"}, u"TEXT"},  {{"k", "keywords"}, u"FILE"}, {{"column"}, u"N"}, {{"w", "words"}, u"SPEC"},
     {{"j", "join"}, u"MODE"},  {{"sep"}, u"TEXT"},           {{"tidy"}, nullptr},
-    {{"e", "encoding"}, u"E"}, {{"numbered"}, nullptr},      {{"count"}, nullptr},
+    {{"f", "format"}, u"F"},   {{"e", "encoding"}, u"E"},    {{"eol"}, u"E"},
+    {{"match"}, u"LIST"},      {{"campaign"}, u"NAME"},      {{"adgroup"}, u"NAME"},
+    {{"per-adgroup"}, u"N"},   {{"bid"}, u"X"},              {{"url"}, u"URL"},
+    {{"split"}, u"N"},         {{"platform"}, u"P"},         {{"max-length"}, u"N"},
+    {{"max-words"}, u"N"},     {{"on-violation"}, u"A"},
+    {{"numbered"}, nullptr},   {{"count"}, nullptr},
     {{"o", "output"}, u"FILE"}, {{"q", "quiet"}, nullptr},    {{"h", "help"}, nullptr},
     {{"V", "version"}, nullptr},
 };
@@ -40,6 +43,110 @@ std::optional<JoinMode> batchJoinMode(const QString &name)
     if (mode == JoinMode::Custom)
         return std::nullopt; // a separator of one's own comes with --sep
     return mode;
+}
+
+// A whole number from min to max, or nothing.
+std::optional<qint64> numberIn(const QString &text, qint64 min, qint64 max)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && value >= min && value <= max ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString badValue(bool chinese, const QString &option, const QString &value, QStringView zhWanted, QStringView enWanted)
+{
+    return pick(chinese, u"%1 的值“%2”无效：应为 %3", u"bad %1 value \"%2\": give %3")
+        .arg(option, value, pick(chinese, zhWanted, enWanted));
+}
+
+// The export profile: -f, -e, --eol, --match, the names, --split.
+QString readExportOptions(const QCommandLineParser &parser, BatchOptions &options, bool chinese)
+{
+    ExportProfile &profile = options.profile;
+    if (parser.isSet("f")) {
+        const std::optional<ExportFormat> format = exportFormatNamed(parser.value("f"));
+        if (!format)
+            return badValue(chinese, "-f", parser.value("f"), u"txt、csv、tsv、xlsx、google-editor、msads-bulk 或 cn-bulk",
+                            u"txt, csv, tsv, xlsx, google-editor, msads-bulk or cn-bulk");
+        profile.format = *format;
+    }
+    profile.encoding = defaultEncodingFor(profile.format);
+    if (parser.isSet("e")) {
+        const std::optional<TextEncoding> encoding = textEncodingNamed(parser.value("e").toLower());
+        if (!encoding)
+            return badValue(chinese, "-e", parser.value("e"), u"system、utf-8、utf-8-bom、gb18030、gbk 或 utf-16le-bom",
+                            u"system, utf-8, utf-8-bom, gb18030, gbk or utf-16le-bom");
+        profile.encoding = *encoding;
+    }
+    if (parser.isSet("eol")) {
+        const std::optional<LineEnd> eol = lineEndNamed(parser.value("eol"));
+        if (!eol)
+            return badValue(chinese, "--eol", parser.value("eol"), u"crlf 或 lf", u"crlf or lf");
+        profile.eol = *eol;
+    }
+    if (parser.isSet("match")) {
+        const std::optional<QList<MatchType>> match = matchTypesNamed(parser.value("match"));
+        if (!match)
+            return badValue(chinese, "--match", parser.value("match"), u"broad、phrase、exact 中的一个或多个，以逗号分隔",
+                            u"one or more of broad,phrase,exact");
+        profile.match = *match;
+    }
+    profile.campaign = parser.value("campaign");
+    profile.adgroup = parser.value("adgroup");
+    profile.bid = parser.value("bid");
+    profile.url = parser.value("url");
+    if (parser.isSet("per-adgroup")) {
+        const std::optional<qint64> perAdgroup = numberIn(parser.value("per-adgroup"), 0, kMaxSplit);
+        if (!perAdgroup)
+            return badValue(chinese, "--per-adgroup", parser.value("per-adgroup"), u"0 或正整数", u"0 or a positive number");
+        profile.perAdgroup = *perAdgroup;
+    }
+    const bool toStandardOutput = options.output.isEmpty() || options.output == u"-";
+    if (parser.isSet("split")) {
+        const std::optional<qint64> split = numberIn(parser.value("split"), 1, kMaxSplit);
+        if (!split)
+            return badValue(chinese, "--split", parser.value("split"), u"1 到 100000000", u"1 to 100000000");
+        if (toStandardOutput)
+            return pick(chinese, u"--split 需要 -o 指定输出文件", u"--split needs an output file given with -o");
+        profile.split = *split;
+    }
+    if (toStandardOutput && writesWorkbook(profile.format, QStringLiteral("-")))
+        return pick(chinese, u"Excel 工作簿不能写到标准输出，请用 -o 指定文件", u"a workbook cannot go to standard output; give a file with -o");
+    if (options.numbered && (profile.format != ExportFormat::Txt || !profile.match.isEmpty()))
+        return pick(chinese, u"--numbered 只用于 txt 格式且不设匹配方式", u"--numbered goes with the txt format and no match types only");
+    return {};
+}
+
+// The platform check: --platform, its limits, --on-violation.
+QString readCheckOptions(const QCommandLineParser &parser, BatchOptions &options, bool chinese)
+{
+    if (parser.isSet("platform")) {
+        const std::optional<Platform> platform = platformNamed(parser.value("platform"));
+        if (!platform || *platform == Platform::None)
+            return badValue(chinese, "--platform", parser.value("platform"), u"google、microsoft、baidu、360、sogou 或 shenma",
+                            u"google, microsoft, baidu, 360, sogou or shenma");
+        options.platform = *platform;
+    }
+    for (const char *option : {"max-length", "max-words", "on-violation"}) {
+        if (parser.isSet(option) && options.platform == Platform::None)
+            return pick(chinese, u"--%1 需要 --platform", u"--%1 needs --platform").arg(QLatin1String(option));
+    }
+    for (auto [option, limit] : {std::pair{"max-length", &options.maxLength}, std::pair{"max-words", &options.maxWords}}) {
+        if (!parser.isSet(option))
+            continue;
+        const std::optional<qint64> value = numberIn(parser.value(option), 0, std::numeric_limits<int>::max());
+        if (!value)
+            return badValue(chinese, "--" + QLatin1String(option), parser.value(option), u"0（不限）或正整数", u"0 (no limit) or a positive number");
+        *limit = int(*value);
+    }
+    const QString action = parser.value("on-violation");
+    if (action == u"skip")
+        options.onViolation = BatchOptions::OnViolation::Skip;
+    else if (action == u"fail")
+        options.onViolation = BatchOptions::OnViolation::Fail;
+    else if (!action.isEmpty() && action != u"report")
+        return badValue(chinese, "--on-violation", action, u"report、skip 或 fail", u"report, skip or fail");
+    return {};
 }
 
 // Fills options from a parsed command line; the first thing wrong, or nothing.
@@ -66,6 +173,11 @@ QString readOptions(const QCommandLineParser &parser, BatchOptions &options, boo
         return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4", u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
             .arg(parser.value("w"));
     options.schemes = *schemes;
+    options.tidy = parser.isSet("tidy");
+    options.numbered = parser.isSet("numbered");
+    options.countOnly = parser.isSet("count");
+    options.output = parser.value("o");
+    options.quiet = parser.isSet("q");
     if (parser.isSet("j") && parser.isSet("sep"))
         return pick(chinese, u"--sep 不可与 --join 同用", u"--sep cannot be used together with --join");
     if (parser.isSet("j")) {
@@ -83,18 +195,10 @@ QString readOptions(const QCommandLineParser &parser, BatchOptions &options, boo
         options.join = JoinMode::Custom;
         options.custom = parser.value("sep");
     }
-    if (parser.isSet("e")) {
-        if (!isBatchEncoding(parser.value("e")))
-            return pick(chinese, u"-e 的值“%1”无效：应为 system、utf-8、gb18030 或 gbk",
-                        u"bad -e value \"%1\": give system, utf-8, gb18030 or gbk")
-                .arg(parser.value("e"));
-        options.encoding = parser.value("e").toLower();
-    }
-    options.tidy = parser.isSet("tidy");
-    options.numbered = parser.isSet("numbered");
-    options.countOnly = parser.isSet("count");
-    options.output = parser.value("o");
-    options.quiet = parser.isSet("q");
+    if (const QString error = readExportOptions(parser, options, chinese); !error.isEmpty())
+        return error;
+    if (const QString error = readCheckOptions(parser, options, chinese); !error.isEmpty())
+        return error;
     return {};
 }
 
@@ -123,12 +227,6 @@ std::optional<QList<int>> schemesOf(QStringView spec)
             schemes.append(k);
     }
     return schemes;
-}
-
-bool isBatchEncoding(QStringView name)
-{
-    return std::any_of(std::begin(kEncodings), std::end(kEncodings),
-                       [name](QStringView known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
 }
 
 ParsedCommandLine parseCommandLine(const QStringList &arguments, bool chinese)
@@ -166,6 +264,7 @@ QString helpText(bool chinese)
             "  tarvique-cli -m 北京 -k keywords.txt -w 2 -o out.txt\n"
             "  cat kw.txt | tarvique-cli -m 手机 -k - -w 1-4 -j smart > out.txt\n"
             "  tarvique-cli -m 手机 -m 电脑 -k kw.txt -w 3 --count\n"
+            "  tarvique-cli -m 手机 -k kw.xlsx -w 3 --platform baidu --on-violation skip -f cn-bulk --split 5000 -o 百度.xlsx\n"
             "\n"
             "  -m, --main TEXT        主关键词，可为空（-m \"\"）；可重复，按给出顺序逐个生成\n"
             "  -k, --keywords FILE    副关键词文件：TXT/CSV/TSV/XLSX，编码自动识别；\"-\" 为标准输入\n"
@@ -174,7 +273,16 @@ QString helpText(bool chinese)
             "  -j, --join MODE        blank（默认）| none | smart | smart-spaced\n"
             "      --sep TEXT         自定义分隔符（不可与 --join 同用）\n"
             "      --tidy             生成前整理副关键词（同界面的“整理”）\n"
-            "  -e, --encoding E       system（默认）| utf-8 | gb18030 | gbk\n"
+            "  -f, --format F         txt（默认）| csv | tsv | xlsx | google-editor | msads-bulk | cn-bulk\n"
+            "  -e, --encoding E       system | utf-8 | utf-8-bom | gb18030 | gbk | utf-16le-bom\n"
+            "                         （默认：txt/tsv 为 system，csv 与批量表为 utf-8-bom）\n"
+            "      --eol E            crlf（默认）| lf\n"
+            "      --match LIST       broad,phrase,exact 中的一个或多个\n"
+            "      --campaign NAME, --adgroup NAME, --per-adgroup N, --bid X, --url URL\n"
+            "      --split N          每个文件最多 N 条短语（需 -o）\n"
+            "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
+            "      --max-length N, --max-words N    覆盖平台的上限\n"
+            "      --on-violation A   report（默认）| skip | fail（需 --platform）\n"
             "      --numbered         输出列表格式“N. 短语”，各次生成连续编号\n"
             "      --count            只输出将生成的短语数，不生成\n"
             "  -o, --output FILE      输出文件；省略或 \"-\" 为标准输出（只在全部写完后替换）\n"
@@ -183,7 +291,8 @@ QString helpText(bool chinese)
             "  -V, --version          显示版本\n"
             "\n"
             "退出码：0 成功；1 读写失败；2 用法错误；3 数据错误（无法识别的编码、无法表示的字符）；\n"
-            "130 被中断（不留下不完整的输出文件）。\n");
+            "4 平台检查未通过（--on-violation fail）；130 被中断（不留下不完整的输出文件）。\n"
+            "检查报告写到标准错误：行号<TAB>关键词<TAB>原因。\n");
     }
     return QStringLiteral(
         "tarvique-cli -m MAIN -k FILE -w N [options]\n"
@@ -192,6 +301,7 @@ QString helpText(bool chinese)
         "  tarvique-cli -m 北京 -k keywords.txt -w 2 -o out.txt\n"
         "  cat kw.txt | tarvique-cli -m 手机 -k - -w 1-4 -j smart > out.txt\n"
         "  tarvique-cli -m 手机 -m 电脑 -k kw.txt -w 3 --count\n"
+        "  tarvique-cli -m 手机 -k kw.xlsx -w 3 --platform baidu --on-violation skip -f cn-bulk --split 5000 -o baidu.xlsx\n"
         "\n"
         "  -m, --main TEXT        main keyword; may be empty (-m \"\"); repeatable: one run per main keyword, in order\n"
         "  -k, --keywords FILE    secondary keywords: TXT/CSV/TSV/XLSX, any common encoding; \"-\" = standard input\n"
@@ -200,7 +310,16 @@ QString helpText(bool chinese)
         "  -j, --join MODE        blank (default) | none | smart | smart-spaced\n"
         "      --sep TEXT         custom separator (not together with --join)\n"
         "      --tidy             tidy the keywords first, as the window's 整理 does\n"
-        "  -e, --encoding E       system (default) | utf-8 | gb18030 | gbk\n"
+        "  -f, --format F         txt (default) | csv | tsv | xlsx | google-editor | msads-bulk | cn-bulk\n"
+        "  -e, --encoding E       system | utf-8 | utf-8-bom | gb18030 | gbk | utf-16le-bom\n"
+        "                         (default: system for txt/tsv, utf-8-bom for csv and the bulk sheets)\n"
+        "      --eol E            crlf (default) | lf\n"
+        "      --match LIST       one or more of broad,phrase,exact\n"
+        "      --campaign NAME, --adgroup NAME, --per-adgroup N, --bid X, --url URL\n"
+        "      --split N          files of at most N phrases (needs -o)\n"
+        "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
+        "      --max-length N, --max-words N    override the platform's limits\n"
+        "      --on-violation A   report (default) | skip | fail (with --platform)\n"
         "      --numbered         write the list's form, \"N. phrase\", numbering from 1 across runs\n"
         "      --count            print the number of phrases and exit without generating\n"
         "  -o, --output FILE      output file; none or \"-\" = standard output (replaced only on success)\n"
@@ -209,7 +328,9 @@ QString helpText(bool chinese)
         "  -V, --version          show the version\n"
         "\n"
         "Exit codes: 0 success; 1 input or output failure; 2 usage error; 3 data error (undecodable\n"
-        "input, a character the encoding cannot hold); 130 interrupted (no partial output file left).\n");
+        "input, a character the encoding cannot hold); 4 check failed (--on-violation fail);\n"
+        "130 interrupted (no partial output file left). The check's report goes to standard error:\n"
+        "line<TAB>phrase<TAB>reason.\n");
 }
 
 } // namespace tarvique

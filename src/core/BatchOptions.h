@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ExportProfile.h"
 #include "core/Joining.h"
+#include "core/PlatformRules.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +25,12 @@ struct BatchOptions {
     JoinMode join = JoinMode::Blank;
     QString custom; // the separator of JoinMode::Custom
     bool tidy = false;
-    QString encoding = QStringLiteral("system");
+    ExportProfile profile; // format, encoding, line end, match types, names, split
+    Platform platform = Platform::None;
+    std::optional<int> maxLength; // over the platform's own
+    std::optional<int> maxWords;
+    enum class OnViolation { Report, Skip, Fail };
+    OnViolation onViolation = OnViolation::Report;
     bool numbered = false;
     bool countOnly = false;
     QString output; // empty or "-" is standard output
@@ -45,7 +52,5 @@ QString helpText(bool chinese);
 // "1", "1,3" or "1-4": the schemes in the order given; nothing for anything else.
 std::optional<QList<int>> schemesOf(QStringView spec);
 
-// The encodings -e takes, by name.
-bool isBatchEncoding(QStringView name);
 
 } // namespace tarvique

@@ -2,6 +2,8 @@
 
 #include "core/Checked.h"
 #include "core/Export.h"
+#include "core/ExportSink.h"
+#include "core/ExportWriter.h"
 #include "core/KeywordImport.h"
 #include "core/LineList.h"
 #include "core/PhraseGenerator.h"
@@ -31,37 +33,63 @@ QStringEncoder outputEncoder(const QByteArray &encoding)
     return QStringEncoder(encoding.constData());
 }
 
+using OnViolation = BatchOptions::OnViolation;
+
 class Batch
 {
 public:
-    Batch(const BatchOptions &options, bool chinese, BatchStreams &streams)
-        : m_options(options),
-          m_chinese(chinese),
-          m_streams(streams),
-          m_encoding(options.encoding == u"system" ? systemEncodingName() : options.encoding.toUtf8().toUpper())
-    {
-    }
+    Batch(const BatchOptions &options, bool chinese, BatchStreams &streams);
 
     int run();
 
 private:
     int fail(int code, QStringView zh, QStringView en, const QStringList &arguments = {});
     QString keywordFileName() const;
+    bool toStandardOutput() const { return m_options.output.isEmpty() || m_options.output == u"-"; }
     std::optional<QStringList> readKeywords(int *exitCode);
     std::optional<qint64> phraseCount(qsizetype keywords) const;
+    int printCount(const QStringList &keywords, qint64 total);
     int refuseUnencodable(const QStringList &keywords);
-    int write(const QStringList &keywords, qint64 total);
-    bool writeRuns(const QStringList &keywords, qint64 total,
-                   const std::function<bool(QByteArrayView)> &write);
+    bool writesPlainText() const;
+    int writeText(const QStringList &keywords, qint64 total);
+    bool writeTextRuns(const QStringList &keywords, qint64 total, const std::function<bool(QByteArrayView)> &write);
+    int writeTable(const QStringList &keywords, qint64 total);
+    int writeTableTo(QIODevice &out, const QStringList &keywords, qint64 total);
+    int writeTableToFiles(const QStringList &keywords, qint64 total);
+    bool forEachPhrase(const QStringList &keywords, const std::function<void(const QString &, qint64)> &startRun,
+                       const std::function<bool(QStringView)> &take);
+    bool keepsRules(QStringView phrase, bool report);
+    int violationsFound(const QStringList &keywords);
     void showProgress(qint64 written, qint64 total, bool last = false);
 
     const BatchOptions &m_options;
     const bool m_chinese;
     BatchStreams &m_streams;
-    const QByteArray m_encoding;
+    const QByteArray m_codec;
+    PlatformRules m_rules;
+    CheckContext m_checkContext;
+    std::optional<PhraseChecker> m_checker;
+    qint64 m_position = 0; // of the phrase in hand, in the output as generated
+    qint64 m_violations = 0;
     QElapsedTimer m_sinceProgress;
     bool m_interrupted = false;
 };
+
+Batch::Batch(const BatchOptions &options, bool chinese, BatchStreams &streams)
+    : m_options(options),
+      m_chinese(chinese),
+      m_streams(streams),
+      m_codec(codecOf(options.profile.encoding)),
+      m_rules(PlatformRules::defaults(options.platform))
+{
+    m_rules.maxLength = options.maxLength.value_or(m_rules.maxLength);
+    m_rules.maxWords = options.maxWords.value_or(m_rules.maxWords);
+    // Checked as written: a workbook holds any character.
+    m_checkContext.encoding = writesWorkbook(options.profile.format, options.output) ? QByteArray("UTF-8") : m_codec;
+    m_checkContext.matchTypes = !options.profile.match.isEmpty();
+    if (options.platform != Platform::None)
+        m_checker.emplace(m_rules, m_checkContext);
+}
 
 int Batch::fail(int code, QStringView zh, QStringView en, const QStringList &arguments)
 {
@@ -117,24 +145,38 @@ std::optional<qint64> Batch::phraseCount(qsizetype keywords) const
     return count.value();
 }
 
+// The count on a line of its own; with a platform, the phrases breaking its rules on a
+// second one (exact, or at most that many in the smart joins).
+int Batch::printCount(const QStringList &keywords, qint64 total)
+{
+    QByteArray lines = QByteArray::number(total) + '\n';
+    if (m_options.platform != Platform::None) {
+        Checked violations = 0;
+        for (const QString &main : m_options.mainKeywords) {
+            for (int k : m_options.schemes) {
+                const std::optional<ViolationCount> counted = countViolations(
+                    main, keywords, k, m_options.join, m_options.custom, m_rules, m_checkContext);
+                violations = violations + (counted ? Checked(counted->count) : Checked::overflow());
+            }
+        }
+        if (!violations.fits())
+            return fail(ExitDataError, u"组合数量过大：无法计数。", u"too many combinations to count.");
+        lines += QByteArray::number(*violations.value()) + '\n';
+    }
+    m_streams.output.write(lines);
+    return ExitSuccess;
+}
+
 int Batch::refuseUnencodable(const QStringList &keywords)
 {
-    const QString encodingName = QString::fromLatin1(m_encoding);
     for (const QString &main : m_options.mainKeywords) {
-        if (firstUnencodableLine(main, m_encoding) >= 0)
-            return fail(ExitDataError, u"主关键词“%1”含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
-                        u"main keyword \"%1\" holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
-                        {main, encodingName});
+        const RunPhrases run{main, keywords, 1, m_options.join, m_options.custom};
+        const QString part = unencodablePart(run, m_options.profile, m_options.output);
+        if (!part.isNull())
+            return fail(ExitDataError, u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
+                        u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
+                        {part, QString::fromLatin1(m_codec)});
     }
-    if (m_options.join == JoinMode::Custom && firstUnencodableLine(m_options.custom, m_encoding) >= 0)
-        return fail(ExitDataError, u"分隔符“%1”含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
-                    u"separator \"%1\" holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
-                    {m_options.custom, encodingName});
-    const qsizetype at = firstUnencodableLine(keywords.join(u'\n'), m_encoding);
-    if (at >= 0)
-        return fail(ExitDataError, u"副关键词“%1”含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
-                    u"keyword \"%1\" holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
-                    {keywords[at], encodingName});
     return ExitSuccess;
 }
 
@@ -147,20 +189,29 @@ int Batch::run()
     const std::optional<qint64> total = phraseCount(keywords->size());
     if (!total)
         return fail(ExitDataError, u"组合数量过大：无法计数，无法生成。", u"too many combinations to count; nothing generated.");
-    if (m_options.countOnly) {
-        m_streams.output.write(QByteArray::number(*total) + '\n');
-        return ExitSuccess;
-    }
+    if (m_options.countOnly)
+        return printCount(*keywords, *total);
     if (int refused = refuseUnencodable(*keywords))
         return refused;
-    return write(*keywords, *total);
+    if (m_checker && m_options.onViolation == OnViolation::Fail && (exitCode = violationsFound(*keywords)))
+        return exitCode;
+    return writesPlainText() ? writeText(*keywords, *total) : writeTable(*keywords, *total);
 }
 
-int Batch::write(const QStringList &keywords, qint64 total)
+// One phrase a line, unchecked, in a code set whose keywords are encoded once each: the
+// engine's own speed.
+bool Batch::writesPlainText() const
 {
-    if (m_options.output.isEmpty() || m_options.output == u"-") {
+    const ExportProfile &profile = m_options.profile;
+    return profile.format == ExportFormat::Txt && profile.match.isEmpty() && profile.split == 0 && !m_checker
+           && encodesPieceByPiece(profile.encoding);
+}
+
+int Batch::writeText(const QStringList &keywords, qint64 total)
+{
+    if (toStandardOutput()) {
         QIODevice &out = m_streams.output;
-        const bool written = writeRuns(keywords, total, [&out](QByteArrayView bytes) {
+        const bool written = writeTextRuns(keywords, total, [&out](QByteArrayView bytes) {
             return out.write(bytes.data(), bytes.size()) == bytes.size();
         });
         if (m_interrupted)
@@ -168,10 +219,10 @@ int Batch::write(const QStringList &keywords, qint64 total)
         return written ? ExitSuccess
                        : fail(ExitIoFailure, u"无法写入标准输出：%1", u"cannot write to standard output: %1", {out.errorString()});
     }
-    ReplacingTextFile file(m_options.output, m_encoding);
+    ReplacingTextFile file(m_options.output, m_codec);
     if (!file.open())
         return fail(ExitIoFailure, u"无法保存文件 %1：%2", u"cannot save %1: %2", {m_options.output, file.failure().error});
-    const bool written = writeRuns(keywords, total, [&file](QByteArrayView bytes) { return file.writeEncoded(bytes); });
+    const bool written = writeTextRuns(keywords, total, [&file](QByteArrayView bytes) { return file.writeEncoded(bytes); });
     if (m_interrupted) {
         file.discard();
         return ExitInterrupted;
@@ -184,20 +235,22 @@ int Batch::write(const QStringList &keywords, qint64 total)
     return ExitSuccess;
 }
 
-// Every run in turn, each phrase followed by CR LF as the window's export writes them;
-// stops at a failed write or a request to terminate.
-bool Batch::writeRuns(const QStringList &keywords, qint64 total, const std::function<bool(QByteArrayView)> &write)
+// Every run in turn, each phrase followed by the line end as the window's export writes
+// them; stops at a failed write or a request to terminate.
+bool Batch::writeTextRuns(const QStringList &keywords, qint64 total, const std::function<bool(QByteArrayView)> &write)
 {
-    QStringEncoder encoder = outputEncoder(m_encoding);
+    QStringEncoder encoder = outputEncoder(m_codec);
     QList<QByteArray> encodedKeywords;
     encodedKeywords.reserve(keywords.size());
     for (const QString &keyword : keywords)
         encodedKeywords.append(encoder.encode(keyword));
-    const QByteArray lineEnd = encoder.encode(u"\r\n");
+    const QByteArray lineEnd = encoder.encode(m_options.profile.eol == LineEnd::CrLf ? u"\r\n" : u"\n");
     const EncodedPhraseGenerator::Style style{.numbered = m_options.numbered,
                                               .separator = lineEnd,
                                               .join = m_options.join,
                                               .custom = encoder.encode(m_options.custom)};
+    if (!write(byteOrderMarkOf(m_options.profile.encoding)))
+        return false;
     m_sinceProgress.start();
     qint64 written = 0;
     QByteArray chunk;
@@ -221,6 +274,125 @@ bool Batch::writeRuns(const QStringList &keywords, qint64 total, const std::func
     }
     showProgress(written, total, true);
     return true;
+}
+
+// Every phrase of every run in turn as the export writes it, without its number; stops
+// when take says so or on a request to terminate.
+bool Batch::forEachPhrase(const QStringList &keywords, const std::function<void(const QString &, qint64)> &startRun,
+                          const std::function<bool(QStringView)> &take)
+{
+    const PhraseGenerator::Style style{
+        .numbered = false, .separator = QStringLiteral("\n"), .join = m_options.join, .custom = m_options.custom};
+    QString chunk;
+    m_position = 0;
+    for (const QString &main : m_options.mainKeywords) {
+        for (int k : m_options.schemes) {
+            PhraseGenerator phrases(main, keywords, k, 1, style);
+            startRun(main, phrases.total());
+            while (!phrases.atEnd()) {
+                chunk.resize(0);
+                phrases.appendTo(chunk, phrases.total(), kChunkBytes);
+                for (QStringView phrase : QStringView(chunk).tokenize(u'\n', Qt::SkipEmptyParts)) {
+                    ++m_position;
+                    if (!take(phrase))
+                        return false;
+                }
+                m_interrupted = terminateRequested();
+                if (m_interrupted)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the phrase is to be written; one that breaks the rules is reported as
+// 行号\t关键词\t原因 on the message stream.
+bool Batch::keepsRules(QStringView phrase, bool report)
+{
+    if (!m_checker)
+        return true;
+    const QStringList problems = m_checker->problemsOf(phrase);
+    if (problems.isEmpty())
+        return true;
+    ++m_violations;
+    if (report) {
+        const QString line = QString::number(m_position) + u'\t' + phrase + u'\t' + problems.join(u'；') + u'\n';
+        m_streams.messages.write(line.toUtf8());
+    }
+    return m_options.onViolation != OnViolation::Skip;
+}
+
+// Before anything is written: every phrase checked and the offending ones reported.
+int Batch::violationsFound(const QStringList &keywords)
+{
+    forEachPhrase(keywords, [](const QString &, qint64) {}, [this](QStringView phrase) {
+        keepsRules(phrase, true);
+        return true;
+    });
+    if (m_interrupted)
+        return ExitInterrupted;
+    if (m_violations == 0)
+        return ExitSuccess;
+    return fail(ExitCheckFailed, u"%1 条短语不符合%2的要求，没有写入任何内容。",
+                u"%1 phrases break the rules of %2; nothing was written.",
+                {QString::number(m_violations), platformTitle(m_options.platform)});
+}
+
+int Batch::writeTable(const QStringList &keywords, qint64 total)
+{
+    m_sinceProgress.start();
+    const int exitCode = toStandardOutput() ? writeTableTo(m_streams.output, keywords, total)
+                                            : writeTableToFiles(keywords, total);
+    if (exitCode == ExitSuccess)
+        showProgress(m_position, total, true);
+    return m_interrupted ? ExitInterrupted : exitCode;
+}
+
+int Batch::writeTableTo(QIODevice &out, const QStringList &keywords, qint64 total)
+{
+    const ExportProfile &profile = m_options.profile;
+    DelimitedText text(out, profile.format, profile.encoding, profile.eol);
+    KeywordTable table(profile, m_options.mainKeywords.constFirst(), 0);
+    bool written = text.begin(table.headerRows());
+    const bool reportViolations = m_options.onViolation != OnViolation::Fail;
+    forEachPhrase(
+        keywords, [&](const QString &main, qint64 count) { table = KeywordTable(profile, main, count); },
+        [&](QStringView phrase) {
+            if (keepsRules(phrase, reportViolations))
+                table.rowsOf(phrase, [&](const TableRow &row) { written = written && text.row(row); });
+            showProgress(m_position, total);
+            return written;
+        });
+    if (m_interrupted)
+        return ExitInterrupted;
+    if (written && text.end())
+        return ExitSuccess;
+    return fail(ExitIoFailure, u"无法写入标准输出：%1", u"cannot write to standard output: %1", {text.errorString()});
+}
+
+// Through the export's writer: a workbook or text, split into files when asked; each file
+// replaced only once it is whole.
+int Batch::writeTableToFiles(const QStringList &keywords, qint64 total)
+{
+    ExportWriter writer(m_options.output, m_options.profile, m_options.mainKeywords.constFirst(), total);
+    const bool reportViolations = m_options.onViolation != OnViolation::Fail;
+    const bool written = writer.begin()
+                         && forEachPhrase(
+                             keywords, [&](const QString &main, qint64 count) { writer.startRun(main, count); },
+                             [&](QStringView phrase) {
+                                 showProgress(m_position, total);
+                                 return !keepsRules(phrase, reportViolations) || writer.writePhrase(phrase);
+                             })
+                         && writer.finish();
+    if (written)
+        return ExitSuccess;
+    writer.discard();
+    if (m_interrupted)
+        return ExitInterrupted;
+    const ExportResult &result = writer.result();
+    return fail(ExitIoFailure, u"无法保存文件 %1：%2", u"cannot save %1: %2",
+                {result.failedPath.isEmpty() ? m_options.output : result.failedPath, result.error});
 }
 
 // 「已生成 1,234,567 / 91,390,000 行」, for a person watching a terminal, at most twice a second.

@@ -12,6 +12,7 @@ enum ExitCode {
     ExitIoFailure = 1,
     ExitUsageError = 2,
     ExitDataError = 3,
+    ExitCheckFailed = 4,
     ExitInterrupted = 130,
 };
 

@@ -181,6 +181,11 @@ bool ExportWriter::writePhrase(QStringView phrase)
     return written || fail(m_file->failure());
 }
 
+void ExportWriter::startRun(const QString &mainKeyword, qint64 phraseCount)
+{
+    m_table = KeywordTable(m_profile, mainKeyword, phraseCount);
+}
+
 bool ExportWriter::finish()
 {
     return begin() && commitFile();

@@ -84,6 +84,9 @@ public:
     // Opens the first file, so a path that cannot be written is known before any work.
     bool begin();
     bool writePhrase(QStringView phrase);
+    // The phrases that follow belong to another run: its main keyword names their campaign
+    // and ad group unless the profile names them.
+    void startRun(const QString &mainKeyword, qint64 phraseCount);
     bool finish();
     // The file under way goes; files already committed stay.
     void discard();

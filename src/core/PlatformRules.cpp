@@ -73,34 +73,16 @@ std::optional<qint64> nonNegative(const QVariant &value)
     return ok && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
 }
 
-// Checks phrases one after another with one encoder, made anew only after a failure.
-class PhraseChecker
+} // namespace
+
+PhraseChecker::PhraseChecker(const PlatformRules &rules, const CheckContext &context)
+    : m_rules(rules),
+      m_context(context),
+      m_forbidden(QStringView(rules.forbidden).toUcs4()),
+      m_matchSymbols(QStringView(kMatchSymbols).toUcs4())
 {
-public:
-    PhraseChecker(const PlatformRules &rules, const CheckContext &context)
-        : m_rules(rules),
-          m_context(context),
-          m_forbidden(QStringView(rules.forbidden).toUcs4()),
-          m_matchSymbols(QStringView(kMatchSymbols).toUcs4())
-    {
-        newEncoder();
-    }
-
-    QStringList problemsOf(QStringView phrase);
-    // What no phrase may hold wherever the text stands in it.
-    bool holdsBadCharacters(QStringView text);
-
-private:
-    void newEncoder();
-    QString unencodableCharacter(QStringView text);
-    QStringList characterProblems(QStringView text);
-
-    const PlatformRules &m_rules;
-    const CheckContext &m_context;
-    const QList<uint> m_forbidden;
-    const QList<uint> m_matchSymbols;
-    std::optional<QStringEncoder> m_encoder;
-};
+    newEncoder();
+}
 
 void PhraseChecker::newEncoder()
 {
@@ -164,6 +146,8 @@ QStringList PhraseChecker::problemsOf(QStringView phrase)
         problems.append(QStringLiteral("超过 %1 个词（当前 %2）").arg(m_rules.maxWords).arg(words));
     return problems + characterProblems(phrase);
 }
+
+namespace {
 
 // Counts the good phrases of a run: k-sets of keywords, in list order, whose total width
 // and words stay within what is left after the parts every phrase has. A table of counts

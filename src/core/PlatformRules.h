@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <optional>
@@ -55,6 +56,29 @@ struct CheckContext {
 // A phrase's length as the platform counts it, and its blank-separated words.
 qint64 platformLength(QStringView text, LengthUnit unit);
 qint64 wordCount(QStringView text);
+
+// Checks phrases one after another against the rules, with one encoder for them all.
+class PhraseChecker
+{
+public:
+    PhraseChecker(const PlatformRules &rules, const CheckContext &context);
+
+    // Why the phrase breaks the rules, as problemsOf() words it.
+    QStringList problemsOf(QStringView phrase);
+    // Whether the text holds what no phrase may hold wherever it stands.
+    bool holdsBadCharacters(QStringView text);
+
+private:
+    void newEncoder();
+    QString unencodableCharacter(QStringView text);
+    QStringList characterProblems(QStringView text);
+
+    PlatformRules m_rules;
+    CheckContext m_context;
+    QList<uint> m_forbidden;
+    QList<uint> m_matchSymbols;
+    std::optional<QStringEncoder> m_encoder;
+};
 
 // Why a phrase breaks the rules, in the words the check shows (「超过 40 字节（汉字计 2，
 // 当前 46）」 ...), or nothing when it keeps them.
