@@ -3,6 +3,9 @@
 #include "core/LineList.h"
 #include "core/NumberedLine.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <langinfo.h>
 
 namespace tarvique {
@@ -25,6 +28,19 @@ QStringEncoder encoderFor(const QByteArray &encoding)
 QByteArray encoded(const QString &text, const QByteArray &encoding)
 {
     return encoderFor(encoding).encode(text);
+}
+
+// Safe replacing needs a temporary file beside the target. When the folder refuses it
+// although the file itself could be written, the system's bare "Permission denied" would
+// puzzle the user: say why.
+QString openFailureReason(const QSaveFile &file)
+{
+    const QFileInfo target(file.fileName());
+    const QFileInfo folder(target.absolutePath());
+    if (!target.isFile() || !target.isWritable() || folder.isWritable())
+        return file.errorString();
+    return QStringLiteral("无法在文件夹 %1 中创建临时文件，不能安全替换 %2。请保存到其他位置。")
+        .arg(QDir::toNativeSeparators(folder.filePath()), QDir::toNativeSeparators(target.filePath()));
 }
 
 // Calls take(phrase, isFirst) for the phrase of every line of a list, in order.
@@ -182,7 +198,7 @@ SaveResult ReplacingTextFile::failure() const
 {
     if (m_writer.hitUnencodable())
         return {SaveResult::Unencodable, {}};
-    return {SaveResult::Failed, m_file.isOpen() ? m_writer.errorString() : m_file.errorString()};
+    return {SaveResult::Failed, m_file.isOpen() ? m_writer.errorString() : openFailureReason(m_file)};
 }
 
 void ReplacingTextFile::discard()
