@@ -23,10 +23,12 @@ namespace {
 
 // Keeps the embedded web engine to the pages it is asked for: no background
 // connections of its own (safe browsing, component updates, domain reliability, sync).
-// Its own pages (a failed load) speak Chinese like the rest of the interface.
+// Its own pages (a failed load) speak Chinese like the rest of the interface. The two
+// small ad panes share one renderer process, saving a process and its memory.
 constexpr char kQuietEngineFlags[] =
     " --disable-background-networking --disable-component-update --disable-domain-reliability"
-    " --disable-sync --disable-gpu --lang=zh-CN";
+    " --disable-sync --disable-gpu --lang=zh-CN --renderer-process-limit=1"
+    " --disable-site-isolation-trials";
 
 void appendEngineFlags()
 {

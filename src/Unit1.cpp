@@ -88,7 +88,10 @@ TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimit
     setUpRunControls();
     Form1 = this;
     FormCreate();
-    // The web engine takes a while to start: the window is on screen first.
+    // The web engine takes a while to start: the window is on screen first. A pane shown
+    // without a page would make one at once, starting the engine.
+    adweb1->hide();
+    adweb2->hide();
     whenFirstOnScreen(this, [this] { setUpAdPanes(); });
 }
 
@@ -289,6 +292,8 @@ void TForm1::setUpAdPanes()
     emit adPanesCreated();
     adweb1->load(m_addresses.ad1);
     adweb2->load(m_addresses.ad2);
+    adweb1->show();
+    adweb2->show();
 }
 
 // The panes load once the window is on screen (setUpAdPanes).

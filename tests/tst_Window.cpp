@@ -281,18 +281,16 @@ void TestWindow::windowIsOnScreenBeforeThePanesAreCreated()
 {
     TForm1 *window = m_window.create();
     bool onScreen = false;
-    qsizetype pagesBefore = -1;
-    connect(window, &TForm1::adPanesCreated, this, [&] {
-        onScreen = window->windowHandle() && window->windowHandle()->isExposed();
-        pagesBefore = window->findChildren<QWebEnginePage *>().size() - 2;
-    });
+    connect(window, &TForm1::adPanesCreated, this,
+            [&] { onScreen = window->windowHandle() && window->windowHandle()->isExposed(); });
     QSignalSpy created(window, &TForm1::adPanesCreated);
     QApplication::processEvents();
     window->show();
     QVERIFY(created.isEmpty());
+    // A page, made by a pane itself as it is shown, would start the web engine already.
+    QCOMPARE(window->findChildren<QWebEnginePage *>().size(), 0);
     QVERIFY(created.wait(30'000));
     QVERIFY(onScreen);
-    QCOMPARE(pagesBefore, 0); // nothing made a page of its own before
 }
 
 void TestWindow::helpLinkFitsItsLabel_data()
