@@ -4,6 +4,7 @@
 // for them too; the fill without them is shown as context, for what that help is worth.
 #include "core/HugePages.h"
 #include "core/PhraseGenerator.h"
+#include "core/PlatformRules.h"
 #include "Timing.h"
 
 #include <QCoreApplication>
@@ -72,9 +73,29 @@ PythonRun runPythonReference(const QString &main, const QStringList &keywords)
 
 } // namespace
 
+// The count of phrases that break a platform's rules, before a run: 10,000 keywords,
+// scheme four (416,416,712,497,500 phrases), Baidu's 40 bytes and Google's 80 characters
+// and 10 words.
+void benchViolationCount()
+{
+    QStringList keywords;
+    for (int i = 0; i < 10'000; ++i)
+        keywords.append(QStringLiteral("关键词 %1").arg(i));
+    for (Platform platform : {Platform::Baidu, Platform::Google}) {
+        const PlatformRules rules = PlatformRules::defaults(platform);
+        std::optional<ViolationCount> counted;
+        const double seconds = secondsOf([&] {
+            counted = countViolations(QStringLiteral("手机"), keywords, 4, JoinMode::Blank, {}, rules, {});
+        });
+        std::printf("counting the phrases over %s's limits, 10,000 keywords, scheme four: %.3f s (%lld of them)\n",
+                    qPrintable(platformName(platform)), seconds, (long long)counted.value_or(ViolationCount{}).count);
+    }
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchViolationCount();
     const QString main = QStringLiteral("手机");
     const QStringList keywords = benchKeywords();
 

@@ -277,6 +277,7 @@ void benchMillionLineRun()
     const PhraseGenerator phrases(window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4);
     std::printf("  the large-run question's estimate: %.0f bytes\n",
                 double(ListSink::bytesNeeded(phrases).value_or(0)) / double(phrases.total()));
+    std::printf("\n");
 }
 
 // The longest stall while a scheme runs on these keywords into the list.
@@ -375,12 +376,14 @@ int main(int argc, char *argv[])
     prepareProcess();
     QApplication app(argc, argv);
     prepareApplication(app);
-    benchScheme();
-    benchExport();
-    benchMillionLineRun();
-    std::printf("\n");
-    benchLongLines();
-    benchCancel();
-    benchListDedup();
+    // Each part by name (bench_window long-lines cancel), or all of them.
+    const std::pair<const char *, void (*)()> parts[] = {
+        {"scheme", benchScheme},       {"export", benchExport}, {"million", benchMillionLineRun},
+        {"long-lines", benchLongLines}, {"cancel", benchCancel}, {"dedup", benchListDedup}};
+    const QStringList chosen = app.arguments().mid(1);
+    for (const auto &[name, run] : parts) {
+        if (chosen.isEmpty() || chosen.contains(QLatin1String(name)))
+            run();
+    }
     return 0;
 }

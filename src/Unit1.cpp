@@ -3,6 +3,7 @@
 #include "AdPane.h"
 #include "CheckThreads.h"
 #include "EditMenu.h"
+#include "KeywordReader.h"
 #include "core/Export.h"
 #include "core/FileSink.h"
 #include "core/LineList.h"
@@ -47,23 +48,18 @@ QString unencodableKeyword(const QString &mainKeyword, const QStringList &keywor
     return at < 0 ? QString() : QStringLiteral("副关键词“%1”").arg(keywords[at]);
 }
 
-// The secondary keywords: the non-blank lines of their box, read block by block rather than
-// through one copy of the whole text. Lines read as the box's plain text gives them.
-QStringList keywordLinesOf(const QTextDocument *box)
+// The keywords of a pool as strings of their own.
+QStringList keywordsIn(const KeywordPool<char16_t> &pool)
 {
     QStringList keywords;
-    keywords.reserve(box->blockCount());
-    for (QTextBlock block = box->begin(); block.isValid(); block = block.next()) {
-        QString text = block.text();
-        text.replace(QChar::Nbsp, u' ');
-        // The plain text turns these two into line breaks; a CR stays part of its line.
-        if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator))
-            keywords += keywordsOf(text.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n'));
-        else if (!isBlankKeyword(text))
-            keywords.append(text);
-    }
+    keywords.reserve(pool.count());
+    for (qsizetype at = 0; at < pool.count(); ++at)
+        keywords.append(QStringView(pool.unitsOf(at), pool.lengthOf(at)).toString());
     return keywords;
 }
+
+// Boxes up to this size are read at once; larger ones in pieces, as the steps of a run.
+constexpr qint64 kReadAtOnceCharacters = 4'000'000;
 
 // "第 3 行" for the line at index 2.
 QString lineName(qsizetype line)
@@ -343,14 +339,30 @@ void TForm1::runScheme(int wordsPerPhrase)
     if (m_options.tidyBeforeRun)
         tidySecondaryKeywords();
     const QString mainKeyword = Edit1->text();
-    const QStringList keywords = keywordLinesOf(Memo2->document());
+    auto reader = std::make_unique<KeywordPoolSink>(Memo2->document());
+    if (Memo2->document()->characterCount() <= kReadAtOnceCharacters) {
+        reader->readAll();
+        runOnKeywords(mainKeyword, reader->takePool(), wordsPerPhrase);
+        return;
+    }
+    KeywordPoolSink *read = reader.get();
+    m_whenCompleted = [this, read, mainKeyword, wordsPerPhrase] {
+        runOnKeywords(mainKeyword, read->takePool(), wordsPerPhrase);
+    };
+    holdKeywords(true);
+    startRun(new SchemeRun(std::move(reader), this));
+}
+
+void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> keywords, int wordsPerPhrase)
+{
+    const qsizetype keywordCount = keywords.count();
     const PhraseGenerator::Style style{.join = m_options.join, .custom = m_options.custom};
-    PhraseGenerator phrases(mainKeyword, keywords, wordsPerPhrase, listLineCount() + 1, style);
+    PhraseGenerator phrases(mainKeyword, std::move(keywords), wordsPerPhrase, listLineCount() + 1, style);
     if (phrases.total() == 0)
         return;
     const std::optional<qint64> length = phrases.totalLength();
     if (!length) {
-        showRunTooLarge(this, approximateCombinationCount(keywords.size(), wordsPerPhrase));
+        showRunTooLarge(this, approximateCombinationCount(keywordCount, wordsPerPhrase));
         return;
     }
     const bool fitsList = *length < kListCharacterLimit - Memo1->document()->characterCount();
@@ -358,7 +370,7 @@ void TForm1::runScheme(int wordsPerPhrase)
         const qint64 listBytes = ListSink::bytesNeeded(phrases).value_or(0);
         switch (askAboutLargeRun(this, phrases.total(), listBytes, fitsList)) {
         case LargeRunChoice::ToFile:
-            streamToFile(mainKeyword, keywords, wordsPerPhrase);
+            streamToFile(mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase);
             return;
         case LargeRunChoice::Cancel:
             return;
@@ -367,6 +379,14 @@ void TForm1::runScheme(int wordsPerPhrase)
         }
     }
     startRun(new SchemeRun(std::make_unique<ListSink>(Memo1, std::move(phrases)), this));
+}
+
+// While the keywords are read in pieces their box holds still.
+void TForm1::holdKeywords(bool hold)
+{
+    Memo2->setReadOnly(hold);
+    tidyKeywords->setEnabled(!hold);
+    m_tidyAction->setEnabled(!hold);
 }
 
 // The phrases go to a file as the export would write them, without passing the list.
@@ -425,18 +445,24 @@ void TForm1::showRunProgress(qint64 produced, qint64 total)
     m_progress->setFormat(QStringLiteral("%1 / %2").arg(QLocale().toString(produced), QLocale().toString(total)));
 }
 
+// What follows a completed run (the run proper after its keywords were read, a report)
+// starts once this one is gone; the sink stays until the event loop deletes the run.
 void TForm1::endRun(const QString &path, SchemeRun::Outcome outcome)
 {
-    const QString failure = m_run->sink().errorString();
-    if (outcome == SchemeRun::Outcome::Completed && m_whenCompleted)
-        m_whenCompleted(); // while the run and its sink still exist
-    m_whenCompleted = nullptr;
-    m_run->deleteLater();
-    m_run = nullptr;
+    SchemeRun *run = std::exchange(m_run, nullptr);
+    run->deleteLater();
+    const QString failure = run->sink().errorString();
+    const std::function<void()> whenCompleted = std::exchange(m_whenCompleted, nullptr);
     setRunning(false);
-    if (outcome == SchemeRun::Outcome::Failed)
+    holdKeywords(false);
+    if (outcome == SchemeRun::Outcome::Failed && !path.isEmpty())
         showSaveFailure(this, path, failure);
-    emit runEnded();
+    else if (outcome == SchemeRun::Outcome::Failed)
+        showStatus(failure);
+    if (outcome == SchemeRun::Outcome::Completed && whenCompleted)
+        whenCompleted();
+    if (!m_run)
+        emit runEnded();
 }
 
 // While a run is under way nothing else may change the list, so numbering never interleaves.

@@ -90,6 +90,8 @@ private:
     void chooseJoinMode(int index);
     void showStatus(const QString &message);
     void runScheme(int wordsPerPhrase);
+    void runOnKeywords(const QString &mainKeyword, tarvique::KeywordPool<char16_t> keywords, int wordsPerPhrase);
+    void holdKeywords(bool hold);
     void streamToFile(const QString &mainKeyword, const QStringList &keywords, int wordsPerPhrase);
     bool fitsOnDisk(const QString &path, const tarvique::EncodedPhraseGenerator &phrases);
     void startRun(SchemeRun *run, const QString &path = {});

@@ -21,6 +21,15 @@ namespace {
 // Long enough for a run to end well within it on a busy machine.
 constexpr int kRunPatienceMs = 60000;
 
+// 45 keywords of 100,000 characters: a box too large to read in one go.
+QStringList longKeywords()
+{
+    QStringList keywords;
+    for (int i = 0; i < 45; ++i)
+        keywords.append(QString(100'000, QChar(u'a' + i % 26)) + QString::number(i));
+    return keywords;
+}
+
 } // namespace
 
 // Scheme runs that take a while: progress, cancelling, the question before a large run,
@@ -48,6 +57,9 @@ private slots:
     void largeRunStreamedToAFileEqualsItsExport();
     void streamedKeywordOutsideTheCodeSetOffersUtf8();
     void failedStreamReportsTheReasonAndKeepsTheOldFile();
+    void longKeywordBoxIsReadInPiecesAndHeldStill();
+    void readingLongKeywordsCanBeInterrupted_data();
+    void readingLongKeywordsCanBeInterrupted();
 
 private:
     QProgressBar *progressBar() const { return m_window->findChild<QProgressBar *>("runProgress"); }
@@ -312,6 +324,60 @@ void TestRuns::failedStreamReportsTheReasonAndKeepsTheOldFile()
     QCOMPARE(readFile(path), QByteArray("old file"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"streamed.txt"});
     QCOMPARE(m_window->Memo1->toPlainText(), QString("1. kept"));
+}
+
+// The run's first steps read the keywords; the box holds still meanwhile, and the run
+// proper follows with one end for both.
+void TestRuns::longKeywordBoxIsReadInPiecesAndHeldStill()
+{
+    const QStringList keywords = longKeywords();
+    m_window.enterKeywords("主", keywords);
+    QSignalSpy ended(m_window.get(), &TForm1::runEnded);
+    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
+    QVERIFY(m_window->isRunning());
+    QVERIFY(m_window->Memo2->isReadOnly());
+    QVERIFY(!m_window->tidyKeywords->isEnabled());
+    QVERIFY(m_window->Memo1->toPlainText().isEmpty());
+
+    QVERIFY(ended.wait(kRunPatienceMs));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_window->Memo2->isReadOnly());
+    QVERIFY(m_window->tidyKeywords->isEnabled());
+    QStringList phrases;
+    for (const QString &keyword : keywords)
+        phrases.append("主 " + keyword);
+    QCOMPARE(m_window->Memo1->toPlainText(), appendedOneByOne("", phrases));
+}
+
+void TestRuns::readingLongKeywordsCanBeInterrupted_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("cancelled with Esc") << true;
+    QTest::newRow("the box changed under it") << false;
+}
+
+// Stopped while the keywords are read, nothing reaches the list and the box is free again.
+void TestRuns::readingLongKeywordsCanBeInterrupted()
+{
+    QFETCH(bool, escape);
+    m_window.enterKeywords("主", longKeywords());
+    typeText(m_window->Memo1, "old");
+    QSignalSpy ended(m_window.get(), &TForm1::runEnded);
+    QSignalSpy progress(progressBar(), &QProgressBar::valueChanged);
+    QTest::mouseClick(m_window->bsSkinButton1, Qt::LeftButton);
+    QVERIFY(progress.wait(10000));
+    QVERIFY(m_window->isRunning());
+    if (escape)
+        QVERIFY(cancelRun(true));
+    else
+        m_window->Memo2->setPlainText("x");
+    QVERIFY(ended.size() == 1 || ended.wait(kRunPatienceMs));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(m_window->Memo1->toPlainText(), QString("old"));
+    QVERIFY(!m_window->Memo2->isReadOnly());
+    if (!escape)
+        QVERIFY2(m_window->sbar->currentMessage().contains("副关键词在读取时被修改"),
+                 qPrintable(m_window->sbar->currentMessage()));
 }
 
 QTEST_MAIN(TestRuns)

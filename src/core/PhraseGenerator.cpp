@@ -158,23 +158,37 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const 
 
 namespace {
 
-QList<QString> asStrings(const QList<QString> &keywords)
+template <typename Text>
+KeywordPool<CharOf<Text>> poolOf(const QList<Text> &keywords)
 {
-    return keywords;
+    KeywordPool<CharOf<Text>> pool;
+    qsizetype characters = 0;
+    for (const Text &keyword : keywords)
+        characters += keyword.size();
+    pool.reserve(characters);
+    pool.ends.reserve(size_t(keywords.size()));
+    for (const Text &keyword : keywords)
+        pool.append(unitsOf<CharOf<Text>>(keyword), keyword.size());
+    return pool;
+}
+
+PartClasses classesOf(const QString &mainKeyword, const KeywordPool<char16_t> &keywords)
+{
+    PartClasses classes;
+    classes.mainLast = lastJoinClass(mainKeyword);
+    classes.mainEmpty = mainKeyword.isEmpty();
+    classes.first.reserve(size_t(keywords.count()));
+    classes.last.reserve(size_t(keywords.count()));
+    for (qsizetype at = 0; at < keywords.count(); ++at) {
+        const QStringView keyword(keywords.unitsOf(at), keywords.lengthOf(at));
+        classes.first.push_back(firstJoinClass(keyword));
+        classes.last.push_back(lastJoinClass(keyword));
+    }
+    return classes;
 }
 
 // Encoded keywords carry no classes of their own; the caller gives them.
-QList<QString> asStrings(const QList<QByteArray> &)
-{
-    return {};
-}
-
-QString asString(const QString &text)
-{
-    return text;
-}
-
-QString asString(const QByteArray &)
+PartClasses classesOf(const QByteArray &, const KeywordPool<char> &)
 {
     return {};
 }
@@ -185,26 +199,26 @@ template <typename Text>
 BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords,
                                                  int wordsPerPhrase, qint64 firstNumber, Style style,
                                                  PartClasses classes)
+    : BasicPhraseGenerator(mainKeyword, poolOf(keywords), wordsPerPhrase, firstNumber, std::move(style),
+                           std::move(classes))
+{
+}
+
+template <typename Text>
+BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, KeywordPool<Char> keywords,
+                                                 int wordsPerPhrase, qint64 firstNumber, Style style,
+                                                 PartClasses classes)
     : m_k(std::clamp(wordsPerPhrase, 1, kMaxWords)),
       m_style(std::move(style)),
       m_main(mainKeyword),
       m_classes(std::move(classes)),
-      m_keywordCount(keywords.size()),
+      m_keywords(std::move(keywords)),
+      m_keywordCount(m_keywords.count()),
       m_firstNumber(std::max<qint64>(firstNumber, 1)),
       m_nextNumber(m_firstNumber)
 {
-    m_offsets.reserve(size_t(keywords.size()) + 1);
-    qsizetype poolSize = 0;
-    for (const Text &keyword : keywords)
-        poolSize += keyword.size();
-    m_pool.reserve(poolSize);
-    for (const Text &keyword : keywords) {
-        m_offsets.push_back(m_pool.size());
-        m_pool.append(unitsOf<Char>(keyword), keyword.size());
-    }
-    m_offsets.push_back(m_pool.size());
     if (isSmart(m_style.join) && m_classes.first.size() != size_t(m_keywordCount))
-        m_classes = PartClasses::of(asString(mainKeyword), asStrings(keywords));
+        m_classes = classesOf(mainKeyword, m_keywords);
     Q_ASSERT(!isSmart(m_style.join) || m_classes.first.size() == size_t(m_keywordCount));
     if (m_style.join == JoinMode::Blank)
         m_joiner.push_back(Char(' '));
@@ -239,7 +253,7 @@ std::optional<qint64> BasicPhraseGenerator<Text>::totalLength() const
     // Every keyword stands in C(m-1, k-1) of the phrases.
     const qint64 perKeyword = combinationCount(m_keywordCount - 1, m_k - 1);
     Checked length = Checked(m_total) * fixedCharactersPerLine() - m_style.separator.size()
-                     + Checked(perKeyword) * m_pool.size();
+                     + Checked(perKeyword) * m_keywords.text.size();
     if (m_style.numbered)
         length = length + digitCharacters(m_firstNumber, m_total);
     return length.value();
@@ -291,7 +305,7 @@ void BasicPhraseGenerator<Text>::rebuildPrefixFrom(int level)
     for (int l = level; l < m_k - 1; ++l) {
         const qsizetype at = m_index[l];
         appendJoinBefore(l);
-        m_prefix.append(m_pool, m_offsets[size_t(at)], keywordLength(at));
+        m_prefix.append(m_keywords.text, m_keywords.startOf(at), keywordLength(at));
         m_prefixEnd[l] = m_prefix.size();
     }
     if (isSmart(m_style.join))
@@ -407,7 +421,7 @@ inline typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::wr
         if (smartBlankBefore(at))
             *dst++ = Char(' ');
     }
-    return m_pool.copyTo(dst, m_offsets[size_t(at)], keywordLength(at));
+    return m_keywords.text.copyTo(dst, m_keywords.startOf(at), keywordLength(at));
 }
 
 // The lines of the current head for the last keywords from .. end - 1, with room for all.

@@ -38,6 +38,7 @@ public:
 
     qsizetype size() const { return qsizetype(m_units.size()) - kBlock; }
     Char &operator[](qsizetype at) { return m_units[size_t(at)]; }
+    const Char *data() const { return m_units.data(); }
 
     // Room for this many units, asking for huge pages when that is a lot.
     void reserve(qsizetype count);
@@ -57,6 +58,29 @@ private:
     void pad() { m_units.append(size_t(kBlock), Char(0)); }
 
     std::basic_string<Char> m_units;
+};
+
+// The character type a text's generator copies: UTF-16 units or encoded bytes.
+template <typename Text>
+using CharOf = std::conditional_t<std::is_same_v<Text, QString>, char16_t, char>;
+
+// A run's keywords back to back, as its engine holds them. Filled one keyword at a time,
+// so a caller can read a long list in pieces and hand it over without another copy.
+template <typename Char>
+struct KeywordPool {
+    PaddedText<Char> text;
+    std::vector<qsizetype> ends; // keyword i ends at ends[i], and starts where i - 1 ends
+
+    void reserve(qsizetype characters) { text.reserve(characters); }
+    void append(const Char *units, qsizetype count)
+    {
+        text.append(units, count);
+        ends.push_back(text.size());
+    }
+    qsizetype count() const { return qsizetype(ends.size()); }
+    qsizetype startOf(qsizetype at) const { return at == 0 ? 0 : ends[size_t(at) - 1]; }
+    qsizetype lengthOf(qsizetype at) const { return ends[size_t(at)] - startOf(at); }
+    const Char *unitsOf(qsizetype at) const { return text.data() + startOf(at); }
 };
 
 // Builds the phrases "main kw1 .. kwk" for every k-set of keyword positions, in
@@ -83,9 +107,12 @@ public:
     // works them out itself when none are given, an encoded one must be given them.
     BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords, int wordsPerPhrase,
                          qint64 firstNumber, Style style, PartClasses classes = {});
+    BasicPhraseGenerator(const Text &mainKeyword, KeywordPool<CharOf<Text>> keywords, int wordsPerPhrase,
+                         qint64 firstNumber, Style style, PartClasses classes = {});
     BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords, int wordsPerPhrase,
                          qint64 firstNumber = 1);
 
+    const KeywordPool<CharOf<Text>> &keywords() const { return m_keywords; }
     qint64 total() const { return m_total; }
     qint64 produced() const { return m_produced; }
     bool atEnd() const { return m_produced >= m_total; }
@@ -106,7 +133,7 @@ public:
     Text buildAll();
 
 private:
-    using Char = std::conditional_t<std::is_same_v<Text, QString>, char16_t, char>;
+    using Char = CharOf<Text>;
     using Padded = PaddedText<Char>;
 
     // Characters every line has whatever its keywords and number: the main keyword, the
@@ -114,7 +141,7 @@ private:
     // and ". " when numbered.
     qint64 fixedCharactersPerLine() const;
     qint64 longestLine() const;
-    qint64 keywordLength(qsizetype at) const { return m_offsets[size_t(at) + 1] - m_offsets[size_t(at)]; }
+    qint64 keywordLength(qsizetype at) const { return m_keywords.lengthOf(at); }
     // The left side of the seam before the keyword at a level: the main keyword's end or
     // the previous keyword's.
     JoinClass seamClassBefore(int level) const;
@@ -137,8 +164,7 @@ private:
     Text m_main;
     Padded m_joiner;          // between parts in the constant modes
     PartClasses m_classes;    // the smart modes' seams
-    Padded m_pool;            // all keywords back to back
-    std::vector<qsizetype> m_offsets; // keyword i is m_pool[m_offsets[i], m_offsets[i + 1])
+    KeywordPool<Char> m_keywords;
     qsizetype m_keywordCount = 0;
     qint64 m_firstNumber;
     qint64 m_nextNumber;

@@ -20,6 +20,23 @@ void onTerminate(int)
     [[maybe_unused]] const ssize_t written = ::write(terminatePipe[1], &byte, 1);
 }
 
+volatile std::sig_atomic_t terminateFlag = 0;
+
+void onTerminateFlag(int)
+{
+    terminateFlag = 1;
+}
+
+void handleTerminateSignals(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 void quitOnPipe()
 {
     char byte;
@@ -35,12 +52,17 @@ void quitOnTerminate(QCoreApplication &app)
         return;
     auto *notifier = new QSocketNotifier(terminatePipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, &quitOnPipe);
-    struct sigaction action = {};
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    handleTerminateSignals(onTerminate);
+}
+
+void flagTerminateRequests()
+{
+    handleTerminateSignals(onTerminateFlag);
+}
+
+bool terminateRequested()
+{
+    return terminateFlag != 0;
 }
 
 } // namespace tarvique

@@ -9,4 +9,9 @@ namespace tarvique {
 // does: the event loop quits and everything shuts down in order.
 void quitOnTerminate(QCoreApplication &app);
 
+// For work that runs without an event loop: the same requests only raise a flag, which
+// the work looks at between its steps.
+void flagTerminateRequests();
+bool terminateRequested();
+
 } // namespace tarvique

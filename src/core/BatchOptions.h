@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/Joining.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tarvique {
+
+// A text in the command-line tool's language: Chinese when the user's locale is Chinese,
+// English otherwise.
+QString pick(bool chinese, QStringView zh, QStringView en);
+
+// What a command line asks of tarvique-cli.
+struct BatchOptions {
+    QStringList mainKeywords; // one run per main keyword, in order
+    QString keywordFile;      // "-" is standard input
+    QList<int> schemes;       // words per phrase, one run each, in order
+    JoinMode join = JoinMode::Blank;
+    QString custom; // the separator of JoinMode::Custom
+    bool tidy = false;
+    QString encoding = QStringLiteral("system");
+    bool numbered = false;
+    bool countOnly = false;
+    QString output; // empty or "-" is standard output
+    bool quiet = false;
+};
+
+struct ParsedCommandLine {
+    enum Request { Run, Help, Version };
+    Request request = Run;
+    BatchOptions options;
+    QString usageError; // set when the command line cannot be run
+};
+
+ParsedCommandLine parseCommandLine(const QStringList &arguments, bool chinese);
+
+// The help, examples first.
+QString helpText(bool chinese);
+
+// "1", "1,3" or "1-4": the schemes in the order given; nothing for anything else.
+std::optional<QList<int>> schemesOf(QStringView spec);
+
+// The encodings -e takes, by name.
+bool isBatchEncoding(QStringView name);
+
+} // namespace tarvique

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/BatchOptions.h"
+
+class QIODevice;
+
+namespace tarvique {
+
+// The exit codes of tarvique-cli: scripts depend on them.
+enum ExitCode {
+    ExitSuccess = 0,
+    ExitIoFailure = 1,
+    ExitUsageError = 2,
+    ExitDataError = 3,
+    ExitInterrupted = 130,
+};
+
+// Where a batch run reads and writes: data on the output, messages (and progress, when a
+// person watches them on a terminal) on the other stream.
+struct BatchStreams {
+    QIODevice &input;
+    QIODevice &output;
+    QIODevice &messages;
+    bool messagesOnTerminal = false;
+};
+
+// The whole command line, as tarvique-cli runs it; returns the exit code.
+int runCommandLine(const QStringList &arguments, bool chinese, BatchStreams &streams);
+
+// Generates the runs the options ask for and writes them; returns the exit code. A file
+// named with -o is replaced only once everything was written.
+int runBatch(const BatchOptions &options, bool chinese, BatchStreams &streams);
+
+} // namespace tarvique

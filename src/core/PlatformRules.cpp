@@ -1,0 +1,352 @@
+#include "core/PlatformRules.h"
+
+#include "core/PhraseGenerator.h"
+
+#include <QSettings>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <vector>
+
+namespace tarvique {
+
+namespace {
+
+struct PlatformInfo {
+    Platform platform;
+    const char16_t *name;
+    const char16_t *title;
+};
+
+constexpr PlatformInfo kPlatforms[] = {
+    {Platform::None, u"none", u"不检查"},     {Platform::Google, u"google", u"Google Ads"},
+    {Platform::Microsoft, u"microsoft", u"Microsoft Advertising"}, {Platform::Baidu, u"baidu", u"百度"},
+    {Platform::So360, u"360", u"360"},         {Platform::Sogou, u"sogou", u"搜狗"},
+    {Platform::Shenma, u"shenma", u"神马"},
+};
+
+const PlatformInfo &infoOf(Platform platform)
+{
+    return *std::find_if(std::begin(kPlatforms), std::end(kPlatforms),
+                         [platform](const PlatformInfo &info) { return info.platform == platform; });
+}
+
+// Google's unsupported keyword characters.
+constexpr char16_t kGoogleForbidden[] = u"!@%^*()={};~`<>?\\|";
+// Match types are written with these around a phrase; inside one they would confuse it.
+constexpr char16_t kMatchSymbols[] = u"\"[]";
+
+bool isBlank(char32_t c)
+{
+    return c == u' ' || c == u'\t' || c == 0x3000;
+}
+
+bool isControl(char32_t c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+bool startsWithBlank(QStringView text)
+{
+    return !text.isEmpty() && isBlank(text.front().unicode());
+}
+
+bool endsWithBlank(QStringView text)
+{
+    return !text.isEmpty() && isBlank(text.back().unicode());
+}
+
+// The first character of text that is one of these, as a string; empty when none is.
+QString firstOf(QStringView text, const QList<uint> &characters)
+{
+    for (char32_t c : text.toUcs4()) {
+        if (characters.contains(c))
+            return QString::fromUcs4(&c, 1);
+    }
+    return {};
+}
+
+std::optional<qint64> nonNegative(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 number = value.toString().toLongLong(&ok);
+    return ok && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
+}
+
+// Checks phrases one after another with one encoder, made anew only after a failure.
+class PhraseChecker
+{
+public:
+    PhraseChecker(const PlatformRules &rules, const CheckContext &context)
+        : m_rules(rules),
+          m_context(context),
+          m_forbidden(QStringView(rules.forbidden).toUcs4()),
+          m_matchSymbols(QStringView(kMatchSymbols).toUcs4())
+    {
+        newEncoder();
+    }
+
+    QStringList problemsOf(QStringView phrase);
+    // What no phrase may hold wherever the text stands in it.
+    bool holdsBadCharacters(QStringView text);
+
+private:
+    void newEncoder();
+    QString unencodableCharacter(QStringView text);
+    QStringList characterProblems(QStringView text);
+
+    const PlatformRules &m_rules;
+    const CheckContext &m_context;
+    const QList<uint> m_forbidden;
+    const QList<uint> m_matchSymbols;
+    std::optional<QStringEncoder> m_encoder;
+};
+
+void PhraseChecker::newEncoder()
+{
+    if (m_context.encoding.compare("UTF-8", Qt::CaseInsensitive) == 0)
+        m_encoder.emplace(QStringConverter::Utf8);
+    else
+        m_encoder.emplace(m_context.encoding.constData());
+}
+
+QString PhraseChecker::unencodableCharacter(QStringView text)
+{
+    if (!m_encoder->isValid())
+        return {};
+    const QByteArray whole = m_encoder->encode(text);
+    if (!m_encoder->hasError())
+        return {};
+    newEncoder();
+    for (char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        const QByteArray one = m_encoder->encode(character);
+        if (m_encoder->hasError()) {
+            newEncoder();
+            return character;
+        }
+    }
+    return {};
+}
+
+QStringList PhraseChecker::characterProblems(QStringView text)
+{
+    QStringList problems;
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
+        problems.append(QStringLiteral("含控制字符"));
+    if (const QString bad = firstOf(text, m_forbidden); !bad.isEmpty())
+        problems.append(QStringLiteral("含不允许的字符“%1”").arg(bad));
+    if (const QString symbol = firstOf(text, m_matchSymbols); m_context.matchTypes && !symbol.isEmpty())
+        problems.append(QStringLiteral("含匹配符号“%1”").arg(symbol));
+    if (const QString character = unencodableCharacter(text); !character.isEmpty())
+        problems.append(QStringLiteral("含 %1 无法表示的字符“%2”").arg(QString::fromLatin1(m_context.encoding.toUpper()), character));
+    return problems;
+}
+
+bool PhraseChecker::holdsBadCharacters(QStringView text)
+{
+    return !characterProblems(text).isEmpty();
+}
+
+QStringList PhraseChecker::problemsOf(QStringView phrase)
+{
+    if (phrase.isEmpty())
+        return {QStringLiteral("为空")};
+    QStringList problems;
+    if (startsWithBlank(phrase) || endsWithBlank(phrase))
+        problems.append(QStringLiteral("首尾有空格"));
+    if (const qint64 length = platformLength(phrase, m_rules.unit); m_rules.maxLength > 0 && length > m_rules.maxLength) {
+        problems.append(m_rules.unit == LengthUnit::Bytes
+                            ? QStringLiteral("超过 %1 字节（汉字计 2，当前 %2）").arg(m_rules.maxLength).arg(length)
+                            : QStringLiteral("超过 %1 个字符（当前 %2）").arg(m_rules.maxLength).arg(length));
+    }
+    if (const qint64 words = wordCount(phrase); m_rules.maxWords > 0 && words > m_rules.maxWords)
+        problems.append(QStringLiteral("超过 %1 个词（当前 %2）").arg(m_rules.maxWords).arg(words));
+    return problems + characterProblems(phrase);
+}
+
+// Counts the good phrases of a run: k-sets of keywords, in list order, whose total width
+// and words stay within what is left after the parts every phrase has. A table of counts
+// by (keywords chosen, width, words), each keyword taken or not in turn.
+class GoodPhraseCount
+{
+public:
+    GoodPhraseCount(int k, qint64 widthRoom, qint64 wordRoom)
+        : m_k(k),
+          m_widths(widthRoom + 1),
+          m_words(wordRoom + 1),
+          m_counts(size_t((k + 1) * m_widths * m_words), 0)
+    {
+        m_counts[0] = 1;
+    }
+
+    // A keyword that may stand first or last only where allowed.
+    void add(qint64 width, qint64 words, bool mayBeFirst, bool mayBeLast)
+    {
+        for (int chosen = m_k - 1; chosen >= 0; --chosen) {
+            if ((chosen == 0 && !mayBeFirst) || (chosen + 1 == m_k && !mayBeLast))
+                continue;
+            for (qint64 w = m_widths - 1 - width; w >= 0; --w) {
+                for (qint64 n = m_words - 1 - words; n >= 0; --n)
+                    at(chosen + 1, w + width, n + words) += at(chosen, w, n);
+            }
+        }
+    }
+
+    qint64 total() const
+    {
+        qint64 sum = 0;
+        for (qint64 w = 0; w < m_widths; ++w) {
+            for (qint64 n = 0; n < m_words; ++n)
+                sum += m_counts[index(m_k, w, n)];
+        }
+        return sum;
+    }
+
+private:
+    size_t index(int chosen, qint64 width, qint64 words) const
+    {
+        return size_t((chosen * m_widths + width) * m_words + words);
+    }
+    qint64 &at(int chosen, qint64 width, qint64 words) { return m_counts[index(chosen, width, words)]; }
+
+    int m_k;
+    qint64 m_widths;
+    qint64 m_words;
+    std::vector<qint64> m_counts;
+};
+
+} // namespace
+
+QString platformName(Platform platform)
+{
+    return QString::fromUtf16(infoOf(platform).name);
+}
+
+std::optional<Platform> platformNamed(QStringView name)
+{
+    for (const PlatformInfo &info : kPlatforms) {
+        if (name == QStringView(info.name))
+            return info.platform;
+    }
+    return std::nullopt;
+}
+
+QString platformTitle(Platform platform)
+{
+    return QString::fromUtf16(infoOf(platform).title);
+}
+
+PlatformRules PlatformRules::defaults(Platform platform)
+{
+    switch (platform) {
+    case Platform::Google:
+        return {platform, 80, LengthUnit::Characters, 10, QString::fromUtf16(kGoogleForbidden), 20'000};
+    case Platform::Microsoft:
+        return {platform, 100, LengthUnit::Characters, 0, {}, 20'000};
+    case Platform::Baidu:
+        return {platform, 40, LengthUnit::Bytes, 0, {}, 5'000};
+    case Platform::So360:
+    case Platform::Sogou:
+    case Platform::Shenma:
+        return {platform, 0, LengthUnit::Bytes, 0, {}, 0};
+    case Platform::None:
+        break;
+    }
+    return {};
+}
+
+PlatformRules platformRulesFrom(const QSettings &settings, Platform platform)
+{
+    PlatformRules rules = PlatformRules::defaults(platform);
+    if (platform == Platform::None)
+        return rules;
+    const QString group = QStringLiteral("check/") + platformName(platform) + u'/';
+    const auto number = [&](const char *key, qint64 fallback) {
+        return nonNegative(settings.value(group + QLatin1String(key))).value_or(fallback);
+    };
+    rules.maxLength = int(std::min<qint64>(number("maxLength", rules.maxLength), std::numeric_limits<int>::max()));
+    rules.maxWords = int(std::min<qint64>(number("maxWords", rules.maxWords), std::numeric_limits<int>::max()));
+    rules.perAdgroup = number("perAdgroup", rules.perAdgroup);
+    const QVariant forbidden = settings.value(group + QLatin1String("forbidden"));
+    if (forbidden.typeId() == QMetaType::QString)
+        rules.forbidden = forbidden.toString();
+    return rules;
+}
+
+void writePlatformRules(QSettings &settings, const PlatformRules &rules)
+{
+    const QString group = QStringLiteral("check/") + platformName(rules.platform) + u'/';
+    settings.setValue(group + QLatin1String("maxLength"), rules.maxLength);
+    settings.setValue(group + QLatin1String("maxWords"), rules.maxWords);
+    settings.setValue(group + QLatin1String("forbidden"), rules.forbidden);
+    settings.setValue(group + QLatin1String("perAdgroup"), rules.perAdgroup);
+}
+
+qint64 platformLength(QStringView text, LengthUnit unit)
+{
+    qint64 length = 0;
+    for (char32_t c : text.toUcs4())
+        length += unit == LengthUnit::Bytes && c > 0x7f ? 2 : 1;
+    return length;
+}
+
+qint64 wordCount(QStringView text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (QChar c : text) {
+        const bool blank = isBlank(c.unicode());
+        words += !blank && !inWord ? 1 : 0;
+        inWord = !blank;
+    }
+    return words;
+}
+
+QStringList problemsOf(QStringView phrase, const PlatformRules &rules, const CheckContext &context)
+{
+    return PhraseChecker(rules, context).problemsOf(phrase);
+}
+
+// A phrase is "main join kw1 join .. kwk". It keeps the rules when no part holds a bad
+// character, its ends are not blank, and its width and words stay within the limits;
+// the count of those, taken from the run's count, leaves the ones that break them.
+std::optional<ViolationCount> countViolations(const QString &mainKeyword, const QStringList &keywords, int k,
+                                              JoinMode join, const QString &custom, const PlatformRules &rules,
+                                              const CheckContext &context)
+{
+    const qint64 total = combinationCount(keywords.size(), k);
+    if (total == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    const QString joiner = join == JoinMode::Blank ? QStringLiteral(" ") : join == JoinMode::Custom ? custom : QString();
+    // The smart modes put at most one blank at a seam: counted as one, an upper bound.
+    const qint64 joinWidth = isSmart(join) ? 1 : platformLength(joiner, rules.unit);
+    const bool wordsExact = join == JoinMode::Blank || rules.maxWords == 0;
+    const ViolationCount all{total, !isSmart(join) && wordsExact};
+    if (total == 0)
+        return ViolationCount{0, true};
+
+    PhraseChecker checker(rules, context);
+    // With no main keyword the phrase starts with the join, or with its first keyword.
+    const QStringView start = mainKeyword.isEmpty() ? QStringView(joiner) : QStringView(mainKeyword);
+    const bool keywordStarts = start.isEmpty();
+    if (checker.holdsBadCharacters(mainKeyword) || checker.holdsBadCharacters(joiner) || startsWithBlank(start))
+        return all;
+    const qint64 widthRoom = rules.maxLength == 0 ? 0 : rules.maxLength - platformLength(mainKeyword, rules.unit) - k * joinWidth;
+    // Words never merge across a blank join; across others they may, and their sum bounds them.
+    const qint64 wordRoom = rules.maxWords == 0 ? 0 : rules.maxWords - wordCount(mainKeyword) - k * wordCount(joiner);
+    if (widthRoom < 0 || wordRoom < 0)
+        return all;
+
+    GoodPhraseCount good(k, widthRoom, wordRoom);
+    for (const QString &keyword : keywords) {
+        if (checker.holdsBadCharacters(keyword))
+            continue;
+        good.add(rules.maxLength == 0 ? 0 : platformLength(keyword, rules.unit),
+                 rules.maxWords == 0 ? 0 : wordCount(keyword), !(keywordStarts && startsWithBlank(keyword)),
+                 !endsWithBlank(keyword));
+    }
+    return ViolationCount{total - good.total(), all.exact};
+}
+
+} // namespace tarvique

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/Joining.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QSettings;
+
+namespace tarvique {
+
+// The ad platforms whose keyword rules the program knows.
+enum class Platform { None, Google, Microsoft, Baidu, So360, Sogou, Shenma };
+
+// Names in the settings file and on the command line: none, google, microsoft, baidu, 360,
+// sogou, shenma.
+QString platformName(Platform platform);
+std::optional<Platform> platformNamed(QStringView name);
+// The platform as a user reads it: 百度, Google Ads ...
+QString platformTitle(Platform platform);
+
+// How a platform measures a keyword: characters (code points), or bytes with every
+// character outside U+0000-007F counting two.
+enum class LengthUnit { Characters, Bytes };
+
+// One platform's limits; 0 means no limit.
+struct PlatformRules {
+    Platform platform = Platform::None;
+    int maxLength = 0;
+    LengthUnit unit = LengthUnit::Characters;
+    int maxWords = 0;
+    QString forbidden; // characters a keyword may not hold
+    qint64 perAdgroup = 0;
+
+    static PlatformRules defaults(Platform platform);
+    bool operator==(const PlatformRules &) const = default;
+};
+
+// The settings: check/<platform>/maxLength, maxWords, forbidden, perAdgroup over the
+// platform's defaults; a value that is missing or damaged reads as its default.
+PlatformRules platformRulesFrom(const QSettings &settings, Platform platform);
+void writePlatformRules(QSettings &settings, const PlatformRules &rules);
+
+// What else decides whether a phrase is fit to export: the export's encoding (its
+// label is used in messages, e.g. GBK) and whether match types wrap it.
+struct CheckContext {
+    QByteArray encoding = "UTF-8";
+    bool matchTypes = false;
+};
+
+// A phrase's length as the platform counts it, and its blank-separated words.
+qint64 platformLength(QStringView text, LengthUnit unit);
+qint64 wordCount(QStringView text);
+
+// Why a phrase breaks the rules, in the words the check shows (「超过 40 字节（汉字计 2，
+// 当前 46）」 ...), or nothing when it keeps them.
+QStringList problemsOf(QStringView phrase, const PlatformRules &rules, const CheckContext &context);
+
+// The phrases of a run that break the rules, counted without generating them. Exact for
+// the constant joins; in the smart join modes, and for word limits with joins other than
+// a blank, an upper bound (exact is false). Nothing when the run's count is beyond a qint64.
+struct ViolationCount {
+    qint64 count = 0;
+    bool exact = true;
+};
+std::optional<ViolationCount> countViolations(const QString &mainKeyword, const QStringList &keywords, int k,
+                                              JoinMode join, const QString &custom, const PlatformRules &rules,
+                                              const CheckContext &context);
+
+} // namespace tarvique

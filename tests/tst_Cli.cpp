@@ -1,0 +1,243 @@
+#include "CodeSet.h"
+#include "Files.h"
+#include "core/Export.h"
+#include "core/PhraseGenerator.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace testsupport;
+
+namespace {
+
+// What one run of the tool left: its exit code and both streams.
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs tarvique-cli under a locale (LANG and LC_ALL), feeding it input.
+Outcome runCli(const QStringList &arguments, const QByteArray &locale = "C.UTF-8", const QByteArray &input = {})
+{
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LANG", locale);
+    environment.insert("LC_ALL", locale);
+    cli.setProcessEnvironment(environment);
+    cli.start(TARVIQUE_CLI, arguments);
+    cli.write(input);
+    cli.closeWriteChannel();
+    if (!cli.waitForFinished(60000))
+        return {};
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1, cli.readAllStandardOutput(),
+            cli.readAllStandardError()};
+}
+
+const QStringList kKeywords{"价格", "品牌", "评测", "型号", "报价", "参数"};
+
+// The keyword file as a user saves it: one a line, CR LF, a blank line among them.
+QString keywordFile(const QTemporaryDir &dir, const QByteArray &bytes = "价格\r\n品牌\r\n\r\n评测\r\n型号\r\n报价\r\n参数\r\n")
+{
+    const QString path = dir.filePath("kw.txt");
+    return writeFile(path, bytes) ? path : QString();
+}
+
+// The list the window builds for a scheme, exported as the window exports it.
+QByteArray windowExport(const QTemporaryDir &dir, const QString &main, int k)
+{
+    const QString list = tarvique::PhraseGenerator(main, kKeywords, k).buildAll();
+    const QString path = dir.filePath("window.txt");
+    tarvique::saveExportFile(path, list, tarvique::systemEncodingName());
+    return readFile(path);
+}
+
+// What a process has written so far, as the kernel counts it.
+qint64 bytesWrittenBy(qint64 pid)
+{
+    QFile io(QString("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar: "))
+            return line.mid(7).toLongLong();
+    }
+    return 0;
+}
+
+qint64 choose(qint64 m, int k)
+{
+    qint64 result = 1;
+    for (int i = 1; i <= k; ++i)
+        result = result * (m - k + i) / i;
+    return result;
+}
+
+} // namespace
+
+// The command-line tool as scripts use it: its bytes, its exit codes, its streams.
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesWhatTheWindowExports_data();
+    void writesWhatTheWindowExports();
+    void runsFollowEachOtherInOneOutput();
+    void readsStandardInputInAnyCommonEncoding();
+    void countsWithoutGenerating();
+    void failsWithTheDocumentedExitCode_data();
+    void failsWithTheDocumentedExitCode();
+    void speaksTheUsersLanguage();
+    void interruptedRunLeavesTheOldFile();
+};
+
+void TestCli::writesWhatTheWindowExports_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<int>("k");
+    for (const char *locale : {"zh_CN.GBK", "zh_CN.UTF-8"}) {
+        for (int k = 1; k <= 4; ++k)
+            QTest::addRow("%s, scheme %d", locale, k) << QByteArray(locale) << k;
+    }
+}
+
+void TestCli::writesWhatTheWindowExports()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(int, k);
+    CodeSet codeSet(locale.constData());
+    if (!codeSet.switched())
+        QSKIP("the locale is not installed");
+    QTemporaryDir dir;
+    const QString output = dir.filePath("cli.txt");
+    const Outcome run = runCli({"-m", "手机", "-k", keywordFile(dir), "-w", QString::number(k), "-o", output}, locale);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QCOMPARE(readFile(output), windowExport(dir, "手机", k));
+}
+
+// Several main keywords and schemes: one run each, in the order given; --numbered numbers
+// across them all, as the list would.
+void TestCli::runsFollowEachOtherInOneOutput()
+{
+    QTemporaryDir dir;
+    const QString keywords = keywordFile(dir, "x\ny\nz\n");
+    const Outcome plain = runCli({"-m", "a", "-m", "", "-k", keywords, "-w", "2,1"});
+    QCOMPARE(plain.exitCode, 0);
+    QCOMPARE(plain.out, QByteArray("a x y\r\na x z\r\na y z\r\na x\r\na y\r\na z\r\n"
+                                   " x y\r\n x z\r\n y z\r\n x\r\n y\r\n z\r\n"));
+    const Outcome numbered = runCli({"-m", "a", "-k", keywords, "-w", "3-4,1", "--numbered", "-j", "none"});
+    QCOMPARE(numbered.exitCode, 0);
+    QCOMPARE(numbered.out, QByteArray("1. axyz\r\n2. ax\r\n3. ay\r\n4. az\r\n"));
+}
+
+void TestCli::readsStandardInputInAnyCommonEncoding()
+{
+    // GB18030 holds every character: 😀 is 94 39 FC 36; 价格 is BC DB B8 F1.
+    const QByteArray gb18030("\xbc\xdb\xb8\xf1\r\n\x94\x39\xfc\x36\r\n");
+    const Outcome fromGb = runCli({"-m", "手机", "-k", "-", "-w", "1", "-e", "utf-8"}, "C.UTF-8", gb18030);
+    QCOMPARE(fromGb.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(fromGb.out), QString("手机 价格\r\n手机 😀\r\n"));
+
+    const QByteArray utf16 = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(u"a\nb\n"), 8);
+    const Outcome fromUtf16 = runCli({"-m", "", "-k", "-", "-w", "2", "-j", "none"}, "C.UTF-8", utf16);
+    QCOMPARE(fromUtf16.exitCode, 0);
+    QCOMPARE(fromUtf16.out, QByteArray("ab\r\n"));
+}
+
+void TestCli::countsWithoutGenerating()
+{
+    QTemporaryDir dir;
+    QStringList forty;
+    for (int i = 0; i < 40; ++i)
+        forty.append(QString("词%1").arg(i));
+    const QString keywords = keywordFile(dir, forty.join('\n').toUtf8());
+    const Outcome count = runCli({"-m", "a", "-m", "b", "-k", keywords, "-w", "1-4", "--count", "-o", dir.filePath("never.txt")});
+    QCOMPARE(count.exitCode, 0);
+    QCOMPARE(count.out, QByteArray::number(2 * (choose(40, 1) + choose(40, 2) + choose(40, 3) + choose(40, 4))) + '\n');
+    QVERIFY(!QFile::exists(dir.filePath("never.txt")));
+}
+
+void TestCli::failsWithTheDocumentedExitCode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("keywords");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QByteArray plain("x\ny\n");
+    QTest::newRow("unknown option") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--frobnicate"} << plain << 2 << "用法错误：";
+    QTest::newRow("scheme out of range") << QStringList{"-m", "a", "-k", "KW", "-w", "5"} << plain << 2 << "用法错误：-w";
+    QTest::newRow("--sep with --join") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-j", "none", "--sep", "+"} << plain << 2 << "--sep 不可与 --join 同用";
+    QTest::newRow("no main keyword") << QStringList{"-k", "KW", "-w", "1"} << plain << 2 << "缺少 -m";
+    QTest::newRow("bad encoding") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "latin9"} << plain << 2 << "-e 的值“latin9”无效";
+    QTest::newRow("missing keyword file") << QStringList{"-m", "a", "-k", "MISSING", "-w", "1"} << plain << 1 << "无法读取 MISSING";
+    QTest::newRow("output folder missing") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "NOWHERE/out.txt"} << plain << 1 << "无法保存文件 NOWHERE/out.txt";
+    QTest::newRow("undecodable keywords") << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\xff\xff\n") << 3 << "无法识别 KW 的编码";
+    QTest::newRow("keyword outside GBK") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
+                                         << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";
+}
+
+void TestCli::failsWithTheDocumentedExitCode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, keywords);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString keywordPath = keywordFile(dir, keywords);
+    for (QString &argument : arguments) {
+        argument.replace("KW", keywordPath).replace("MISSING", dir.filePath("missing.txt"));
+        argument.replace("NOWHERE", dir.filePath("nowhere"));
+    }
+    message.replace("KW", keywordPath).replace("MISSING", dir.filePath("missing.txt")).replace("NOWHERE", dir.filePath("nowhere"));
+    const Outcome run = runCli(arguments, "zh_CN.UTF-8");
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+    QCOMPARE(entriesOf(dir.path()), QStringList{"kw.txt"});
+}
+
+void TestCli::speaksTheUsersLanguage()
+{
+    const Outcome chinese = runCli({"--help"}, "zh_CN.UTF-8");
+    QCOMPARE(chinese.exitCode, 0);
+    QVERIFY(chinese.out.contains("示例："));
+    QVERIFY(chinese.out.indexOf("示例：") < chinese.out.indexOf("--main"));
+    const Outcome english = runCli({"-w", "1"}, "en_US.UTF-8");
+    QCOMPARE(english.exitCode, 2);
+    QVERIFY2(english.err.startsWith("usage error: -m is missing"), english.err.constData());
+    QVERIFY(english.err.contains("--help"));
+    const Outcome version = runCli({"--version"});
+    QVERIFY(version.out.startsWith("tarvique-cli "));
+}
+
+// Ctrl+C part-way: the exit code says so and the file named with -o is as it was.
+void TestCli::interruptedRunLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    QStringList keywords;
+    for (int i = 0; i < 200; ++i)
+        keywords.append(QString("关键词%1").arg(i));
+    const QString keywordPath = keywordFile(dir, keywords.join('\n').toUtf8());
+    const QString output = dir.filePath("out.txt");
+    QVERIFY(writeFile(output, "old file"));
+    QProcess cli;
+    cli.start(TARVIQUE_CLI, {"-m", "手机", "-k", keywordPath, "-w", "4", "-o", output, "-e", "utf-8"});
+    QVERIFY(cli.waitForStarted());
+    // Well under way: more than 10 MB written (the file being written has no name yet).
+    QVERIFY(QTest::qWaitFor([&] { return bytesWrittenBy(cli.processId()) > 10'000'000; }, 60000));
+    ::kill(pid_t(cli.processId()), SIGINT);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 130);
+    QCOMPARE(readFile(output), QByteArray("old file"));
+    QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "out.txt"}));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_Cli.moc"
