@@ -316,13 +316,19 @@ void TestChkVerUnit::updateRequestGoesOutBeforeThePanesLoad()
     addresses.ad1 = m_server->url(QStringLiteral("/upper.html"));
     addresses.ad2 = m_server->url(QStringLiteral("/lower.html"));
 
-    QVERIFY(m_window.open(addresses, m_limits));
+    TForm1 *window = m_window.create(addresses, m_limits);
+    bool updateRequestFirst = false;
+    connect(window, &TForm1::adPanesCreated, this, [&] {
+        // The pages load only after this; the update check connects from a thread of its own.
+        updateRequestFirst = m_server->connectionCount() > 0 || m_server->waitForConnection(10'000);
+    });
+    window->show();
     while (requested.count() < 3)
         QVERIFY(requested.wait(30'000));
+    QVERIFY(updateRequestFirst);
     QStringList paths = m_server->requestedPaths();
-    QCOMPARE(paths.takeFirst(), kPagePath);
     paths.sort();
-    QCOMPARE(paths, (QStringList{"/lower.html", "/upper.html"}));
+    QCOMPARE(paths, (QStringList{"/lower.html", "/update-vantorel.php", "/upper.html"}));
 }
 
 // The server holds the request open; only the program itself can end it.
