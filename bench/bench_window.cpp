@@ -3,14 +3,15 @@
 // to a file, against the engine writing the same bytes straight to a file; a
 // 1,000,000-line run: the event loop's longest stall, its time against a one-shot insert,
 // memory per line; the longest stall with very long lines, while a cancelled run is taken
-// back, and while 列表去重 rewrites a million-line list.
+// back, and while 列表去重 rewrites a million-line list; importing a 1,000,000-line file.
 #include "AppSetup.h"
-#include "core/Export.h"
-#include "core/LineList.h"
-#include "core/PhraseGenerator.h"
 #include "ListSink.h"
 #include "Timing.h"
 #include "Unit1.h"
+#include "core/Export.h"
+#include "core/KeywordImport.h"
+#include "core/LineList.h"
+#include "core/PhraseGenerator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -368,6 +369,41 @@ void benchListDedup()
 
 } // namespace
 
+// A 1,000,000-line UTF-8 file imported into the empty keyword box (tidied, as by default):
+// reading it in the core, then the whole import from the window until the box is drawn.
+void benchImport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keywords.txt"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray lines;
+    for (int i = 0; i < 1'000'000; ++i)
+        lines += QStringLiteral("关键词%1\r\n").arg(i).toUtf8();
+    file.write(lines);
+    file.close();
+
+    qsizetype read = 0;
+    const double reading = secondsOf([&] { read = readKeywordFile(path).keywords.size(); });
+    TForm1 window(quietAddresses());
+    window.show();
+    QEventLoop loop;
+    QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
+    double stall = 0;
+    const double importing = secondsOf([&] {
+        Heartbeat heartbeat;
+        window.importFiles({path});
+        if (window.isRunning())
+            loop.exec();
+        drawNow(window);
+        stall = heartbeat.longest();
+    });
+    std::printf("import of %lld lines (%.1f MB of UTF-8)\n", (long long)read, lines.size() / 1e6);
+    std::printf("reading the file        %8.3f s\n", reading);
+    printTarget("import into the box", importing, 3, " s", Goal::AtMost, 2);
+    printTarget("longest event-loop stall", stall, 3, " s", Goal::AtMost, 0.15);
+}
+
 int main(int argc, char *argv[])
 {
     // The windows read and write their settings file; keep the user's own out of it.
@@ -379,7 +415,8 @@ int main(int argc, char *argv[])
     // Each part by name (bench_window long-lines cancel), or all of them.
     const std::pair<const char *, void (*)()> parts[] = {
         {"scheme", benchScheme},       {"export", benchExport}, {"million", benchMillionLineRun},
-        {"long-lines", benchLongLines}, {"cancel", benchCancel}, {"dedup", benchListDedup}};
+        {"long-lines", benchLongLines}, {"cancel", benchCancel}, {"dedup", benchListDedup},
+        {"import", benchImport}};
     const QStringList chosen = app.arguments().mid(1);
     for (const auto &[name, run] : parts) {
         if (chosen.isEmpty() || chosen.contains(QLatin1String(name)))

@@ -8,6 +8,7 @@ packages=(
   qt6-webengine-dev libqt6opengl6-dev
   fonts-noto-cjk fonts-liberation2
   libxlsxwriter-dev libquazip1-qt6-dev
+  libminizip-dev pkgconf
   xvfb xauth locales python3 xdg-utils
   libxcb1-dev
 )

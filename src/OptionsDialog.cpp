@@ -53,6 +53,7 @@ OptionsDialog::OptionsDialog(const PhraseOptions &options, const QString &mainKe
     setObjectName(QStringLiteral("optionsDialog"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
     m_tabs->addTab(makeJoinTab(options), QStringLiteral("组合"));
+    m_tabs->addTab(makeImportTab(), QStringLiteral("导入"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
@@ -106,6 +107,32 @@ QWidget *OptionsDialog::makeJoinTab(const PhraseOptions &options)
         showPreview();
     });
     return tab;
+}
+
+QWidget *OptionsDialog::makeImportTab()
+{
+    auto *tab = new QWidget;
+    auto *layout = new QVBoxLayout(tab);
+    m_tidyImports = new QCheckBox(QStringLiteral("导入时整理"));
+    m_tidyImports->setObjectName(QStringLiteral("tidyOnImport"));
+    m_tidyImports->setChecked(true);
+    layout->addWidget(m_tidyImports);
+    auto *note = new QLabel(
+        QStringLiteral("从文件导入的关键词去除首尾空白、合并空白、全角转半角，并删除空行和重复行。"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch();
+    return tab;
+}
+
+bool OptionsDialog::tidiesImports() const
+{
+    return m_tidyImports->isChecked();
+}
+
+void OptionsDialog::setTidiesImports(bool tidy)
+{
+    m_tidyImports->setChecked(tidy);
 }
 
 JoinMode OptionsDialog::chosenMode() const

@@ -11,7 +11,8 @@ class QLineEdit;
 class QTabWidget;
 
 // The options dialog (选项): tab 组合 holds how the parts of a phrase are joined, with a live
-// preview, and whether the keywords are tidied before every run.
+// preview, and whether the keywords are tidied before every run; tab 导入 whether imported
+// keywords are tidied.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -22,12 +23,15 @@ public:
                   const QStringList &keywords, QWidget *parent = nullptr);
 
     tarvique::PhraseOptions options() const;
+    bool tidiesImports() const;
+    void setTidiesImports(bool tidy);
     QTabWidget *tabs() const { return m_tabs; }
 
     void accept() override;
 
 private:
     QWidget *makeJoinTab(const tarvique::PhraseOptions &options);
+    QWidget *makeImportTab();
     tarvique::JoinMode chosenMode() const;
     void showPreview();
 
@@ -39,4 +43,5 @@ private:
     QLabel *m_customError;
     QLabel *m_preview;
     QCheckBox *m_tidyBeforeRun;
+    QCheckBox *m_tidyImports;
 };

@@ -128,4 +128,70 @@ void showUnencodableEvenInUtf8(QWidget *parent, const QString &where)
     showWarning(parent, QStringLiteral("%1含有无法编码的字符（不成对的代理项），UTF-8 也无法保存，文件未写入。").arg(where));
 }
 
+QStringList askImportFiles(QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("导入关键词"));
+    dialog.setObjectName(QStringLiteral("importDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(
+        {QStringLiteral("关键词文件 (*.txt *.csv *.tsv *.xlsx)"), QStringLiteral("所有文件 (*)")});
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+ImportDestination askImportDestination(QWidget *parent, qsizetype lines, qsizetype keywords)
+{
+    const QLocale locale;
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("副关键词框已有 %1 行。导入的 %2 个关键词：")
+                        .arg(locale.toString(lines), locale.toString(keywords)),
+                    QMessageBox::Yes | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("追加"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("替换"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ImportDestination::Append;
+    case QMessageBox::Discard:
+        return ImportDestination::Replace;
+    default:
+        return ImportDestination::Cancel;
+    }
+}
+
+void showImportFailure(QWidget *parent, const QString &path, const QString &reason)
+{
+    showWarning(parent, QStringLiteral("无法导入文件 %1\n%2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype columns)
+{
+    const QLocale locale;
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("检测到表格数据（%1 行 × %2 列）：")
+                        .arg(locale.toString(rows), locale.toString(columns)),
+                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("只取第 1 列"));
+    box.button(QMessageBox::YesToAll)->setText(QStringLiteral("所有单元格"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("原样粘贴"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TablePasteChoice::FirstColumn;
+    case QMessageBox::YesToAll:
+        return TablePasteChoice::EveryCell;
+    case QMessageBox::No:
+        return TablePasteChoice::AsIs;
+    default:
+        return TablePasteChoice::Cancel;
+    }
+}
+
 } // namespace tarvique

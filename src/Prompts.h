@@ -32,4 +32,21 @@ void showDiskTooSmall(QWidget *parent, const QString &path, qint64 needed, qint6
 // Text that not even UTF-8 can hold (a lone half of a surrogate pair): nothing was written.
 void showUnencodableEvenInUtf8(QWidget *parent, const QString &where);
 
+// The import's file dialog: keyword files (TXT, CSV, TSV, XLSX) or any file, one or more;
+// an empty list when the user cancelled.
+QStringList askImportFiles(QWidget *parent);
+
+enum class ImportDestination { Append, Replace, Cancel };
+// 「副关键词框已有 %1 行。导入的 %2 个关键词：」 with 追加 (Yes, the default), 替换
+// (Discard) and 取消 (Cancel, also Esc).
+ImportDestination askImportDestination(QWidget *parent, qsizetype lines, qsizetype keywords);
+
+// A file that could not be imported: its name and why.
+void showImportFailure(QWidget *parent, const QString &path, const QString &reason);
+
+enum class TablePasteChoice { FirstColumn, EveryCell, AsIs, Cancel };
+// Pasted cells of a table: 只取第 1 列 (Yes, the default), 所有单元格 (YesToAll), 原样粘贴
+// (No) or 取消 (Cancel, also Esc).
+TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype columns);
+
 } // namespace tarvique

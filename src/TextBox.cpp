@@ -1,15 +1,31 @@
 #include "TextBox.h"
 
+#include "Prompts.h"
+#include "core/KeywordImport.h"
 #include "core/LineList.h"
 
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QUrl>
 #include <QValidator>
 
 #include <limits>
 
 namespace {
+
+// The local files a drag carries; empty when it carries anything else too.
+QStringList localFilesOf(const QMimeData *source)
+{
+    QStringList paths;
+    for (const QUrl &url : source->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
 
 class SingleLineValidator : public QValidator
 {
@@ -46,7 +62,33 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
+bool TextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return (m_takesKeywords && !localFilesOf(source).isEmpty())
+           || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TextBox::dropEvent(QDropEvent *event)
+{
+    const QStringList files =
+        m_takesKeywords && !isReadOnly() ? localFilesOf(event->mimeData()) : QStringList();
+    if (files.isEmpty()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(files);
+}
+
 void TextBox::insertFromMimeData(const QMimeData *source)
+{
+    if (m_takesKeywords && source->hasText() && source->text().contains(u'\t'))
+        insertTable(source->text());
+    else
+        insertPlainText(source);
+}
+
+void TextBox::insertPlainText(const QMimeData *source)
 {
     if (!source->hasText() || !tarvique::hasLineBreak(source->text())) {
         QPlainTextEdit::insertFromMimeData(source);
@@ -55,6 +97,30 @@ void TextBox::insertFromMimeData(const QMimeData *source)
     QMimeData plain;
     plain.setText(tarvique::withPlainLineBreaks(source->text()));
     QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+// Cells copied from a spreadsheet: the user takes the first column, every cell, or the text
+// as it is.
+void TextBox::insertTable(const QString &text)
+{
+    const tarvique::PastedTable table = tarvique::pastedTable(text);
+    // The lines after the cursor stay lines of their own, as with the text as it came.
+    const QString end = text.endsWith(u'\n') || text.endsWith(u'\r') ? QStringLiteral("\n") : QString();
+    QMimeData chosen;
+    switch (tarvique::askTablePaste(this, table.rows.size(), table.columnCount())) {
+    case tarvique::TablePasteChoice::FirstColumn:
+        chosen.setText(table.keywords(false).join(u'\n') + end);
+        break;
+    case tarvique::TablePasteChoice::EveryCell:
+        chosen.setText(table.keywords(true).join(u'\n') + end);
+        break;
+    case tarvique::TablePasteChoice::AsIs:
+        chosen.setText(text);
+        break;
+    case tarvique::TablePasteChoice::Cancel:
+        return;
+    }
+    insertPlainText(&chosen);
 }
 
 KeywordLine::KeywordLine(QWidget *parent)

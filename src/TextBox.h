@@ -15,9 +15,24 @@ class TextBox : public QPlainTextEdit
 public:
     explicit TextBox(QWidget *parent = nullptr);
 
+    // A box of keywords: files dropped on it go to filesDropped instead of their names
+    // being inserted, and pasted cells of a table (text with tabs) are offered by column.
+    void setTakesKeywords(bool takes) { m_takesKeywords = takes; }
+
+signals:
+    void filesDropped(const QStringList &paths);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void insertPlainText(const QMimeData *source);
+    void insertTable(const QString &text);
+
+    bool m_takesKeywords = false;
 };
 
 // The main keyword's box: one line, as long as the user likes. Line breaks that come in

@@ -3,21 +3,24 @@
 #include "AdPane.h"
 #include "CheckThreads.h"
 #include "EditMenu.h"
+#include "ImportPrompts.h"
 #include "KeywordReader.h"
+#include "ListSink.h"
+#include "OptionsDialog.h"
+#include "Prompts.h"
 #include "core/Export.h"
 #include "core/FileSink.h"
 #include "core/LineList.h"
 #include "core/PhraseGenerator.h"
-#include "Prompts.h"
 #include "core/SchemeRun.h"
 #include "core/Tidy.h"
-#include "ListSink.h"
-#include "OptionsDialog.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,6 +31,7 @@
 #include <QStorageInfo>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 
 TForm1 *Form1 = nullptr;
 
@@ -79,6 +83,7 @@ TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimit
     setupUi(this);
     setUpWindow();
     setUpPhraseCommands();
+    setUpImport();
     setUpTextBoxes();
     setUpStatusBar();
     setUpRunControls();
@@ -122,7 +127,7 @@ void TForm1::setUpTextBoxes()
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
-    installEditMenu(Memo2, {m_tidyAction});
+    installEditMenu(Memo2, {m_importAction, m_tidyAction});
     installEditMenu(Memo1, {m_dedupAction});
     vsb1->follow(Memo2);
     vbs2->follow(Memo1);
@@ -132,7 +137,6 @@ void TForm1::setUpTextBoxes()
 void TForm1::setUpPhraseCommands()
 {
     m_options = m_settings.phraseOptions();
-    importKeywords->hide();
     m_tidyAction = new QAction(QStringLiteral("整理副关键词"), this);
     m_dedupAction = new QAction(QStringLiteral("列表去重"), this);
     connect(m_tidyAction, &QAction::triggered, this, &TForm1::tidySecondaryKeywords);
@@ -193,7 +197,18 @@ void TForm1::setPhraseOptions(const PhraseOptions &options)
 {
     m_options = options;
     showJoinMode();
-    if (m_settings.setPhraseOptions(options) || m_toldSettingsUnwritable)
+    reportSettingsWrite(m_settings.setPhraseOptions(options));
+}
+
+void TForm1::setTidiesImports(bool tidy)
+{
+    m_tidyImports = tidy;
+    reportSettingsWrite(m_settings.setTidiesImports(tidy));
+}
+
+void TForm1::reportSettingsWrite(bool written)
+{
+    if (written || m_toldSettingsUnwritable)
         return;
     m_toldSettingsUnwritable = true;
     showStatus(QStringLiteral("无法保存设置：%1 不可写，本次的选项只在程序运行期间有效。")
@@ -203,8 +218,13 @@ void TForm1::setPhraseOptions(const PhraseOptions &options)
 void TForm1::openOptions()
 {
     OptionsDialog dialog(m_options, Edit1->text(), keywordLinesOf(Memo2->document()), this);
-    if (dialog.exec() == QDialog::Accepted)
-        setPhraseOptions(dialog.options());
+    dialog.setTidiesImports(m_tidyImports);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    setPhraseOptions(dialog.options());
+    // Written only when changed, so the file holds the key only once the user set it.
+    if (dialog.tidiesImports() != m_tidyImports)
+        setTidiesImports(dialog.tidiesImports());
 }
 
 void TForm1::showStatus(const QString &message)
@@ -224,6 +244,133 @@ void TForm1::tidySecondaryKeywords()
         all.endEditBlock();
     }
     showStatus(report.message());
+}
+
+namespace {
+
+// Reading and tidying a large file take a moment: the work runs on a thread of its own
+// while the window goes on drawing under a busy cursor; input waits until it is done.
+template <typename Work>
+auto offTheMainThread(Work work)
+{
+    decltype(work()) result;
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    QGuiApplication::restoreOverrideCursor();
+    return result;
+}
+
+ImportResult readWhileBusy(const QString &path, const ImportOptions &options)
+{
+    return offTheMainThread([&] { return readKeywordFile(path, options); });
+}
+
+} // namespace
+
+void TForm1::setUpImport()
+{
+    m_tidyImports = m_settings.tidiesImports();
+    m_importAction = new QAction(QStringLiteral("从文件导入…"), this);
+    connect(m_importAction, &QAction::triggered, this, &TForm1::chooseImportFiles);
+    importKeywords->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(importKeywords, &QToolButton::clicked, this, &TForm1::chooseImportFiles);
+    Memo2->setTakesKeywords(true);
+    connect(Memo2, &TextBox::filesDropped, this, &TForm1::importFiles);
+}
+
+void TForm1::chooseImportFiles()
+{
+    if (m_run)
+        return;
+    const QStringList paths = askImportFiles(this);
+    if (!paths.isEmpty())
+        importFiles(paths);
+}
+
+void TForm1::importFiles(const QStringList &paths)
+{
+    // While a run is under way it owns the boxes; nothing is imported meanwhile.
+    if (m_run)
+        return;
+    QStringList keywords;
+    QByteArray encoding;
+    for (const QString &path : paths) {
+        const std::optional<ImportResult> read = readForImport(path);
+        if (!read)
+            return;
+        keywords += read->keywords;
+        encoding = read->encoding;
+    }
+    // 「（kw.csv，GB18030 编码）」, 「（kw.xlsx）」 or 「（3 个文件）」
+    QString summary = QStringLiteral("%1 个文件").arg(paths.size());
+    if (paths.size() == 1) {
+        summary = QFileInfo(paths.constFirst()).fileName();
+        if (!encoding.isEmpty())
+            summary += QStringLiteral("，%1 编码").arg(QString::fromLatin1(encoding));
+    }
+    if (m_tidyImports)
+        keywords = offTheMainThread([&] { return tarvique::tidyKeywords(keywords); });
+    putImported(keywords, summary);
+}
+
+// The file's keywords, after the user chose its encoding or column where that was needed;
+// nothing when the user cancelled or the file could not be read (which was said).
+std::optional<ImportResult> TForm1::readForImport(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    ImportOptions options;
+    ImportResult read = readWhileBusy(path, options);
+    if (read.error == ImportError::UnknownEncoding) {
+        options.encoding = askImportEncoding(this, name, read.sample);
+        if (options.encoding.isEmpty())
+            return std::nullopt;
+        read = readWhileBusy(path, options);
+    }
+    if (read.ok() && read.columnCount() > 1) {
+        const std::optional<ColumnChoice> choice = askImportColumn(this, name, read);
+        if (!choice)
+            return std::nullopt;
+        if (choice->column != read.column || choice->header != read.header) {
+            options.column = choice->column;
+            options.header = choice->header;
+            read = readWhileBusy(path, options);
+        }
+    }
+    if (!read.ok()) {
+        showImportFailure(this, path, read.message);
+        return std::nullopt;
+    }
+    return read;
+}
+
+// The keywords into the secondary keywords' box, added at its end or in place of its text,
+// as one undo step written in pieces.
+void TForm1::putImported(const QStringList &keywords, const QString &summary)
+{
+    QString text = keywords.join(u'\n');
+    const QString old = Memo2->toPlainText();
+    if (!old.isEmpty()) {
+        switch (askImportDestination(this, linesOf(old).size(), keywords.size())) {
+        case ImportDestination::Append:
+            text = old + (old.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + text;
+            break;
+        case ImportDestination::Replace:
+            break;
+        case ImportDestination::Cancel:
+            return;
+        }
+    }
+    const qsizetype count = keywords.size();
+    m_whenCompleted = [this, count, summary] {
+        showStatus(QStringLiteral("已导入 %1 个关键词（%2）").arg(QLocale().toString(count), summary));
+    };
+    holdKeywords(true);
+    startRun(new SchemeRun(std::make_unique<ListRewriteSink>(Memo2, std::move(text)), this));
 }
 
 void TForm1::dedupList()
@@ -472,6 +619,8 @@ void TForm1::setRunning(bool running)
                                  bsSkinButton5, btnExport})
         command->setEnabled(!running);
     m_dedupAction->setEnabled(!running);
+    m_importAction->setEnabled(!running);
+    importKeywords->setEnabled(!running);
     Memo1->setReadOnly(running);
     m_progress->setRange(0, 1000);
     m_progress->setVisible(running);

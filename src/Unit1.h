@@ -2,6 +2,7 @@
 
 #include "Addresses.h"
 #include "ChkVerUnit.h"
+#include "core/KeywordImport.h"
 #include "core/PhraseGenerator.h"
 #include "core/SchemeRun.h"
 #include "core/Settings.h"
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "ui_Unit1.h"
 
@@ -62,6 +64,16 @@ public:
     // 选项: the options dialog.
     void openOptions();
 
+    // 导入: asks for keyword files and imports them into the secondary keywords.
+    void chooseImportFiles();
+    // Imports the files' keywords, in order, into the secondary keywords as one undo step,
+    // asking whether to append or replace when the box has text. A file that cannot be
+    // read is named with the reason, and the box stays as it was.
+    void importFiles(const QStringList &paths);
+    // 导入时整理: imported keywords are tidied (on unless set off).
+    bool tidiesImports() const { return m_tidyImports; }
+    void setTidiesImports(bool tidy);
+
 signals:
     void runEnded();
     // The ad panes have their pages, just after the window first came on screen; they load
@@ -86,6 +98,10 @@ private:
     void setUpAdPanes();
     void setUpRunControls();
     void setUpPhraseCommands();
+    void setUpImport();
+    std::optional<tarvique::ImportResult> readForImport(const QString &path);
+    void putImported(const QStringList &keywords, const QString &summary);
+    void reportSettingsWrite(bool written);
     void showJoinMode();
     void chooseJoinMode(int index);
     void showStatus(const QString &message);
@@ -116,6 +132,8 @@ private:
     bool m_toldSettingsUnwritable = false;
     QAction *m_tidyAction;
     QAction *m_dedupAction;
+    QAction *m_importAction;
+    bool m_tidyImports = true;
     std::function<void()> m_whenCompleted; // for the run under way
 };
 

@@ -88,6 +88,7 @@ private slots:
     void writesWhatTheWindowExports();
     void runsFollowEachOtherInOneOutput();
     void readsStandardInputInAnyCommonEncoding();
+    void readsTheColumnOfATable();
     void countsWithoutGenerating();
     void failsWithTheDocumentedExitCode_data();
     void failsWithTheDocumentedExitCode();
@@ -150,6 +151,20 @@ void TestCli::readsStandardInputInAnyCommonEncoding()
     QCOMPARE(fromUtf16.out, QByteArray("ab\r\n"));
 }
 
+// A CSV as a keyword planner exports it: the column headed 关键词 unless told another.
+void TestCli::readsTheColumnOfATable()
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath("planner.csv");
+    QVERIFY(writeFile(table, "序号,关键词,搜索量\r\n1,价格,\"1,200\"\r\n2,\"品牌 \"\"新\"\"\",300\r\n"));
+    const Outcome byHeader = runCli({"-m", "手机", "-k", table, "-w", "1", "-e", "utf-8"});
+    QCOMPARE(byHeader.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(byHeader.out), QString("手机 价格\r\n手机 品牌 \"新\"\r\n"));
+    const Outcome third = runCli({"-m", "", "-k", table, "-w", "2", "-j", "none", "--column", "3"});
+    QCOMPARE(third.exitCode, 0);
+    QCOMPARE(third.out, QByteArray("1,200300\r\n"));
+}
+
 void TestCli::countsWithoutGenerating()
 {
     QTemporaryDir dir;
@@ -175,9 +190,9 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::newRow("--sep with --join") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-j", "none", "--sep", "+"} << plain << 2 << "--sep 不可与 --join 同用";
     QTest::newRow("no main keyword") << QStringList{"-k", "KW", "-w", "1"} << plain << 2 << "缺少 -m";
     QTest::newRow("bad encoding") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "latin9"} << plain << 2 << "-e 的值“latin9”无效";
-    QTest::newRow("missing keyword file") << QStringList{"-m", "a", "-k", "MISSING", "-w", "1"} << plain << 1 << "无法读取 MISSING";
+    QTest::newRow("missing keyword file") << QStringList{"-m", "a", "-k", "MISSING", "-w", "1"} << plain << 1 << "无法读取 MISSING：文件不存在。";
     QTest::newRow("output folder missing") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "NOWHERE/out.txt"} << plain << 1 << "无法保存文件 NOWHERE/out.txt";
-    QTest::newRow("undecodable keywords") << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\xff\xff\n") << 3 << "无法识别 KW 的编码";
+    QTest::newRow("undecodable keywords") << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\xff\xff\n") << 3 << "无法读取 KW 中的关键词：无法确定文件的编码。";
     QTest::newRow("keyword outside GBK") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
                                          << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";
 }

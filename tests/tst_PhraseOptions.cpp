@@ -63,6 +63,8 @@ private slots:
 
     void settingsSurviveAndDamagedValuesFallBack_data();
     void settingsSurviveAndDamagedValuesFallBack();
+    void importTidyIsOnUnlessSetOff_data();
+    void importTidyIsOnUnlessSetOff();
     void unwritableSettingsFileIsReported();
 
 private:
@@ -313,6 +315,37 @@ void TestPhraseOptions::settingsSurviveAndDamagedValuesFallBack()
     QSettings raw(path, QSettings::IniFormat);
     QCOMPARE(raw.value("join/mode").toString(), QString("smart"));
     QCOMPARE(raw.value("tidy/beforeRun").toString(), QString("true"));
+}
+
+void TestPhraseOptions::importTidyIsOnUnlessSetOff_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("tidy");
+    QTest::newRow("no file") << QByteArray() << true;
+    QTest::newRow("set off") << QByteArray("[import]\ntidy=false\n") << false;
+    QTest::newRow("set on") << QByteArray("[import]\ntidy=true\n") << true;
+    QTest::newRow("damaged") << QByteArray("[import]\ntidy=0\n") << true;
+    QTest::newRow("other keys only") << QByteArray("[tidy]\nbeforeRun=false\n") << true;
+}
+
+void TestPhraseOptions::importTidyIsOnUnlessSetOff()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, tidy);
+    const QString path = m_config.filePath("Tarvique/Tarvique.ini");
+    QVERIFY(QDir().mkpath(m_config.filePath("Tarvique")));
+    QFile::remove(path);
+    if (!file.isNull()) {
+        QFile ini(path);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(file);
+    }
+    QCOMPARE(SettingsFile().tidiesImports(), tidy);
+
+    QVERIFY(SettingsFile().setTidiesImports(!tidy));
+    QCOMPARE(SettingsFile().tidiesImports(), !tidy);
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value("import/tidy").toString(),
+             QString(tidy ? "false" : "true"));
 }
 
 void TestPhraseOptions::unwritableSettingsFileIsReported()

@@ -344,6 +344,8 @@ void TestWindow::controlsStandWhereTheLayoutPutsThem_data()
     QTest::newRow("main keyword") << "Edit1" << "bsSkinGroupBox1" << QRect(8, 40, 161, 18) << "";
     QTest::newRow("secondary label") << "bsSkinStdLabel2" << "bsSkinGroupBox1" << QRect(8, 64, 48, 13) << "副关键词";
     QTest::newRow("join mode") << "joinMode" << "bsSkinGroupBox1" << QRect(96, 21, 81, 18) << "";
+    QTest::newRow("import") << "importKeywords"
+                            << "bsSkinGroupBox1" << QRect(105, 62, 34, 17) << "导入";
     QTest::newRow("tidy") << "tidyKeywords" << "bsSkinGroupBox1" << QRect(143, 62, 34, 17) << "整理";
     QTest::newRow("secondary box") << "Memo2" << "bsSkinGroupBox1" << QRect(8, 80, 169, 345) << "";
     QTest::newRow("commands") << "bsSkinGroupBox2" << "Form1" << QRect(200, 136, 137, 225) << "执行方案";
@@ -387,9 +389,10 @@ void TestWindow::controlsStandWhereTheLayoutPutsThem()
 
 void TestWindow::tabOrderFollowsTheGroups()
 {
-    const QStringList expected{"Edit1", "Memo2", "joinMode", "tidyKeywords", "bsSkinButton1",
-                               "bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton5",
-                               "btnExport", "Memo1", "optionsButton", "adweb1", "adweb2"};
+    const QStringList expected{"Edit1",         "Memo2",         "joinMode",      "importKeywords",
+                               "tidyKeywords",  "bsSkinButton1", "bsSkinButton2", "bsSkinButton3",
+                               "bsSkinButton4", "bsSkinButton5", "btnExport",     "Memo1",
+                               "optionsButton", "adweb1",        "adweb2"};
     // What Tab goes through: shown controls that take focus from the keyboard. A web pane
     // takes it through the page it shows.
     const auto tabStop = [](QWidget *widget) {
@@ -412,15 +415,15 @@ void TestWindow::tabOrderFollowsTheGroups()
 void TestWindow::editMenuOffersItsItemsAndTheyWork_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("command"); // the box's own, after the editing items
-    QTest::newRow("secondary keywords") << "Memo2" << "整理副关键词";
-    QTest::newRow("keyword list") << "Memo1" << "列表去重";
+    QTest::addColumn<QStringList>("commands"); // the box's own, after the editing items
+    QTest::newRow("secondary keywords") << "Memo2" << QStringList{"从文件导入…", "整理副关键词"};
+    QTest::newRow("keyword list") << "Memo1" << QStringList{"列表去重"};
 }
 
 void TestWindow::editMenuOffersItsItemsAndTheyWork()
 {
     QFETCH(QString, box);
-    QFETCH(QString, command);
+    QFETCH(QStringList, commands);
     auto *edit = m_window->findChild<QPlainTextEdit *>(box);
     QVERIFY(edit);
     const auto inMenu = [edit](const std::function<void(QMenu *)> &action) {
@@ -429,16 +432,21 @@ void TestWindow::editMenuOffersItsItemsAndTheyWork()
     const auto choose = [&](const QString &item) {
         return inMenu([&](QMenu *menu) { menuAction(menu, item)->trigger(); });
     };
-    // The editing items that can be chosen; the box's own command always can.
+    // The editing items that can be chosen; the box's own commands always can.
     const auto offered = [&] {
         QStringList items;
         inMenu([&](QMenu *menu) { items = enabledItems(menu); });
-        return items.removeOne(command) ? items : QStringList{"<command not offered>"};
+        for (const QString &command : commands) {
+            if (!items.removeOne(command))
+                return QStringList{"<" + command + " not offered>"};
+        }
+        return items;
     };
     QApplication::clipboard()->clear();
     QStringList layout;
     QVERIFY(inMenu([&](QMenu *menu) { layout = menuLayout(menu); }));
-    QCOMPARE(layout, (QStringList{"撤销", "|", "剪切", "复制", "粘贴", "删除", "|", "全部选择", "|", command}));
+    QCOMPARE(layout,
+             (QStringList{"撤销", "|", "剪切", "复制", "粘贴", "删除", "|", "全部选择", "|"} + commands));
     QCOMPARE(offered(), QStringList{});
 
     typeText(edit, "价格");

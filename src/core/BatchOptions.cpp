@@ -16,7 +16,7 @@ struct Option {
 };
 
 const Option kOptions[] = {
-    {{"m", "main"}, u"TEXT"},  {{"k", "keywords"}, u"FILE"}, {{"w", "words"}, u"SPEC"},
+    {{"m", "main"}, u"TEXT"},  {{"k", "keywords"}, u"FILE"}, {{"column"}, u"N"}, {{"w", "words"}, u"SPEC"},
     {{"j", "join"}, u"MODE"},  {{"sep"}, u"TEXT"},           {{"tidy"}, nullptr},
     {{"e", "encoding"}, u"E"}, {{"numbered"}, nullptr},      {{"count"}, nullptr},
     {{"o", "output"}, u"FILE"}, {{"q", "quiet"}, nullptr},    {{"h", "help"}, nullptr},
@@ -54,6 +54,13 @@ QString readOptions(const QCommandLineParser &parser, BatchOptions &options, boo
     for (const QString &main : parser.values("m"))
         options.mainKeywords.append(singleLine(main));
     options.keywordFile = parser.value("k");
+    if (parser.isSet("column")) {
+        bool ok = false;
+        options.column = parser.value("column").toInt(&ok) - 1;
+        if (!ok || options.column < 0)
+            return pick(chinese, u"--column 的值“%1”无效：应为从 1 起的列号", u"bad --column value \"%1\": give a column number from 1")
+                .arg(parser.value("column"));
+    }
     const std::optional<QList<int>> schemes = schemesOf(parser.value("w"));
     if (!schemes)
         return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4", u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
@@ -161,7 +168,8 @@ QString helpText(bool chinese)
             "  tarvique-cli -m 手机 -m 电脑 -k kw.txt -w 3 --count\n"
             "\n"
             "  -m, --main TEXT        主关键词，可为空（-m \"\"）；可重复，按给出顺序逐个生成\n"
-            "  -k, --keywords FILE    副关键词文件，每行一个；\"-\" 为标准输入\n"
+            "  -k, --keywords FILE    副关键词文件：TXT/CSV/TSV/XLSX，编码自动识别；\"-\" 为标准输入\n"
+            "      --column N         取 CSV/TSV/XLSX 的第 N 列（默认：表头为“关键词”的列，否则第 1 列）\n"
             "  -w, --words SPEC       每条短语的副关键词个数：1 到 4，或 1,3、1-4（依次生成）\n"
             "  -j, --join MODE        blank（默认）| none | smart | smart-spaced\n"
             "      --sep TEXT         自定义分隔符（不可与 --join 同用）\n"
@@ -186,7 +194,8 @@ QString helpText(bool chinese)
         "  tarvique-cli -m 手机 -m 电脑 -k kw.txt -w 3 --count\n"
         "\n"
         "  -m, --main TEXT        main keyword; may be empty (-m \"\"); repeatable: one run per main keyword, in order\n"
-        "  -k, --keywords FILE    secondary keywords, one a line; \"-\" = standard input\n"
+        "  -k, --keywords FILE    secondary keywords: TXT/CSV/TSV/XLSX, any common encoding; \"-\" = standard input\n"
+        "      --column N         the column of a CSV/TSV/XLSX file (default: the one headed 关键词 or Keyword, else 1)\n"
         "  -w, --words SPEC       1, 2, 3 or 4 (scheme one to four); or a list \"1,3\" or range \"1-4\": runs in that order\n"
         "  -j, --join MODE        blank (default) | none | smart | smart-spaced\n"
         "      --sep TEXT         custom separator (not together with --join)\n"

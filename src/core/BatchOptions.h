@@ -18,6 +18,7 @@ QString pick(bool chinese, QStringView zh, QStringView en);
 struct BatchOptions {
     QStringList mainKeywords; // one run per main keyword, in order
     QString keywordFile;      // "-" is standard input
+    int column = -1;          // of a table, from 0; -1 as the import chooses
     QList<int> schemes;       // words per phrase, one run each, in order
     JoinMode join = JoinMode::Blank;
     QString custom; // the separator of JoinMode::Custom

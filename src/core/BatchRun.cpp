@@ -2,6 +2,7 @@
 
 #include "core/Checked.h"
 #include "core/Export.h"
+#include "core/KeywordImport.h"
 #include "core/LineList.h"
 #include "core/PhraseGenerator.h"
 #include "core/QuitOnTerminate.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <functional>
@@ -21,24 +21,7 @@ namespace tarvique {
 namespace {
 
 constexpr qint64 kChunkBytes = 1 << 20;
-constexpr qint64 kMaxKeywordFileBytes = 64LL * 1024 * 1024;
 constexpr qint64 kProgressEveryMs = 500;
-
-// Text of a keyword file: a BOM says its encoding; otherwise UTF-8 when it is valid
-// UTF-8, else GB18030 (which reads GBK too); nothing when neither reads it whole.
-std::optional<QString> decodedText(const QByteArray &bytes)
-{
-    const std::optional<QStringConverter::Encoding> byBom = QStringConverter::encodingForData(bytes);
-    QStringDecoder first(byBom.value_or(QStringConverter::Utf8));
-    const QString text = first.decode(bytes);
-    if (!first.hasError())
-        return text;
-    if (byBom)
-        return std::nullopt;
-    QStringDecoder gb18030("GB18030");
-    const QString gbText = gb18030.decode(bytes);
-    return gb18030.hasError() ? std::nullopt : std::optional<QString>(gbText);
-}
 
 // Built in place: the locale's code set, or UTF-8.
 QStringEncoder outputEncoder(const QByteArray &encoding)
@@ -64,7 +47,6 @@ public:
 private:
     int fail(int code, QStringView zh, QStringView en, const QStringList &arguments = {});
     QString keywordFileName() const;
-    std::optional<QByteArray> readKeywordBytes(int *exitCode);
     std::optional<QStringList> readKeywords(int *exitCode);
     std::optional<qint64> phraseCount(qsizetype keywords) const;
     int refuseUnencodable(const QStringList &keywords);
@@ -95,38 +77,31 @@ QString Batch::keywordFileName() const
     return m_options.keywordFile == u"-" ? pick(m_chinese, u"标准输入", u"standard input") : m_options.keywordFile;
 }
 
-std::optional<QByteArray> Batch::readKeywordBytes(int *exitCode)
-{
-    QFile file(m_options.keywordFile);
-    QIODevice *device = &m_streams.input;
-    if (m_options.keywordFile != u"-") {
-        if (!file.open(QIODevice::ReadOnly)) {
-            *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2", {keywordFileName(), file.errorString()});
-            return std::nullopt;
-        }
-        device = &file;
-    }
-    const QByteArray bytes = device->read(kMaxKeywordFileBytes + 1);
-    if (bytes.size() > kMaxKeywordFileBytes) {
-        *exitCode = fail(ExitDataError, u"%1 超过 64 MB", u"%1 is larger than 64 MB", {keywordFileName()});
-        return std::nullopt;
-    }
-    return bytes;
-}
-
+// The keywords as the window's import reads them; a file without any makes no phrase.
 std::optional<QStringList> Batch::readKeywords(int *exitCode)
 {
-    const std::optional<QByteArray> bytes = readKeywordBytes(exitCode);
-    if (!bytes)
+    const ImportOptions options{.column = m_options.column};
+    const ImportResult read = m_options.keywordFile == u"-"
+                                  ? readKeywordDevice(&m_streams.input, KeywordFormat::Text, options)
+                                  : readKeywordFile(m_options.keywordFile, options);
+    switch (read.error) {
+    case ImportError::None:
+        return m_options.tidy ? tidyKeywords(read.keywords) : read.keywords;
+    case ImportError::Empty:
+        return QStringList();
+    case ImportError::Unreadable:
+    case ImportError::PermissionDenied:
+        *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2", {keywordFileName(), read.message});
         return std::nullopt;
-    const std::optional<QString> text = decodedText(*bytes);
-    if (!text) {
-        *exitCode = fail(ExitDataError, u"无法识别 %1 的编码（支持 UTF-8、UTF-16 和 GB18030/GBK）",
-                         u"cannot decode %1 (UTF-8, UTF-16 and GB18030/GBK are read)", {keywordFileName()});
-        return std::nullopt;
+    case ImportError::TooLarge:
+    case ImportError::Damaged:
+    case ImportError::UnsupportedXls:
+    case ImportError::UnknownEncoding:
+        break;
     }
-    const QString plain = withPlainLineBreaks(*text);
-    return m_options.tidy ? tidyKeywords(linesOf(plain)) : keywordsOf(plain);
+    *exitCode = fail(ExitDataError, u"无法读取 %1 中的关键词：%2", u"cannot read the keywords of %1: %2",
+                     {keywordFileName(), read.message});
+    return std::nullopt;
 }
 
 // The phrases of all runs together; nothing when they are beyond counting.

@@ -9,6 +9,12 @@ namespace {
 const QString kJoinMode = QStringLiteral("join/mode");
 const QString kJoinCustom = QStringLiteral("join/custom");
 const QString kTidyBeforeRun = QStringLiteral("tidy/beforeRun");
+const QString kImportTidy = QStringLiteral("import/tidy");
+
+QString nameOf(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 std::optional<bool> boolNamed(const QString &value)
 {
@@ -47,7 +53,23 @@ bool SettingsFile::setPhraseOptions(const PhraseOptions &options)
 {
     m_settings->setValue(kJoinMode, joinModeName(options.join));
     m_settings->setValue(kJoinCustom, options.custom);
-    m_settings->setValue(kTidyBeforeRun, options.tidyBeforeRun ? QStringLiteral("true") : QStringLiteral("false"));
+    m_settings->setValue(kTidyBeforeRun, nameOf(options.tidyBeforeRun));
+    return written();
+}
+
+bool SettingsFile::tidiesImports() const
+{
+    return boolNamed(m_settings->value(kImportTidy).toString()).value_or(true);
+}
+
+bool SettingsFile::setTidiesImports(bool tidy)
+{
+    m_settings->setValue(kImportTidy, nameOf(tidy));
+    return written();
+}
+
+bool SettingsFile::written()
+{
     m_settings->sync();
     // A damaged file reads as defaults (FormatError) and is written anew; only a file that
     // cannot be written fails.

@@ -22,8 +22,8 @@ struct PhraseOptions {
 
 // The program's settings file, Tarvique/Tarvique.ini under $XDG_CONFIG_HOME (or
 // ~/.config). Its keys and values are a file format: join/mode = blank | none | smart |
-// smart-spaced | custom, join/custom, tidy/beforeRun = true | false. A value that is
-// missing, unknown or damaged reads as its default.
+// smart-spaced | custom, join/custom, tidy/beforeRun = true | false, import/tidy = true |
+// false. A value that is missing, unknown or damaged reads as its default.
 class SettingsFile
 {
 public:
@@ -33,9 +33,14 @@ public:
     PhraseOptions phraseOptions() const;
     // Writes the options at once; false when the file could not be written.
     bool setPhraseOptions(const PhraseOptions &options);
+    // Whether imported keywords are tidied (on unless set off).
+    bool tidiesImports() const;
+    bool setTidiesImports(bool tidy);
     QString path() const;
 
 private:
+    bool written();
+
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -1,0 +1,434 @@
+#include "core/KeywordImport.h"
+
+#include "core/LineList.h"
+#include "core/Workbook.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringConverter>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace tarvique {
+
+namespace {
+
+const QString kXlsRefused = QStringLiteral("不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。");
+const QString kNotAWorkbook = QStringLiteral("不是有效的 Excel 工作簿（.xlsx）文件。");
+const QString kNothingToImport = QStringLiteral("文件中没有可导入的关键词。");
+
+// How much of a text file the UTF-16 check and the encoding preview look at.
+constexpr qsizetype kSampleBytes = 64 * 1024;
+
+ImportResult failure(ImportError error, const QString &message)
+{
+    ImportResult result;
+    result.error = error;
+    result.message = message;
+    return result;
+}
+
+ImportResult tooLarge(KeywordFormat format, qint64 size)
+{
+    if (format == KeywordFormat::Xlsx)
+        return failure(ImportError::TooLarge, QStringLiteral("工作簿过大（解压后超过 200 MB），无法导入。"));
+    const QString shown = QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat);
+    return failure(ImportError::TooLarge,
+                   QStringLiteral("文件过大（%1），最多可导入 64 MB，请拆分后导入。").arg(shown));
+}
+
+bool isKeywordHeader(const QString &cell)
+{
+    static const QStringList names{QStringLiteral("关键词"), QStringLiteral("关键词名称"),
+                                   QStringLiteral("关键词字面"), QStringLiteral("keyword"),
+                                   QStringLiteral("keywords")};
+    return names.contains(cell.trimmed(), Qt::CaseInsensitive);
+}
+
+// Takes the rows of a table one at a time and keeps the chosen column's keywords: the
+// first row decides the column and whether it is a header.
+class KeywordCollector
+{
+public:
+    explicit KeywordCollector(const ImportOptions &options)
+        : m_options(options)
+    {
+    }
+
+    void addRow(const QStringList &cells)
+    {
+        m_widest = std::max(m_widest, cells.size());
+        if (m_rows++ == 0) {
+            takeFirstRow(cells);
+            if (m_result.header)
+                return;
+        }
+        if (m_result.column >= cells.size())
+            return;
+        QString keyword = singleLine(cells[m_result.column]);
+        if (!isBlankKeyword(keyword))
+            m_result.keywords.append(std::move(keyword));
+    }
+
+    ImportResult finish()
+    {
+        if (m_result.keywords.isEmpty())
+            return failure(ImportError::Empty, kNothingToImport);
+        m_result.firstRow.resize(std::max<qsizetype>(m_widest, 1));
+        return std::move(m_result);
+    }
+
+private:
+    void takeFirstRow(const QStringList &cells)
+    {
+        m_result.firstRow = cells;
+        const qsizetype named = std::find_if(cells.begin(), cells.end(), isKeywordHeader) - cells.begin();
+        const bool hasHeaderName = named < cells.size();
+        m_result.header = m_options.header.value_or(hasHeaderName);
+        if (m_options.column >= 0)
+            m_result.column = m_options.column;
+        else
+            m_result.column = hasHeaderName ? int(named) : 0;
+    }
+
+    const ImportOptions m_options;
+    ImportResult m_result;
+    qsizetype m_rows = 0;
+    qsizetype m_widest = 0;
+};
+
+// Plain text, one keyword a line: the fast path for large lists, without a row per line.
+ImportResult readLines(const QString &text, const ImportOptions &options)
+{
+    QStringList lines = linesOf(withPlainLineBreaks(text));
+    ImportResult result;
+    result.firstRow = QStringList{lines.value(0)};
+    result.header = options.header.value_or(!lines.isEmpty() && isKeywordHeader(lines.constFirst()));
+    if (result.header && !lines.isEmpty())
+        lines.removeFirst();
+    lines.removeIf([](const QString &line) { return isBlankKeyword(line); });
+    if (lines.isEmpty() || options.column > 0)
+        return failure(ImportError::Empty, kNothingToImport);
+    result.keywords = std::move(lines);
+    return result;
+}
+
+ImportResult readDelimited(const QString &text, QChar delimiter, const ImportOptions &options)
+{
+    KeywordCollector keywords(options);
+    DelimitedReader reader(text, delimiter);
+    QStringList cells;
+    while (reader.readRow(cells))
+        keywords.addRow(cells);
+    return keywords.finish();
+}
+
+struct Decoded {
+    QString text;
+    bool clean = false;
+};
+
+Decoded decoded(QByteArrayView bytes, const char *encoding)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    Decoded result;
+    result.text = decoder.decode(bytes);
+    result.clean = decoder.isValid() && !decoder.hasError();
+    return result;
+}
+
+// UTF-16 without a BOM shows as zero bytes where ASCII characters and line breaks stand.
+QByteArray utf16ByZeros(QByteArrayView bytes)
+{
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), kSampleBytes));
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        if (sample[i] == '\0')
+            ++(i % 2 == 0 ? evenZeros : oddZeros);
+    }
+    const qsizetype half = sample.size() / 2;
+    if (oddZeros * 10 > half * 3)
+        return QByteArrayLiteral("UTF-16LE");
+    if (evenZeros * 10 > half * 3)
+        return QByteArrayLiteral("UTF-16BE");
+    return {};
+}
+
+// The encodings the bytes could be in, most likely first: a BOM's alone, else UTF-8 (text
+// holds no zero byte), UTF-16 by its zero bytes, GB18030.
+QByteArrayList candidateEncodings(QByteArrayView bytes)
+{
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
+        return {QStringConverter::nameForEncoding(*bom)};
+    QByteArrayList candidates;
+    if (!bytes.contains('\0'))
+        candidates.append(QByteArrayLiteral("UTF-8"));
+    const QByteArray utf16 = utf16ByZeros(bytes);
+    if (!utf16.isEmpty())
+        candidates.append(utf16);
+    candidates.append(QByteArrayLiteral("GB18030"));
+    return candidates;
+}
+
+// The text in the first encoding that reads it without error, decoded once; without an
+// encoding when none does.
+std::pair<QByteArray, QString> detectedText(QByteArrayView bytes)
+{
+    for (const QByteArray &encoding : candidateEncodings(bytes)) {
+        Decoded text = decoded(bytes, encoding.constData());
+        if (text.clean)
+            return {encoding, std::move(text.text)};
+    }
+    return {};
+}
+
+ImportResult readText(const QByteArray &bytes, KeywordFormat format, const ImportOptions &options)
+{
+    auto [encoding, text] =
+        options.encoding.isEmpty()
+            ? detectedText(bytes)
+            : std::pair(options.encoding, decoded(bytes, options.encoding.constData()).text);
+    if (encoding.isEmpty()) {
+        ImportResult unknown = failure(ImportError::UnknownEncoding, QStringLiteral("无法确定文件的编码。"));
+        unknown.sample = bytes.left(kSampleBytes);
+        return unknown;
+    }
+    if (!QStringDecoder(encoding.constData()).isValid())
+        return failure(ImportError::UnknownEncoding,
+                       QStringLiteral("不认识的编码：%1").arg(QString::fromLatin1(encoding)));
+    // A text file holds no zero character; one is binary data, not a keyword.
+    if (text.contains(QChar(0)))
+        return failure(ImportError::Damaged, QStringLiteral("文件含有二进制数据，不是文本文件。"));
+    const bool tabbed =
+        format == KeywordFormat::Tsv || (format == KeywordFormat::Text && text.contains(u'\t'));
+    ImportResult result = format == KeywordFormat::Csv ? readDelimited(text, u',', options)
+                          : tabbed                     ? readDelimited(text, u'\t', options)
+                                                       : readLines(text, options);
+    result.encoding = encoding;
+    return result;
+}
+
+ImportResult readWorkbook(const QByteArray &bytes, const ImportOptions &options)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    KeywordCollector keywords(options);
+    switch (readFirstSheet(&device, kWorkbookImportLimit,
+                           [&](const QStringList &cells) { keywords.addRow(cells); })) {
+    case WorkbookOutcome::NotAWorkbook:
+        return failure(ImportError::Damaged, kNotAWorkbook);
+    case WorkbookOutcome::TooLarge:
+        return tooLarge(KeywordFormat::Xlsx, 0);
+    case WorkbookOutcome::Read:
+        break;
+    }
+    return keywords.finish();
+}
+
+// What the first bytes say, whatever the name: a zip is a workbook, an OLE compound file
+// an .xls; anything else is what its name says.
+KeywordFormat sniffedFormat(const QByteArray &bytes, KeywordFormat named)
+{
+    if (bytes.startsWith("PK\x03\x04"))
+        return KeywordFormat::Xlsx;
+    if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return KeywordFormat::Xls;
+    return named;
+}
+
+qint64 limitOf(KeywordFormat format)
+{
+    // A packed workbook is never larger than what it unpacks to.
+    return format == KeywordFormat::Xlsx ? kWorkbookImportLimit : kTextImportLimit;
+}
+
+ImportResult openFailure(const QString &path, const QFile &file)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return failure(ImportError::Unreadable, QStringLiteral("文件不存在。"));
+    if (info.isDir())
+        return failure(ImportError::Unreadable, QStringLiteral("这是一个文件夹，不是文件。"));
+    if (!info.isReadable())
+        return failure(ImportError::PermissionDenied, QStringLiteral("没有读取此文件的权限。"));
+    return failure(ImportError::Unreadable, file.errorString());
+}
+
+} // namespace
+
+KeywordFormat keywordFormatOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"csv")
+        return KeywordFormat::Csv;
+    if (suffix == u"tsv")
+        return KeywordFormat::Tsv;
+    if (suffix == u"xlsx")
+        return KeywordFormat::Xlsx;
+    if (suffix == u"xls")
+        return KeywordFormat::Xls;
+    return KeywordFormat::Text;
+}
+
+ImportResult readKeywordFile(const QString &path, const ImportOptions &options)
+{
+    const KeywordFormat format = keywordFormatOf(path);
+    if (format == KeywordFormat::Xls)
+        return failure(ImportError::UnsupportedXls, kXlsRefused);
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        return openFailure(path, file);
+    return readKeywordDevice(&file, format, options);
+}
+
+ImportResult readKeywordDevice(QIODevice *device, KeywordFormat format, const ImportOptions &options)
+{
+    if (format == KeywordFormat::Xls)
+        return failure(ImportError::UnsupportedXls, kXlsRefused);
+    const qint64 limit = limitOf(format);
+    // Sequential devices (a pipe) tell their size only by being read.
+    if (!device->isSequential() && device->size() > limit)
+        return tooLarge(format, device->size());
+    const QByteArray bytes = device->read(limit + 1);
+    if (bytes.size() > limit)
+        return tooLarge(format, device->isSequential() ? bytes.size() : device->size());
+    const auto *file = qobject_cast<QFileDevice *>(device);
+    if (file && file->error() != QFileDevice::NoError)
+        return failure(ImportError::Unreadable, file->errorString());
+    return readKeywordBytes(bytes, format, options);
+}
+
+ImportResult readKeywordBytes(const QByteArray &bytes, KeywordFormat format, const ImportOptions &options)
+{
+    if (bytes.isEmpty())
+        return failure(ImportError::Empty, kNothingToImport);
+    const KeywordFormat sniffed = sniffedFormat(bytes, format);
+    switch (sniffed) {
+    case KeywordFormat::Xls:
+        return failure(ImportError::UnsupportedXls, kXlsRefused);
+    case KeywordFormat::Xlsx:
+        return readWorkbook(bytes, options);
+    case KeywordFormat::Text:
+    case KeywordFormat::Csv:
+    case KeywordFormat::Tsv:
+        break;
+    }
+    if (bytes.size() > kTextImportLimit)
+        return tooLarge(format, bytes.size());
+    return readText(bytes, sniffed, options);
+}
+
+QByteArray detectEncoding(QByteArrayView bytes)
+{
+    return detectedText(bytes).first;
+}
+
+QString decodedPreview(QByteArrayView bytes, const QByteArray &encoding, int lines)
+{
+    QStringDecoder decoder(encoding.constData());
+    const QString text = decoder.decode(bytes.first(std::min(bytes.size(), kSampleBytes)));
+    return linesOf(withPlainLineBreaks(text)).mid(0, lines).join(u'\n');
+}
+
+qsizetype PastedTable::columnCount() const
+{
+    qsizetype widest = 0;
+    for (const QStringList &row : rows)
+        widest = std::max(widest, row.size());
+    return widest;
+}
+
+QStringList PastedTable::keywords(bool everyCell) const
+{
+    QStringList keywords;
+    for (const QStringList &row : rows) {
+        for (const QString &cell : everyCell ? row : row.mid(0, 1)) {
+            QString keyword = singleLine(cell);
+            if (!isBlankKeyword(keyword))
+                keywords.append(std::move(keyword));
+        }
+    }
+    return keywords;
+}
+
+PastedTable pastedTable(QStringView text)
+{
+    PastedTable table;
+    DelimitedReader reader(text, u'\t');
+    QStringList cells;
+    while (reader.readRow(cells))
+        table.rows.append(cells);
+    return table;
+}
+
+DelimitedReader::DelimitedReader(QStringView text, QChar delimiter)
+    : m_text(text),
+      m_delimiter(delimiter)
+{
+}
+
+bool DelimitedReader::readRow(QStringList &cells)
+{
+    cells.clear();
+    if (m_at >= m_text.size())
+        return false;
+    cells.append(readField());
+    while (m_at < m_text.size() && m_text[m_at] == m_delimiter) {
+        ++m_at;
+        cells.append(readField());
+    }
+    skipRowEnd();
+    return true;
+}
+
+QString DelimitedReader::readField()
+{
+    if (m_at < m_text.size() && m_text[m_at] == u'"')
+        return readQuotedField();
+    const qsizetype from = m_at;
+    while (m_at < m_text.size() && m_text[m_at] != m_delimiter && !atRowEnd())
+        ++m_at;
+    return m_text.sliced(from, m_at - from).toString();
+}
+
+// After the closing quote, anything up to the delimiter belongs to the field as it stands,
+// as spreadsheets read `"a"b`.
+QString DelimitedReader::readQuotedField()
+{
+    QString field;
+    ++m_at;
+    while (m_at < m_text.size()) {
+        const QChar c = m_text[m_at++];
+        if (c != u'"') {
+            field += c;
+        } else if (m_at < m_text.size() && m_text[m_at] == u'"') {
+            field += u'"';
+            ++m_at;
+        } else {
+            break;
+        }
+    }
+    while (m_at < m_text.size() && m_text[m_at] != m_delimiter && !atRowEnd())
+        field += m_text[m_at++];
+    return field;
+}
+
+bool DelimitedReader::atRowEnd() const
+{
+    return m_text[m_at] == u'\n' || m_text[m_at] == u'\r';
+}
+
+void DelimitedReader::skipRowEnd()
+{
+    if (m_at < m_text.size() && m_text[m_at] == u'\r')
+        ++m_at;
+    if (m_at < m_text.size() && m_text[m_at] == u'\n')
+        ++m_at;
+}
+
+} // namespace tarvique

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QIODevice;
+
+namespace tarvique {
+
+// Reading keywords from files: plain text, CSV, TSV and Excel workbooks (.xlsx), in any
+// common encoding. Every front end imports through these functions:
+//
+//     ImportResult result = readKeywordFile(path, {.column = 2});
+//     if (!result.ok())
+//         fail(path + ": " + result.message);
+//     use(result.keywords);
+//
+// Standard input ("-" on a command line) goes through readKeywordDevice, which stops
+// reading at the size limit.
+
+// What a file holds, from its name; the reader also looks at the first bytes, so a workbook
+// or an .xls renamed to .txt is still recognised.
+enum class KeywordFormat { Text, Csv, Tsv, Xlsx, Xls };
+KeywordFormat keywordFormatOf(const QString &path);
+
+// The largest text file read, and the most a workbook may unpack to.
+constexpr qint64 kTextImportLimit = 64LL * 1024 * 1024;
+constexpr qint64 kWorkbookImportLimit = 200LL * 1024 * 1024;
+
+struct ImportOptions {
+    // The column to take, counted from 0; -1 takes the column headed 关键词, 关键词名称,
+    // 关键词字面 or Keyword(s), or else the first.
+    int column = -1;
+    // Whether the first row is a header (and so no keyword); unset, it is one when one of
+    // its cells is such a name.
+    std::optional<bool> header;
+    // Text only: read in this encoding (a name QStringDecoder knows, "GB18030", "Big5"...)
+    // instead of detecting one. Bytes it cannot decode become U+FFFD, as the user chose.
+    QByteArray encoding;
+};
+
+enum class ImportError {
+    None,
+    TooLarge,         // beyond kTextImportLimit, or a workbook unpacking beyond its limit
+    Damaged,          // not a workbook, a part missing or broken, binary data in a text file
+    Empty,            // no keyword in the file (or in the chosen column)
+    Unreadable,       // missing, a folder, or the system failed to read it
+    PermissionDenied, // the user may not read the file
+    UnsupportedXls,   // Excel 97-2003 (.xls)
+    UnknownEncoding,  // the text is in none of the detected encodings: ask the user
+};
+
+struct ImportResult {
+    // The keywords in file order, blank cells and lines left out; a line break inside a
+    // cell becomes a blank, so every keyword is one line.
+    QStringList keywords;
+    // The first row, one entry for each column of the widest row: names the columns for a
+    // choice. Plain text has one column.
+    QStringList firstRow;
+    int column = 0;      // the column taken
+    bool header = false; // whether the first row was a header, and so not taken
+    // The encoding the text was read in ("UTF-8", "UTF-16LE", "UTF-16BE", "GB18030" or the
+    // one asked for); empty for a workbook.
+    QByteArray encoding;
+
+    ImportError error = ImportError::None;
+    QString message; // why it failed, for the user; the caller names the file
+    // With UnknownEncoding: the first bytes of the file, for a preview in each encoding.
+    QByteArray sample;
+
+    bool ok() const { return error == ImportError::None; }
+    int columnCount() const { return int(firstRow.size()); }
+};
+
+ImportResult readKeywordFile(const QString &path, const ImportOptions &options = {});
+// Reads the device to its end, but never more than the format's limit.
+ImportResult readKeywordDevice(QIODevice *device, KeywordFormat format, const ImportOptions &options = {});
+ImportResult readKeywordBytes(const QByteArray &bytes, KeywordFormat format,
+                              const ImportOptions &options = {});
+
+// The encoding text in these bytes is in: a BOM's (UTF-8, UTF-16, UTF-32), else UTF-8 when
+// the bytes are valid UTF-8 without a zero byte, else UTF-16 when more than 30% of the
+// bytes at odd (LE) or even (BE) places are zero, else GB18030 (which reads GBK too).
+// Empty when none decodes without error.
+QByteArray detectEncoding(QByteArrayView bytes);
+
+// The first lines of the bytes read in an encoding, bad bytes shown as U+FFFD: a preview
+// for choosing the encoding.
+QString decodedPreview(QByteArrayView bytes, const QByteArray &encoding, int lines);
+
+// Cells copied from a spreadsheet: tab-separated rows as the clipboard holds them, cells
+// with line breaks or quotes in double quotes.
+struct PastedTable {
+    QList<QStringList> rows;
+
+    qsizetype columnCount() const;
+    // The first column's cells, or every cell row by row, as keyword lines: blank cells
+    // left out, a line break inside a cell a blank.
+    QStringList keywords(bool everyCell) const;
+};
+PastedTable pastedTable(QStringView text);
+
+// Delimited text as RFC 4180 reads it, row by row: fields in double quotes may hold the
+// delimiter, line breaks and doubled quotes; a quote inside an unquoted field is a quote.
+// Rows end at CR LF, LF or CR; a final line break ends the last row.
+class DelimitedReader
+{
+public:
+    DelimitedReader(QStringView text, QChar delimiter);
+    // The next row's cells; false after the last row.
+    bool readRow(QStringList &cells);
+
+private:
+    QString readField();
+    QString readQuotedField();
+    bool atRowEnd() const;
+    void skipRowEnd();
+
+    QStringView m_text;
+    QChar m_delimiter;
+    qsizetype m_at = 0;
+};
+
+} // namespace tarvique

@@ -1,0 +1,297 @@
+#include "core/Workbook.h"
+
+#include <unzip.h>
+
+#include <QIODevice>
+#include <QXmlStreamReader>
+
+#include <memory>
+#include <optional>
+
+namespace tarvique {
+
+namespace {
+
+// minizip reads the archive through these, from whatever device holds it.
+voidpf openDevice(voidpf, const void *device, int)
+{
+    return const_cast<void *>(device);
+}
+
+uLong readDevice(voidpf, voidpf device, void *buffer, uLong size)
+{
+    const qint64 read = static_cast<QIODevice *>(device)->read(static_cast<char *>(buffer), qint64(size));
+    return read < 0 ? 0 : uLong(read);
+}
+
+uLong refuseWrite(voidpf, voidpf, const void *, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T tellDevice(voidpf, voidpf device)
+{
+    return ZPOS64_T(static_cast<QIODevice *>(device)->pos());
+}
+
+long seekDevice(voidpf, voidpf device, ZPOS64_T offset, int origin)
+{
+    auto *io = static_cast<QIODevice *>(device);
+    const qint64 base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? io->pos()
+                        : origin == ZLIB_FILEFUNC_SEEK_END ? io->size()
+                                                           : 0;
+    return io->seek(base + qint64(offset)) ? 0 : -1;
+}
+
+int closeDevice(voidpf, voidpf)
+{
+    return 0;
+}
+
+int deviceError(voidpf, voidpf)
+{
+    return 0;
+}
+
+struct CloseArchive {
+    void operator()(unzFile archive) const { unzClose(archive); }
+};
+using Archive = std::unique_ptr<void, CloseArchive>;
+
+Archive openArchive(QIODevice *device)
+{
+    zlib_filefunc64_def functions{openDevice, readDevice,  refuseWrite, tellDevice,
+                                  seekDevice, closeDevice, deviceError, nullptr};
+    return Archive(unzOpen2_64(device, &functions));
+}
+
+struct Part {
+    QByteArray bytes;
+    bool found = false;
+    bool intact = false;
+};
+
+// minizip never inflates more than the size the archive declares for an entry, so the
+// declared sizes checked beforehand bound what reading can produce; a CRC error shows
+// an entry whose data and size disagree.
+Part readPart(unzFile archive, const QString &name)
+{
+    Part part;
+    if (unzLocateFile(archive, name.toUtf8().constData(), 1) != UNZ_OK)
+        return part;
+    part.found = true;
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+        || unzOpenCurrentFile(archive) != UNZ_OK)
+        return part;
+    part.bytes.resize(qsizetype(info.uncompressed_size));
+    qsizetype filled = 0;
+    int read = 0;
+    constexpr unsigned kPiece = 1 << 20;
+    while (filled < part.bytes.size()) {
+        const unsigned piece = unsigned(std::min<qsizetype>(kPiece, part.bytes.size() - filled));
+        read = unzReadCurrentFile(archive, part.bytes.data() + filled, piece);
+        if (read <= 0)
+            break;
+        filled += read;
+    }
+    part.intact = unzCloseCurrentFile(archive) == UNZ_OK && read >= 0 && filled == part.bytes.size();
+    return part;
+}
+
+bool fitsUnpacked(unzFile archive, qint64 limit)
+{
+    quint64 total = 0;
+    for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive)) {
+        unz_file_info64 info{};
+        // An entry whose size cannot be read fails when its part is read.
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            continue;
+        total += info.uncompressed_size;
+        if (total > quint64(limit))
+            return false;
+    }
+    return true;
+}
+
+// The relationship id of the workbook's first sheet.
+QString firstSheetId(const QByteArray &workbook)
+{
+    QXmlStreamReader xml(workbook);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"sheet")
+            continue;
+        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+            if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+                return attribute.value().toString();
+        }
+        return {};
+    }
+    return {};
+}
+
+// The part a workbook relationship points to, as a path inside the archive.
+QString relationshipTarget(const QByteArray &relationships, const QString &id)
+{
+    QXmlStreamReader xml(relationships);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"Relationship"
+            || xml.attributes().value(QStringLiteral("Id")) != id)
+            continue;
+        const QString target = xml.attributes().value(QStringLiteral("Target")).toString();
+        return target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+    }
+    return {};
+}
+
+// The text of the element the reader stands on: its t elements joined, phonetic guides
+// (rPh) left out.
+QString stringItem(QXmlStreamReader &xml)
+{
+    QString text;
+    const QString element = xml.name().toString();
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == element)
+            break;
+        if (xml.isStartElement() && xml.name() == u"rPh")
+            ++phonetic;
+        else if (xml.isEndElement() && xml.name() == u"rPh")
+            --phonetic;
+        else if (xml.isStartElement() && xml.name() == u"t" && phonetic == 0)
+            text += xml.readElementText();
+    }
+    return text;
+}
+
+std::optional<QStringList> sharedStrings(const Part &part)
+{
+    QStringList strings;
+    if (!part.found)
+        return strings;
+    QXmlStreamReader xml(part.bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            strings.append(stringItem(xml));
+    }
+    if (xml.hasError())
+        return std::nullopt;
+    return strings;
+}
+
+// "C7" -> 2; -1 when the reference has no column letters.
+int columnOf(QStringView reference)
+{
+    int column = 0;
+    qsizetype letters = 0;
+    for (; letters < reference.size() && reference[letters].isLetter(); ++letters)
+        column = column * 26 + (reference[letters].toUpper().unicode() - u'A' + 1);
+    return letters == 0 || letters > 3 ? -1 : column - 1;
+}
+
+// A number as Excel shows it in General format: 13 stays 13, 3.50 becomes 3.5.
+QString numberText(const QString &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? QString::number(number, 'g', 15) : value;
+}
+
+class SheetReader
+{
+public:
+    SheetReader(const QByteArray &sheet, const QStringList &strings)
+        : m_xml(sheet),
+          m_strings(strings)
+    {
+    }
+
+    bool read(const std::function<void(const QStringList &cells)> &row)
+    {
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement() && m_xml.name() == u"row")
+                row(readRow());
+        }
+        return !m_xml.hasError();
+    }
+
+private:
+    QStringList readRow()
+    {
+        QStringList cells;
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isEndElement() && m_xml.name() == u"row")
+                break;
+            if (!m_xml.isStartElement() || m_xml.name() != u"c")
+                continue;
+            const int column = columnOf(m_xml.attributes().value(QStringLiteral("r")));
+            const QString text = readCell();
+            const qsizetype at = column < 0 ? cells.size() : column;
+            if (cells.size() <= at)
+                cells.resize(at + 1);
+            cells[at] = text;
+        }
+        return cells;
+    }
+
+    QString readCell()
+    {
+        const QString type = m_xml.attributes().value(QStringLiteral("t")).toString();
+        QString value;
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isEndElement() && m_xml.name() == u"c")
+                break;
+            if (m_xml.isStartElement() && m_xml.name() == u"v")
+                value = m_xml.readElementText();
+            else if (m_xml.isStartElement() && m_xml.name() == u"is")
+                value = stringItem(m_xml);
+        }
+        if (type == u"s") {
+            bool ok = false;
+            const qsizetype index = value.toLongLong(&ok);
+            return ok && index >= 0 && index < m_strings.size() ? m_strings[index] : QString();
+        }
+        if (type.isEmpty() || type == u"n")
+            return numberText(value);
+        return value; // inline strings, formula strings, booleans, errors, dates: as written
+    }
+
+    QXmlStreamReader m_xml;
+    const QStringList &m_strings;
+};
+
+} // namespace
+
+WorkbookOutcome readFirstSheet(QIODevice *device, qint64 unpackedLimit,
+                               const std::function<void(const QStringList &cells)> &row)
+{
+    const Archive zip = openArchive(device);
+    if (!zip)
+        return WorkbookOutcome::NotAWorkbook;
+    if (!fitsUnpacked(zip.get(), unpackedLimit))
+        return WorkbookOutcome::TooLarge;
+    const Part workbook = readPart(zip.get(), QStringLiteral("xl/workbook.xml"));
+    const Part relationships = readPart(zip.get(), QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!workbook.intact || !relationships.intact)
+        return WorkbookOutcome::NotAWorkbook;
+    const QString sheetPath = relationshipTarget(relationships.bytes, firstSheetId(workbook.bytes));
+    const Part sheet = sheetPath.isEmpty() ? Part{} : readPart(zip.get(), sheetPath);
+    // A workbook of numbers alone has no shared strings.
+    const Part stringsPart = readPart(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
+    if (!sheet.intact || (stringsPart.found && !stringsPart.intact))
+        return WorkbookOutcome::NotAWorkbook;
+    const std::optional<QStringList> strings = sharedStrings(stringsPart);
+    if (!strings)
+        return WorkbookOutcome::NotAWorkbook;
+    return SheetReader(sheet.bytes, *strings).read(row) ? WorkbookOutcome::Read
+                                                        : WorkbookOutcome::NotAWorkbook;
+}
+
+} // namespace tarvique

@@ -1,0 +1,539 @@
+#include "Files.h"
+#include "Workbooks.h"
+#include "core/KeywordImport.h"
+
+#include <zip.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <variant>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tarvique;
+using namespace testsupport;
+
+Q_DECLARE_METATYPE(tarvique::ImportError)
+Q_DECLARE_METATYPE(tarvique::KeywordFormat)
+
+namespace {
+
+QByteArray encoded(const QString &text, const char *encoding)
+{
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
+}
+
+QByteArray withBom(const QString &text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+// A zip archive of one entry, stored as it is, which says it unpacks to `declaredSize`
+// bytes (the true size when that is negative).
+QByteArray zipOf(const QString &folder, const QString &entry, const QByteArray &content,
+                 qint64 declaredSize = -1)
+{
+    const QString path = folder + "/archive.zip";
+    QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    zipFile zip = zipOpen64(name.constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return {};
+    const QByteArray entryName = entry.toUtf8();
+    const bool raw = declaredSize >= 0;
+    zip_fileinfo info{};
+    zipOpenNewFileInZip2(zip, entryName.constData(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                         raw ? 1 : 0);
+    zipWriteInFileInZip(zip, content.constData(), unsigned(content.size()));
+    if (raw)
+        zipCloseFileInZipRaw(zip, uLong(declaredSize), 0);
+    else
+        zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+    return readFile(path);
+}
+
+// Endless keyword lines, as a pipe that never closes would give them.
+class EndlessPipe : public QIODevice
+{
+public:
+    EndlessPipe() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        for (qint64 i = 0; i < size; ++i)
+            data[i] = (bytesRead + i) % 2 == 0 ? 'a' : '\n';
+        bytesRead += size;
+        return size;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
+} // namespace
+
+class TestKeywordImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyEncodingReadsTheSameKeywords_data();
+    void everyEncodingReadsTheSameKeywords();
+    void textInNoEncodingIsLeftToTheUser_data();
+    void textInNoEncodingIsLeftToTheUser();
+    void previewShowsTheFirstLinesInTheChosenEncoding_data();
+    void previewShowsTheFirstLinesInTheChosenEncoding();
+
+    void delimitedRowsFollowRfc4180_data();
+    void delimitedRowsFollowRfc4180();
+    void tablesGiveTheChosenColumn_data();
+    void tablesGiveTheChosenColumn();
+    void pastedCellsGiveAColumnOrEveryCell_data();
+    void pastedCellsGiveAColumnOrEveryCell();
+
+    void workbooksGiveTheFirstSheetsCellsAsWritten_data();
+    void workbooksGiveTheFirstSheetsCellsAsWritten();
+
+    void badFilesAreRefusedWithTheirReason_data();
+    void badFilesAreRefusedWithTheirReason();
+    void unreadableFilesSayWhy_data();
+    void unreadableFilesSayWhy();
+    void permissionDeniedIsNamed();
+    void endlessInputStopsAtTheLimit();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestKeywordImport::everyEncodingReadsTheSameKeywords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QByteArray>("encoding");
+
+    const QStringList all{"北京", "SEO 优化", "表情😀", "𠀀字", "café"};
+    const QString text = all.join("\r\n") + "\r\n";
+    const QStringList bmp{"北京", "SEO 优化", "手机壳"};
+    const QString bmpText = bmp.join("\n");
+
+    QTest::newRow("ASCII") << QByteArray("a\nb c\n") << QStringList{"a", "b c"} << QByteArray("UTF-8");
+    QTest::newRow("UTF-8") << encoded(text, "UTF-8") << all << QByteArray("UTF-8");
+    QTest::newRow("UTF-8 with BOM") << withBom(text, QStringConverter::Utf8) << all << QByteArray("UTF-8");
+    QTest::newRow("UTF-16LE with BOM")
+        << withBom(text, QStringConverter::Utf16LE) << all << QByteArray("UTF-16LE");
+    QTest::newRow("UTF-16BE with BOM")
+        << withBom(text, QStringConverter::Utf16BE) << all << QByteArray("UTF-16BE");
+    QTest::newRow("UTF-16LE without BOM") << encoded(text, "UTF-16LE") << all << QByteArray("UTF-16LE");
+    QTest::newRow("UTF-16BE without BOM") << encoded(text, "UTF-16BE") << all << QByteArray("UTF-16BE");
+    QTest::newRow("UTF-16LE, Chinese only") << encoded(bmpText, "UTF-16LE") << bmp << QByteArray("UTF-16LE");
+    QTest::newRow("UTF-32LE with BOM")
+        << withBom(text, QStringConverter::Utf32LE) << all << QByteArray("UTF-32LE");
+    QTest::newRow("GBK") << encoded(bmpText, "GBK") << bmp << QByteArray("GB18030");
+    QTest::newRow("GB18030 beyond the BMP") << encoded(text, "GB18030") << all << QByteArray("GB18030");
+}
+
+void TestKeywordImport::everyEncodingReadsTheSameKeywords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, keywords);
+    QFETCH(QByteArray, encoding);
+
+    const QString path = m_dir.filePath("keywords.txt");
+    QVERIFY(writeFile(path, bytes));
+    const ImportResult result = readKeywordFile(path);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(result.keywords, keywords);
+    QCOMPARE(result.encoding, encoding);
+    QCOMPARE(result.columnCount(), 1);
+    QVERIFY(!result.header);
+}
+
+void TestKeywordImport::textInNoEncodingIsLeftToTheUser_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<QStringList>("keywords"); // read in the chosen encoding
+
+    const QByteArray gbk = encoded("北京\n上海", "GBK");
+    QTest::newRow("a byte no encoding has")
+        << gbk + "\n\xff\xff" << QByteArray("GB18030") << QStringList{"北京", "上海", "\uFFFD\uFFFD"};
+    // What the preview shows too: nothing of a sequence the file's end cuts short.
+    QTest::newRow("a sequence cut short at the end")
+        << gbk + "\n\x81" << QByteArray("GB18030") << QStringList{"北京", "上海"};
+    QTest::newRow("a BOM before bytes that are no UTF-8")
+        << QByteArray("\xEF\xBB\xBF"
+                      "ab\n\xff")
+        << QByteArray("UTF-8") << QStringList{"ab", "\uFFFD"};
+    // Big5 text is valid GB18030 too, so only a byte GB18030 lacks leaves the choice to the
+    // user; ICU's Big5 reads that byte as a private-use character.
+    QTest::newRow("Big5 chosen") << encoded("台灣\n", "Big5") + "\xff" << QByteArray("Big5")
+                                 << QStringList{"台灣", "\uF8F8"};
+}
+
+void TestKeywordImport::textInNoEncodingIsLeftToTheUser()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QStringList, keywords);
+
+    const ImportResult detected = readKeywordBytes(bytes, KeywordFormat::Text);
+    QCOMPARE(detected.error, ImportError::UnknownEncoding);
+    QVERIFY(detected.keywords.isEmpty());
+    QCOMPARE(detected.sample, bytes);
+
+    const ImportResult read = readKeywordBytes(bytes, KeywordFormat::Text, {.encoding = chosen});
+    QVERIFY2(read.ok(), qPrintable(read.message));
+    QCOMPARE(read.keywords, keywords);
+    QCOMPARE(read.encoding, chosen);
+}
+
+void TestKeywordImport::previewShowsTheFirstLinesInTheChosenEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("preview");
+
+    const QByteArray gbk = encoded("北京\r\n上海\r\n广州\r\n", "GBK");
+    QTest::newRow("GB18030") << gbk << QByteArray("GB18030") << 20 << "北京\n上海\n广州";
+    QTest::newRow("first two lines") << gbk << QByteArray("GB18030") << 2 << "北京\n上海";
+    QTest::newRow("UTF-8 shows what it cannot read")
+        << QByteArray("a\n\xb1\xb1") << QByteArray("UTF-8") << 20 << "a\n\uFFFD\uFFFD";
+}
+
+void TestKeywordImport::previewShowsTheFirstLinesInTheChosenEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, encoding);
+    QFETCH(int, lines);
+    QFETCH(QString, preview);
+    QCOMPARE(decodedPreview(bytes, encoding, lines), preview);
+}
+
+void TestKeywordImport::delimitedRowsFollowRfc4180_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    QTest::newRow("plain") << "a,b\nc,d"
+                           << "," << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("CR LF, final break") << "a,b\r\nc,d\r\n"
+                                        << "," << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("CR alone") << "a\rb"
+                              << "," << QList<QStringList>{{"a"}, {"b"}};
+    QTest::newRow("delimiter in quotes") << "\"北京,上海\",x"
+                                         << "," << QList<QStringList>{{"北京,上海", "x"}};
+    QTest::newRow("doubled quotes") << "\"他说\"\"好\"\"\",1"
+                                    << "," << QList<QStringList>{{"他说\"好\"", "1"}};
+    QTest::newRow("line breaks in quotes") << "\"a\r\nb\",c\nd"
+                                           << "," << QList<QStringList>{{"a\r\nb", "c"}, {"d"}};
+    QTest::newRow("empty fields") << ",,\n,x,"
+                                  << "," << QList<QStringList>{{"", "", ""}, {"", "x", ""}};
+    QTest::newRow("empty quoted field") << "\"\",a"
+                                        << "," << QList<QStringList>{{"", "a"}};
+    QTest::newRow("empty line") << "a\n\nb"
+                                << "," << QList<QStringList>{{"a"}, {""}, {"b"}};
+    QTest::newRow("quote inside a field is a quote") << "5\"屏,x\"y"
+                                                     << "," << QList<QStringList>{{"5\"屏", "x\"y"}};
+    QTest::newRow("text after the closing quote stays") << "\"a\"b,c"
+                                                        << "," << QList<QStringList>{{"ab", "c"}};
+    QTest::newRow("quotes never closed") << "\"a,b\nc"
+                                         << "," << QList<QStringList>{{"a,b\nc"}};
+    QTest::newRow("tabs") << "a\tb,c\n\"d\te\"\tf"
+                          << "\t" << QList<QStringList>{{"a", "b,c"}, {"d\te", "f"}};
+}
+
+void TestKeywordImport::delimitedRowsFollowRfc4180()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, delimiter);
+    QFETCH(QList<QStringList>, rows);
+
+    DelimitedReader reader(text, delimiter[0]);
+    QList<QStringList> read;
+    QStringList cells;
+    while (reader.readRow(cells))
+        read.append(cells);
+    QCOMPARE(read, rows);
+}
+
+void TestKeywordImport::tablesGiveTheChosenColumn_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<KeywordFormat>("format");
+    QTest::addColumn<int>("column"); // asked for, -1 for the default
+    QTest::addColumn<int>("header"); // asked for: 1 yes, 0 no, -1 decided by the names
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<bool>("wasHeader");
+    QTest::addColumn<QStringList>("firstRow");
+
+    const QByteArray planner = "序号,关键词,出价\r\n1,手机,2.5\r\n2,\"手机,壳\",3\r\n";
+    const QStringList plannerHead{"序号", "关键词", "出价"};
+    QTest::newRow("header names the column") << planner << KeywordFormat::Csv << -1 << -1
+                                             << QStringList{"手机", "手机,壳"} << 1 << true << plannerHead;
+    QTest::newRow("another column chosen")
+        << planner << KeywordFormat::Csv << 2 << -1 << QStringList{"2.5", "3"} << 2 << true << plannerHead;
+    QTest::newRow("header row taken when told")
+        << planner << KeywordFormat::Csv << -1 << 0 << QStringList{"关键词", "手机", "手机,壳"} << 1 << false
+        << plannerHead;
+    QTest::newRow("Keywords in any case")
+        << QByteArray(" KEYWORDS ,volume\nshoes,10\n") << KeywordFormat::Csv << -1 << -1
+        << QStringList{"shoes"} << 0 << true << QStringList{" KEYWORDS ", "volume"};
+    QTest::newRow("关键词名称") << QByteArray("计划,关键词名称\n计划一,鲜花\n") << KeywordFormat::Csv << -1
+                                << -1 << QStringList{"鲜花"} << 1 << true
+                                << QStringList{"计划", "关键词名称"};
+    QTest::newRow("关键词字面, tabs")
+        << QByteArray("关键词字面\t匹配\n鲜花\t短语\n") << KeywordFormat::Tsv << -1 << -1
+        << QStringList{"鲜花"} << 0 << true << QStringList{"关键词字面", "匹配"};
+    QTest::newRow("no header: the first column")
+        << QByteArray("a,1\nb,2\n") << KeywordFormat::Csv << -1 << -1 << QStringList{"a", "b"} << 0 << false
+        << QStringList{"a", "1"};
+    QTest::newRow("first row a header when told")
+        << QByteArray("词,量\nb,2\n") << KeywordFormat::Csv << -1 << 1 << QStringList{"b"} << 0 << true
+        << QStringList{"词", "量"};
+    QTest::newRow("empty cells and short rows skipped")
+        << QByteArray("a,x\n,y\nb\n \n\"c\nd\",z") << KeywordFormat::Csv << 0 << -1
+        << QStringList{"a", "b", "c d"} << 0 << false << QStringList{"a", "x"};
+    QTest::newRow("widest row counts") << QByteArray("a\nb,c,d\n") << KeywordFormat::Csv << -1 << -1
+                                       << QStringList{"a", "b"} << 0 << false << QStringList{"a", "", ""};
+    QTest::newRow("text with tabs is a table")
+        << QByteArray("关键词\t量\n手机\t1\n") << KeywordFormat::Text << -1 << -1 << QStringList{"手机"} << 0
+        << true << QStringList{"关键词", "量"};
+    QTest::newRow("text: commas stay, header line dropped")
+        << QByteArray("关键词\n手机,壳\r\n\r\n价格") << KeywordFormat::Text << -1 << -1
+        << QStringList{"手机,壳", "价格"} << 0 << true << QStringList{"关键词"};
+}
+
+void TestKeywordImport::tablesGiveTheChosenColumn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(KeywordFormat, format);
+    QFETCH(int, column);
+    QFETCH(int, header);
+    QFETCH(QStringList, keywords);
+    QFETCH(int, taken);
+    QFETCH(bool, wasHeader);
+    QFETCH(QStringList, firstRow);
+
+    ImportOptions options{.column = column};
+    if (header >= 0)
+        options.header = header == 1;
+    const ImportResult result = readKeywordBytes(bytes, format, options);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(result.keywords, keywords);
+    QCOMPARE(result.column, taken);
+    QCOMPARE(result.header, wasHeader);
+    QCOMPARE(result.firstRow, firstRow);
+}
+
+void TestKeywordImport::pastedCellsGiveAColumnOrEveryCell_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QStringList>("firstColumn");
+    QTest::addColumn<QStringList>("everyCell");
+
+    // Excel's text: tabs, CR LF after every row, a cell with a line break in quotes.
+    QTest::newRow("from Excel") << "手机\t10\r\n\"苹果\r\n手机\"\t20\r\n"
+                                << 2 << 2 << QStringList{"手机", "苹果 手机"}
+                                << QStringList{"手机", "10", "苹果 手机", "20"};
+    QTest::newRow("empty cells and a short row")
+        << "a\t\tb\n\tc\nd" << 3 << 3 << QStringList{"a", "d"} << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("a quote inside a cell")
+        << "5\"屏\t1" << 1 << 2 << QStringList{"5\"屏"} << QStringList{"5\"屏", "1"};
+}
+
+void TestKeywordImport::pastedCellsGiveAColumnOrEveryCell()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QStringList, firstColumn);
+    QFETCH(QStringList, everyCell);
+
+    const PastedTable table = pastedTable(text);
+    QCOMPARE(table.rows.size(), rows);
+    QCOMPARE(table.columnCount(), columns);
+    QCOMPARE(table.keywords(false), firstColumn);
+    QCOMPARE(table.keywords(true), everyCell);
+}
+
+void TestKeywordImport::workbooksGiveTheFirstSheetsCellsAsWritten_data()
+{
+    QTest::addColumn<bool>("inlineStrings");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("keywords");
+
+    const QStringList words{"手机", "0086", "表情😀", "SEO 优化"};
+    const QStringList numbers{"100", "3.5", "0.3", "12345678901"};
+    QTest::newRow("shared strings, keyword column") << false << -1 << words;
+    QTest::newRow("inline strings, keyword column") << true << -1 << words;
+    QTest::newRow("shared strings, numbers") << false << 2 << numbers;
+    QTest::newRow("inline strings, numbers") << true << 2 << numbers;
+}
+
+void TestKeywordImport::workbooksGiveTheFirstSheetsCellsAsWritten()
+{
+    QFETCH(bool, inlineStrings);
+    QFETCH(int, column);
+    QFETCH(QStringList, keywords);
+
+    const Sheet first{
+        {QString("序号"), QString("关键词"), QString("搜索量")},
+        {1.0, QString("手机"), 100.0},
+        {2.0, QString("0086"), 3.5},
+        {3.0, QString(), QString()},
+        {4.0, QString("表情😀"), 0.1 + 0.2},
+        {5.0, QString("SEO 优化"), 12345678901.0},
+    };
+    const Sheet second{{QString("关键词")}, {QString("第二张表")}};
+    const QString path = m_dir.filePath("keywords.xlsx");
+    QVERIFY(writeWorkbook(path, {first, second}, inlineStrings));
+
+    const ImportResult result = readKeywordFile(path, {.column = column});
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(result.keywords, keywords);
+    QVERIFY(result.header);
+    QCOMPARE(result.firstRow, (QStringList{"序号", "关键词", "搜索量"}));
+    QVERIFY(result.encoding.isEmpty());
+}
+
+void TestKeywordImport::badFilesAreRefusedWithTheirReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseSize"); // the file made this large, holes and all
+    QTest::addColumn<ImportError>("error");
+    QTest::addColumn<QString>("message");
+
+    const QString xls = "不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。";
+    const QString notAWorkbook = "不是有效的 Excel 工作簿（.xlsx）文件。";
+    const QString nothing = "文件中没有可导入的关键词。";
+    const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12);
+    const qint64 mib = 1024 * 1024;
+    const QString folder = m_dir.path();
+
+    QTest::newRow(".xls by name") << "old.xls" << QByteArray("关键词\n手机") << qint64(0)
+                                  << ImportError::UnsupportedXls << xls;
+    QTest::newRow(".xls renamed .txt") << "old.txt" << ole << qint64(0) << ImportError::UnsupportedXls << xls;
+    QTest::newRow("text beyond 64 MB")
+        << "big.txt" << QByteArray("a\n") << qint64(64 * mib + 1) << ImportError::TooLarge
+        << "文件过大（64.0 MB），最多可导入 64 MB，请拆分后导入。";
+    QTest::newRow("text of exactly 64 MB is read")
+        << "full.txt" << QByteArray("a\n") << qint64(64 * mib) << ImportError::Damaged
+        << "文件含有二进制数据，不是文本文件。";
+    QTest::newRow("zip bomb") << "bomb.xlsx" << zipOf(folder, "xl/worksheets/sheet1.xml", "<x/>", 201 * mib)
+                              << qint64(0) << ImportError::TooLarge
+                              << "工作簿过大（解压后超过 200 MB），无法导入。";
+    QTest::newRow("entry lying about its size")
+        << "liar.xlsx" << zipOf(folder, "xl/workbook.xml", "<workbook/>", 3) << qint64(0)
+        << ImportError::Damaged << notAWorkbook;
+    QTest::newRow("not a zip") << "text.xlsx" << QByteArray("关键词\n手机") << qint64(0)
+                               << ImportError::Damaged << notAWorkbook;
+    QTest::newRow("damaged zip") << "broken.xlsx" << QByteArray("PK\x03\x04 and then nothing useful")
+                                 << qint64(0) << ImportError::Damaged << notAWorkbook;
+    QTest::newRow("zip without a workbook") << "other.xlsx" << zipOf(folder, "readme.txt", "hello")
+                                            << qint64(0) << ImportError::Damaged << notAWorkbook;
+    QTest::newRow("workbook of broken XML")
+        << "xml.xlsx" << zipOf(folder, "xl/workbook.xml", "<workbook><sheets") << qint64(0)
+        << ImportError::Damaged << notAWorkbook;
+    QTest::newRow("empty file") << "empty.txt" << QByteArray() << qint64(0) << ImportError::Empty << nothing;
+    QTest::newRow("blank lines only")
+        << "blank.txt" << QByteArray("\r\n \r\n\r\n") << qint64(0) << ImportError::Empty << nothing;
+    QTest::newRow("header only") << "head.csv" << QByteArray("关键词,出价\n") << qint64(0)
+                                 << ImportError::Empty << nothing;
+    QTest::newRow("binary data") << "image.txt" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                                 << qint64(0) << ImportError::Damaged << "文件含有二进制数据，不是文本文件。";
+}
+
+void TestKeywordImport::badFilesAreRefusedWithTheirReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseSize);
+    QFETCH(ImportError, error);
+    QFETCH(QString, message);
+
+    const QString path = m_dir.filePath(name);
+    QVERIFY(writeFile(path, bytes));
+    if (sparseSize > 0)
+        QVERIFY(QFile::resize(path, sparseSize));
+    const ImportResult result = readKeywordFile(path);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.message, message);
+    QVERIFY(result.keywords.isEmpty());
+}
+
+void TestKeywordImport::unreadableFilesSayWhy_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "missing.txt"
+                             << "文件不存在。";
+    QTest::newRow("a folder") << "folder.csv"
+                              << "这是一个文件夹，不是文件。";
+}
+
+void TestKeywordImport::unreadableFilesSayWhy()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    QVERIFY(QDir(m_dir.path()).mkpath("folder.csv"));
+    const ImportResult result = readKeywordFile(m_dir.filePath(path));
+    QCOMPARE(result.error, ImportError::Unreadable);
+    QCOMPARE(result.message, message);
+}
+
+// Root reads any file, so as root the reading is done by a child process that has become
+// the user nobody.
+void TestKeywordImport::permissionDeniedIsNamed()
+{
+    QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    const QString path = m_dir.filePath("secret.txt");
+    QVERIFY(writeFile(path, "手机\n"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (::getuid() != 0) {
+        const ImportResult result = readKeywordFile(path);
+        QCOMPARE(result.error, ImportError::PermissionDenied);
+        QCOMPARE(result.message, QString("没有读取此文件的权限。"));
+        return;
+    }
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const bool denied = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+                            && readKeywordFile(path).error == ImportError::PermissionDenied;
+        ::_exit(denied ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// Standard input that never ends is read up to the limit and refused, not read forever.
+void TestKeywordImport::endlessInputStopsAtTheLimit()
+{
+    EndlessPipe pipe;
+    const ImportResult result = readKeywordDevice(&pipe, KeywordFormat::Text);
+    QCOMPARE(result.error, ImportError::TooLarge);
+    QCOMPARE(pipe.bytesRead, kTextImportLimit + 1);
+}
+
+QTEST_GUILESS_MAIN(TestKeywordImport)
+#include "tst_KeywordImport.moc"
