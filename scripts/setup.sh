@@ -10,6 +10,7 @@ packages=(
   libxlsxwriter-dev libquazip1-qt6-dev
   libminizip-dev pkgconf
   xvfb xauth locales python3 xdg-utils
+  libxcb1-dev
 )
 
 missing=()

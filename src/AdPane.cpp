@@ -1,10 +1,13 @@
 #include "AdPane.h"
 
 #include <QDesktopServices>
+#include <QEvent>
+#include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWidget>
 
 namespace tarvique {
 
@@ -72,6 +75,45 @@ void divertNewWindow(const QWebEngineNewWindowRequest &request, const QUrl &clic
 {
     if (request.isUserInitiated())
         QDesktopServices::openUrl(clickThrough);
+}
+
+namespace {
+
+// Waits for the window's first paint, which comes once it is exposed on screen; what was
+// painted is flushed to the screen after the paint events, so `then` waits one turn of the
+// event loop.
+class FirstPaintWatcher : public QObject
+{
+public:
+    FirstPaintWatcher(QWidget *window, std::function<void()> then)
+        : QObject(window),
+          m_window(window),
+          m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_window->removeEventFilter(this);
+            QTimer::singleShot(0, m_window, m_then);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_then;
+};
+
+} // namespace
+
+void whenFirstOnScreen(QWidget *window, std::function<void()> then)
+{
+    new FirstPaintWatcher(window, std::move(then));
 }
 
 } // namespace tarvique

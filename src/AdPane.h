@@ -2,9 +2,12 @@
 
 #include <QWebEnginePage>
 
+#include <functional>
+
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWebEngineView;
+class QWidget;
 
 namespace tarvique {
 
@@ -46,5 +49,9 @@ void setUpAdPane(QWebEngineView *pane, QWebEngineProfile *profile);
 // click-through address when the user asked for the window (a click), never for a script
 // on its own. The new window itself never opens and the pane keeps its page.
 void divertNewWindow(const QWebEngineNewWindowRequest &request, const QUrl &clickThrough);
+
+// Calls `then` once, as soon as the window has come on screen and been drawn the first
+// time; never if the window never shows.
+void whenFirstOnScreen(QWidget *window, std::function<void()> then);
 
 } // namespace tarvique

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -15,6 +16,17 @@
 Q_LOGGING_CATEGORY(lcUpdateCheck, "tarvique.updatecheck", QtInfoMsg)
 
 namespace {
+
+// The system's proxy settings (http_proxy and no_proxy, or the desktop's) decide how the
+// page is reached, so users behind a proxy hear of updates too.
+class SystemProxies : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        return systemProxyForQuery(query);
+    }
+};
 
 // Redirects are not followed: a 3xx reply arrives as it is and counts as a failure.
 QNetworkRequest pageRequest(const QUrl &url, const UpdateSite::Limits &limits)
@@ -72,6 +84,7 @@ void TChkVer::Execute()
 std::optional<QByteArray> TChkVer::fetchPage()
 {
     QNetworkAccessManager network;
+    network.setProxyFactory(new SystemProxies);
     const QUrl page(m_site.base + FPage);
     const std::unique_ptr<QNetworkReply> reply(network.get(pageRequest(page, m_site.limits)));
     QByteArray body;

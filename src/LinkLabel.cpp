@@ -14,9 +14,19 @@ LinkLabel::LinkLabel(QWidget *parent)
     setProperty("hovered", false);
 }
 
-void LinkLabel::setUrl(const QUrl &url)
+void LinkLabel::setLink(const QString &caption, const QUrl &url)
 {
+    m_caption = caption;
     m_url = url;
+    setToolTip(url.toString());
+    showLink();
+}
+
+void LinkLabel::showLink()
+{
+    const QString blank = QStringLiteral(" ");
+    const int room = contentsRect().width() - fontMetrics().horizontalAdvance(m_caption + blank);
+    setText(m_caption + fontMetrics().elidedText(m_url.toString(), Qt::ElideMiddle, room) + blank);
 }
 
 void LinkLabel::setHovered(bool hovered)
@@ -36,6 +46,19 @@ void LinkLabel::leaveEvent(QEvent *event)
 {
     setHovered(false);
     QLabel::leaveEvent(event);
+}
+
+void LinkLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    showLink();
+}
+
+void LinkLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        showLink();
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)

@@ -46,7 +46,7 @@ void showNothingToExport(QWidget *parent)
 bool confirmOverwrite(QWidget *parent, const QString &path)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                    path + QStringLiteral("已存在，是否覆盖？  "),
+                    QDir::toNativeSeparators(path) + QStringLiteral("已存在，是否覆盖？  "),
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);

@@ -5,6 +5,7 @@
 #include "core/LineList.h"
 
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -127,4 +128,16 @@ KeywordLine::KeywordLine(QWidget *parent)
 {
     setMaxLength(std::numeric_limits<int>::max());
     setValidator(new SingleLineValidator(this));
+}
+
+QFont fontWithCellHeight(const QStringList &families, int cellHeight)
+{
+    QFont font;
+    font.setFamilies(families);
+    for (int pixels = cellHeight; pixels > 1; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).height() <= cellHeight)
+            break;
+    }
+    return font;
 }

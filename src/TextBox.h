@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -43,3 +44,7 @@ class KeywordLine : public QLineEdit
 public:
     explicit KeywordLine(QWidget *parent = nullptr);
 };
+
+// The boxes' font: the largest pixel size of these families whose character cell (ascent
+// plus descent) is at most the given height, so an 18-pixel edit shows descenders whole.
+QFont fontWithCellHeight(const QStringList &families, int cellHeight);

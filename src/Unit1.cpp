@@ -75,9 +75,13 @@ TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimit
     setUpTextBoxes();
     setUpStatusBar();
     setUpRunControls();
-    setUpAdPanes();
     Form1 = this;
     FormCreate();
+    // The web engine takes a while to start: the window is on screen first. A pane shown
+    // without a page would make one at once, starting the engine.
+    adweb1->hide();
+    adweb2->hide();
+    whenFirstOnScreen(this, [this] { setUpAdPanes(); });
 }
 
 TForm1::~TForm1()
@@ -99,10 +103,11 @@ void TForm1::setUpWindow()
 
 void TForm1::setUpTextBoxes()
 {
-    QFont boxFont(QStringLiteral("Arial"));
-    boxFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("宋体")});
-    boxFont.setPixelSize(14);
+    const QFont boxFont = fontWithCellHeight({QStringLiteral("Arial"), QStringLiteral("宋体")}, 14);
     Edit1->setFont(boxFont);
+    // Chinese glyphs reach a row above and below the Latin cell; the 18-pixel box has just
+    // that room inside its border.
+    Edit1->setTextMargins(0, -1, 0, -1);
     for (QPlainTextEdit *box : {Memo2, Memo1}) {
         box->setFont(boxFont);
         box->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -112,8 +117,8 @@ void TForm1::setUpTextBoxes()
     }
     installEditMenu(Memo2, {m_importAction, m_tidyAction});
     installEditMenu(Memo1, {m_dedupAction});
-    Memo2->verticalScrollBar()->setObjectName(QStringLiteral("vsb1"));
-    Memo1->verticalScrollBar()->setObjectName(QStringLiteral("vbs2"));
+    vsb1->follow(Memo2);
+    vbs2->follow(Memo1);
 }
 
 // The phrase options' controls: the join mode's quick choice, 整理, and 选项 with its menu.
@@ -385,9 +390,7 @@ void TForm1::dedupList()
 void TForm1::setUpStatusBar()
 {
     sbar->setSizeGripEnabled(false);
-    bsSkinLinkLabel1->setText(QStringLiteral("【点击查看帮助】") + m_addresses.help.toString()
-                              + QLatin1Char(' '));
-    bsSkinLinkLabel1->setUrl(m_addresses.help);
+    bsSkinLinkLabel1->setLink(QStringLiteral("【点击查看帮助】"), m_addresses.help);
 }
 
 // The status bar's left side: the list's line count, and while a run is under way its
@@ -427,13 +430,17 @@ void TForm1::setUpAdPanes()
     setUpAdPane(adweb2, profile);
     connect(adweb1->page(), &QWebEnginePage::newWindowRequested, this, &TForm1::adweb1NewWindow2);
     connect(adweb2->page(), &QWebEnginePage::newWindowRequested, this, &TForm1::adweb2NewWindow2);
+    emit adPanesCreated();
+    adweb1->load(m_addresses.ad1);
+    adweb2->load(m_addresses.ad2);
+    adweb1->show();
+    adweb2->show();
 }
 
+// The panes load once the window is on screen (setUpAdPanes).
 void TForm1::FormCreate()
 {
     CheckThreads::instance().start(QThread::create(StartChkVer));
-    adweb1->load(m_addresses.ad1);
-    adweb2->load(m_addresses.ad2);
 }
 
 void StartChkVer()

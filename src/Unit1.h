@@ -82,6 +82,9 @@ public:
 
 signals:
     void runEnded();
+    // The ad panes have their pages, just after the window first came on screen; they load
+    // them right after this.
+    void adPanesCreated();
 
 public slots:
     void Button1Click();

@@ -41,6 +41,10 @@ public:
 
     void route(const QString &path, const Reply &reply);
     QStringList requestedPaths() const { return m_requested; }
+    // Connections taken so far, whether or not their requests have been read yet.
+    int connectionCount() const { return m_connections; }
+    // Blocks the calling thread until a client connects; false after the time-out.
+    bool waitForConnection(int timeoutMs) { return m_server.waitForNewConnection(timeoutMs); }
 
     // Answers every held request now, outside the event loop, and waits until each client
     // has read its reply and closed the connection; false when one had not by the timeout.
@@ -56,6 +60,7 @@ private:
 
     QHash<QString, Reply> m_routes;
     QStringList m_requested;
+    int m_connections = 0;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QList<QPair<QPointer<QTcpSocket>, QString>> m_held; // each with the path it asked for
     // Destroyed first: its open connections report their end while the fields above exist.

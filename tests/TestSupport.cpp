@@ -47,6 +47,27 @@ void typeText(QWidget *widget, const QString &text)
     }
 }
 
+EnvironmentGuard::EnvironmentGuard(const QByteArrayList &names)
+{
+    for (const QByteArray &name : names) {
+        std::optional<QByteArray> value;
+        if (qEnvironmentVariableIsSet(name.constData()))
+            value = qgetenv(name.constData());
+        m_saved.append({name, value});
+        qunsetenv(name.constData());
+    }
+}
+
+EnvironmentGuard::~EnvironmentGuard()
+{
+    for (const auto &[name, value] : m_saved) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+}
+
 BrowserRecorder::BrowserRecorder()
 {
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");

@@ -2,9 +2,12 @@
 
 #include "Addresses.h"
 
+#include <QByteArrayList>
 #include <QList>
 #include <QObject>
 #include <QUrl>
+
+#include <optional>
 
 class QWidget;
 
@@ -22,6 +25,19 @@ tarvique::Addresses quietAddresses();
 // Types text as a user would: each line committed through the input method (so Chinese
 // works like an IME), Return between lines.
 void typeText(QWidget *widget, const QString &text);
+
+// Clears these environment variables for a test and puts them back as they were after it.
+class EnvironmentGuard
+{
+public:
+    explicit EnvironmentGuard(const QByteArrayList &names);
+    ~EnvironmentGuard();
+    EnvironmentGuard(const EnvironmentGuard &) = delete;
+    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
+
+private:
+    QList<QPair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
 
 // Records every address the program hands to the user's browser.
 class BrowserRecorder : public QObject

@@ -39,8 +39,9 @@ TForm1 *WindowFixture::create(const tarvique::Addresses &addresses, const Update
 
 bool WindowFixture::open(const tarvique::Addresses &addresses, const UpdateSite::Limits &updateLimits)
 {
-    create(addresses, updateLimits)->show();
-    return QTest::qWaitForWindowExposed(m_window);
+    QSignalSpy panesCreated(create(addresses, updateLimits), &TForm1::adPanesCreated);
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window) && (!panesCreated.isEmpty() || panesCreated.wait(30'000));
 }
 
 void WindowFixture::close()

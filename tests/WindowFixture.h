@@ -25,7 +25,8 @@ public:
     // layout binding that misses its handler, which Qt only warns about, fails the test.
     TForm1 *create(const tarvique::Addresses &addresses = quietAddresses(),
                    const UpdateSite::Limits &updateLimits = {});
-    // Makes the window and shows it; false when it never appeared on the screen.
+    // Makes the window and shows it, and waits until its ad panes have their pages; false
+    // when it never appeared on the screen.
     bool open(const tarvique::Addresses &addresses = quietAddresses(),
               const UpdateSite::Limits &updateLimits = {});
     // Deletes the window, as ending the program does.

@@ -21,6 +21,7 @@
 #include <QWebEngineView>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -220,6 +221,7 @@ private slots:
 
 private:
     bool openWindow(const QByteArray &upperPage, const QByteArray &lowerPage);
+    bool showWindowWatchingPanes(const std::function<void()> &watch);
     tarvique::Addresses siteAddresses() const;
     QString listAfterSchemeOne();
     bool followSameWindowLink(int pane);
@@ -286,6 +288,17 @@ bool TestAdPane::openWindow(const QByteArray &upperPage, const QByteArray &lower
     return upperLoaded.first().first().toBool() && lowerLoaded.first().first().toBool();
 }
 
+// Shows the window made by the test; `watch` sees the panes' pages before they load.
+// False when the window or its panes never came.
+bool TestAdPane::showWindowWatchingPanes(const std::function<void()> &watch)
+{
+    QSignalSpy panesCreated(m_window.get(), &TForm1::adPanesCreated);
+    connect(m_window.get(), &TForm1::adPanesCreated, this, watch);
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window.get())
+           && (!panesCreated.isEmpty() || panesCreated.wait(kPatience));
+}
+
 // The window at work: scheme one run from its button, through the event loop.
 QString TestAdPane::listAfterSchemeOne()
 {
@@ -327,7 +340,7 @@ void TestAdPane::panesLoadTheirOwnPagesAndNothingElse()
 
 void TestAdPane::panesShareOneOffTheRecordProfile()
 {
-    m_window.create(siteAddresses());
+    QVERIFY(m_window.open(siteAddresses()));
     QWebEngineProfile *profile = m_window->adweb1->page()->profile();
     QCOMPARE(m_window->adweb2->page()->profile(), profile);
     QVERIFY(profile->isOffTheRecord());
@@ -337,7 +350,7 @@ void TestAdPane::panesShareOneOffTheRecordProfile()
 // the schemes it does not know, so that one slip alone does not let a link out.
 void TestAdPane::panesRefuseUnknownSchemesInTheEngineToo()
 {
-    m_window.create(siteAddresses());
+    QVERIFY(m_window.open(siteAddresses()));
     for (int pane : {1, 2})
         QCOMPARE(view(pane)->page()->settings()->unknownUrlSchemePolicy(),
                  QWebEngineSettings::DisallowUnknownUrlSchemes);
@@ -423,9 +436,10 @@ void TestAdPane::newWindowsWithoutAClickOpenNothing()
     m_upperSite->route("/upper.html", htmlReply(pane == 1 ? adPage(script) : adPage()));
     m_lowerSite->route("/lower.html", htmlReply(pane == 2 ? adPage(script) : adPage()));
     m_window.create(siteAddresses());
-    SignalWaiter requests(view(pane)->page(), &QWebEnginePage::newWindowRequested);
-    m_window->show();
-    QVERIFY(requests.wait(1));
+    std::optional<SignalWaiter> requests;
+    QVERIFY(showWindowWatchingPanes(
+        [&] { requests.emplace(view(pane)->page(), &QWebEnginePage::newWindowRequested); }));
+    QVERIFY(requests->wait(1));
 
     QVERIFY(m_browser->opened.isEmpty());
     QCOMPARE(visibleWindowCount(), 1);
@@ -519,20 +533,21 @@ void TestAdPane::otherSchemesNeverReachTheSystemOpener()
     bool pageLoaded = false;
     QStringList windowsAsked; // the scheme of each
     QObject watching; // ends the watch below before what it writes to goes
-    connect(adweb->page(), &QWebEnginePage::loadingChanged, &watching,
-            [&](const QWebEngineLoadingInfo &loading) {
-                if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-                    return;
-                attemptEnded = attemptEnded || loading.url().scheme() == scheme;
-                pageLoaded = pageLoaded || loading.url() == adUrl;
-            });
-    connect(adweb->page(), &QWebEnginePage::newWindowRequested, &watching,
-            [&](const QWebEngineNewWindowRequest &request) {
-                windowsAsked.append(request.requestedUrl().scheme());
-            });
+    const auto watch = [&] {
+        connect(adweb->page(), &QWebEnginePage::loadingChanged, &watching,
+                [&](const QWebEngineLoadingInfo &loading) {
+                    if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                        return;
+                    attemptEnded = attemptEnded || loading.url().scheme() == scheme;
+                    pageLoaded = pageLoaded || loading.url() == adUrl;
+                });
+        connect(adweb->page(), &QWebEnginePage::newWindowRequested, &watching,
+                [&](const QWebEngineNewWindowRequest &request) {
+                    windowsAsked.append(request.requestedUrl().scheme());
+                });
+    };
     QSignalSpy loadStarts(adweb, &QWebEngineView::loadStarted);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showWindowWatchingPanes(watch));
     QCOMPARE(answerIn(adweb->page()), QString("answer:painted"));
     loadStarts.clear();
     if (elements.contains("id='bait'")) {
@@ -602,8 +617,7 @@ void TestAdPane::pageRequestsAreRefusedWithoutADialog()
 
     m_upperSite->route("/upper.html", htmlReply(adPage(script)));
     m_lowerSite->route("/lower.html", htmlReply(adPage()));
-    m_window.create(siteAddresses());
-    m_window->show();
+    QVERIFY(m_window.open(siteAddresses()));
     const QString title = answerIn(m_window->adweb1->page());
     QCOMPARE(title, "answer:" + answer);
     QCOMPARE(SignalWaiter::dialogsClosed(), 0);
@@ -762,8 +776,7 @@ void TestAdPane::nothingIsWrittenToDisk()
         " new Promise(stored => indexedDB.open('ad').onsuccess = () => stored('stored')))");
     m_upperSite->route("/upper.html", htmlReply(adPage(keepsData)));
     m_lowerSite->route("/lower.html", htmlReply(adPage(keepsData)));
-    m_window.create(siteAddresses());
-    m_window->show();
+    QVERIFY(m_window.open(siteAddresses()));
     const QString title = answerIn(m_window->adweb1->page());
     QCOMPARE(title, QString("answer:stored"));
     m_window.close();

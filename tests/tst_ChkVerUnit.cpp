@@ -43,11 +43,15 @@ HttpTestServer::Reply replyWith(int status, const QByteArray &body,
     return {status, body, "text/html; charset=utf-8", {}, behaviour};
 }
 
+HttpTestServer::Reply withHeader(HttpTestServer::Reply reply, const QByteArray &name, const QByteArray &value)
+{
+    reply.headers.append({name, value});
+    return reply;
+}
+
 HttpTestServer::Reply redirect(int status)
 {
-    HttpTestServer::Reply moved = replyWith(status, "10004");
-    moved.headers.append({"Location", kMovedPath.toUtf8()});
-    return moved;
+    return withHeader(replyWith(status, "10004"), "Location", kMovedPath.toUtf8());
 }
 
 quint16 refusedPort()
@@ -103,6 +107,9 @@ private slots:
     void replyDecidesWhetherToAsk();
     void answerDecidesWhatOpens_data();
     void answerDecidesWhatOpens();
+    void systemProxySettingsDecideTheWay_data();
+    void systemProxySettingsDecideTheWay();
+    void updateRequestGoesOutBeforeThePanesLoad();
     void windowAcceptsInputWhileRequestIsPending();
     void closingTheWindowStopsAPendingRequest();
     void questionNeverOpensWhileTheWindowCloses();
@@ -113,6 +120,7 @@ private:
     bool openWindowOnPendingRequest();
 
     std::unique_ptr<HttpTestServer> m_server;
+    std::unique_ptr<testsupport::EnvironmentGuard> m_proxyEnvironment;
     std::unique_ptr<QSignalSpy> m_checksEnded;
     UpdateSite::Limits m_limits;
     testsupport::WindowFixture m_window;
@@ -136,6 +144,7 @@ void TestChkVerUnit::init()
 void TestChkVerUnit::cleanup()
 {
     m_window.close();
+    m_proxyEnvironment.reset();
     m_server.reset();
 }
 
@@ -184,6 +193,10 @@ void TestChkVerUnit::replyDecidesWhetherToAsk_data()
     row("page over the size limit, still coming", server,
         replyWith(200, QByteArray(kMiB + 1, 'x'), Behaviour::StallMidBody), {kNever, kNever, kMiB})
         << false;
+    row("authentication demanded", server,
+        withHeader(replyWith(401, "10004"), "WWW-Authenticate", "Basic realm=\"update\""))
+        << false;
+    row("not modified", server, replyWith(304, "")) << false;
     row("not found", server, replyWith(404, "10004")) << false;
     row("server error", server, replyWith(500, "10004")) << false;
     row("moved permanently", server, redirect(301)) << false;
@@ -254,6 +267,70 @@ void TestChkVerUnit::answerDecidesWhatOpens()
     QCOMPARE(browser.opened, opened);
 }
 
+// The proxy answers for a site that does not exist; the local site answers for itself.
+void TestChkVerUnit::systemProxySettingsDecideTheWay_data()
+{
+    QTest::addColumn<bool>("proxySet");
+    QTest::addColumn<QString>("noProxy");
+    QTest::addColumn<bool>("viaProxy");
+    QTest::newRow("http_proxy set") << true << "" << true;
+    QTest::newRow("no proxy set") << false << "" << false;
+    QTest::newRow("site in no_proxy") << true << "127.0.0.1" << false;
+}
+
+void TestChkVerUnit::systemProxySettingsDecideTheWay()
+{
+    QFETCH(bool, proxySet);
+    QFETCH(QString, noProxy);
+    QFETCH(bool, viaProxy);
+    const QString site = QStringLiteral("http://update.tarvique.test/update-");
+    HttpTestServer proxy;
+    QVERIFY(proxy.isListening());
+    proxy.route(site + QStringLiteral("vantorel.php"), replyWith(200, "10004"));
+    m_server->route(kPagePath, replyWith(200, "10004"));
+    m_proxyEnvironment = std::make_unique<testsupport::EnvironmentGuard>(
+        QByteArrayList{"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"});
+    if (proxySet)
+        qputenv("http_proxy", proxy.url(QStringLiteral("/")).toString().toUtf8());
+    qputenv("no_proxy", noProxy.toUtf8());
+    DialogScript script;
+    script.then(DialogScript::press(QMessageBox::No));
+
+    tarvique::Addresses addresses = testsupport::quietAddresses();
+    addresses.updateBase = viaProxy ? site : updateBase(Target::Server);
+    QVERIFY(m_window.open(addresses, m_limits));
+    QVERIFY(m_checksEnded->count() > 0 || m_checksEnded->wait(30'000));
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(proxy.requestedPaths().size(), viaProxy ? 1 : 0);
+    QCOMPARE(m_server->requestedPaths().size(), viaProxy ? 0 : 1);
+}
+
+void TestChkVerUnit::updateRequestGoesOutBeforeThePanesLoad()
+{
+    m_server->route(kPagePath, replyWith(200, "10003"));
+    m_server->route(QStringLiteral("/upper.html"), replyWith(200, "<p>upper</p>"));
+    m_server->route(QStringLiteral("/lower.html"), replyWith(200, "<p>lower</p>"));
+    QSignalSpy requested(m_server.get(), &HttpTestServer::requested);
+    tarvique::Addresses addresses = testsupport::quietAddresses();
+    addresses.updateBase = updateBase(Target::Server);
+    addresses.ad1 = m_server->url(QStringLiteral("/upper.html"));
+    addresses.ad2 = m_server->url(QStringLiteral("/lower.html"));
+
+    TForm1 *window = m_window.create(addresses, m_limits);
+    bool updateRequestFirst = false;
+    connect(window, &TForm1::adPanesCreated, this, [&] {
+        // The pages load only after this; the update check connects from a thread of its own.
+        updateRequestFirst = m_server->connectionCount() > 0 || m_server->waitForConnection(10'000);
+    });
+    window->show();
+    while (requested.count() < 3)
+        QVERIFY(requested.wait(30'000));
+    QVERIFY(updateRequestFirst);
+    QStringList paths = m_server->requestedPaths();
+    paths.sort();
+    QCOMPARE(paths, (QStringList{"/lower.html", "/update-vantorel.php", "/upper.html"}));
+}
+
 // The server holds the request open; only the program itself can end it.
 bool TestChkVerUnit::openWindowOnPendingRequest()
 {
@@ -261,7 +338,7 @@ bool TestChkVerUnit::openWindowOnPendingRequest()
     m_limits.overall = kNever;
     m_server->route(kPagePath, replyWith(200, "10004", Behaviour::NeverAnswer));
     QSignalSpy requested(m_server.get(), &HttpTestServer::requested);
-    return openWindow(Target::Server) && requested.wait(30'000);
+    return openWindow(Target::Server) && (!requested.isEmpty() || requested.wait(30'000));
 }
 
 void TestChkVerUnit::windowAcceptsInputWhileRequestIsPending()
@@ -296,7 +373,7 @@ void TestChkVerUnit::questionNeverOpensWhileTheWindowCloses()
     testsupport::BrowserRecorder browser;
     DialogScript script;
     QVERIFY(openWindow(Target::Server));
-    QVERIFY(requested.wait(30'000));
+    QVERIFY(!requested.isEmpty() || requested.wait(30'000));
 
     QVERIFY(m_server->answerHeld(10'000)); // the checker has read the page and let it go
     QThread::msleep(200);                  // and has asked this thread its question

@@ -256,7 +256,7 @@ void TestExport::failedSaveLeavesTheOldFileAlone_data()
         << "size limit, small file" << "File too large";
     QTest::newRow("folder does not exist") << "missing folder" << "No such file or directory";
     QTest::newRow("target is a directory") << "directory" << "directory";
-    QTest::newRow("read-only folder") << "read-only folder" << "Permission denied";
+    QTest::newRow("read-only folder") << "read-only folder" << "中创建临时文件，不能安全替换";
     // Whole disks, each a tmpfs of its own: as root only.
     QTest::newRow("disk too small for the file") << "small disk" << "No space left on device";
     QTest::newRow("no free space at all") << "full disk" << "No space left on device";

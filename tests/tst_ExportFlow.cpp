@@ -196,8 +196,9 @@ void TestExportFlow::failedExportReportsTheReasonAndKeepsTheList_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     QTest::newRow("file larger than the process may write") << "size limit" << "File too large";
-    QTest::newRow("folder does not exist") << "missing folder" << "No such file or directory";
-    QTest::newRow("read-only disk, a tmpfs as root only") << "read-only disk" << "not writable";
+    // The system's reasons as Qt's Chinese translation words them.
+    QTest::newRow("folder does not exist") << "missing folder" << "此文件或目录不存在";
+    QTest::newRow("read-only disk, a tmpfs as root only") << "read-only disk" << "不可写入";
 }
 
 void TestExportFlow::failedExportReportsTheReasonAndKeepsTheList()

@@ -1,14 +1,23 @@
+#include "DialogScript.h"
 #include "Menus.h"
+#include "Prompts.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "WindowFixture.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWindow>
 
 using namespace testsupport;
 
@@ -33,6 +42,50 @@ QFont sized(const QString &family, const QFont &like)
     return font;
 }
 
+// The first and last rows where two pictures of the same size differ.
+QPair<int, int> differingRows(const QImage &one, const QImage &other)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (one.pixel(x, y) != other.pixel(x, y)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// How many rows of pixels the text's ink takes as the font draws it with room to spare.
+int inkHeight(const QFont &font, const QString &text)
+{
+    QImage blank(400, 80, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage written = blank;
+    QPainter painter(&written);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(4, 50), text);
+    painter.end();
+    const auto [first, last] = differingRows(written, blank);
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The same, as the line edit shows it.
+int inkHeightIn(QLineEdit *edit, const QString &text)
+{
+    edit->clear();
+    const QImage blank = edit->grab().toImage();
+    edit->setText(text);
+    edit->setCursorPosition(0);
+    const auto [first, last] = differingRows(edit->grab().toImage(), blank);
+    return first < 0 ? 0 : last - first + 1;
+}
+
 } // namespace
 
 // The window itself: where everything stands, the keyboard order, the text boxes' menu,
@@ -50,6 +103,18 @@ private slots:
     void cleanup() { m_window.close(); }
 
     void windowHasItsFixedPlaceSizeAndTitle();
+    void titlesReachTheWindowSystemAsTheyAre_data();
+    void titlesReachTheWindowSystemAsTheyAre();
+    void boxFontsHaveAFourteenPixelCell();
+    void typedTextIsDrawnWholeInTheMainKeywordBox_data();
+    void typedTextIsDrawnWholeInTheMainKeywordBox();
+    void scrollBarsStandOverTheBoxesAndStartDisabled_data();
+    void scrollBarsStandOverTheBoxesAndStartDisabled();
+    void scrollBarsMirrorAndScrollTheirBoxes_data();
+    void scrollBarsMirrorAndScrollTheirBoxes();
+    void windowIsOnScreenBeforeThePanesAreCreated();
+    void helpLinkFitsItsLabel_data();
+    void helpLinkFitsItsLabel();
     void controlsStandWhereTheLayoutPutsThem_data();
     void controlsStandWhereTheLayoutPutsThem();
     void tabOrderFollowsTheGroups();
@@ -76,6 +141,195 @@ void TestWindow::windowHasItsFixedPlaceSizeAndTitle()
     QCOMPARE(m_window->windowTitle(), QString("Tarvique（Pellomar）专版 v2014"));
     QVERIFY(!m_window->windowIcon().pixmap(32).isNull());
     QVERIFY(!m_window->sbar->isSizeGripEnabled());
+}
+
+void TestWindow::titlesReachTheWindowSystemAsTheyAre_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("main window") << "main window" << "" << "Tarvique（Pellomar）专版 v2014";
+    QTest::newRow("overwrite question") << "overwrite question" << "cancel" << "Confirm";
+    QTest::newRow("update question") << "update question" << "no" << " ";
+    QTest::newRow("the program's own box") << "nothing to export" << "ok" << "Tarvique";
+}
+
+void TestWindow::titlesReachTheWindowSystemAsTheyAre()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, answer);
+    QFETCH(QString, title);
+    if (!onX11())
+        QSKIP("the titles are read from an X server");
+
+    if (window == "main window") {
+        QCOMPARE(windowSystemTitle(m_window.get()), title);
+        return;
+    }
+    QString seen;
+    DialogScript script;
+    script.then([&seen, answer](QWidget *dialog) {
+        seen = windowSystemTitle(dialog);
+        DialogScript::answerNamed(answer)(dialog);
+    });
+    if (window == "overwrite question")
+        tarvique::confirmOverwrite(m_window.get(), "/tmp/list.txt");
+    else if (window == "update question")
+        AskForUpdate();
+    else
+        tarvique::showNothingToExport(m_window.get());
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(seen, title);
+}
+
+void TestWindow::boxFontsHaveAFourteenPixelCell()
+{
+    for (QWidget *box : std::initializer_list<QWidget *>{m_window->Edit1, m_window->Memo1, m_window->Memo2}) {
+        const QFontMetrics metrics(box->font());
+        QCOMPARE(metrics.ascent() + metrics.descent(), 14);
+        QVERIFY(box->font().families().startsWith("Arial"));
+    }
+}
+
+void TestWindow::typedTextIsDrawnWholeInTheMainKeywordBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Latin descenders") << "gjpqy";
+    QTest::newRow("capitals and descenders") << "Agjpqy";
+    QTest::newRow("Chinese") << "手机价格";
+    QTest::newRow("Chinese and Latin") << "手机 qy 价格";
+}
+
+void TestWindow::typedTextIsDrawnWholeInTheMainKeywordBox()
+{
+    QFETCH(QString, text);
+    m_window->Memo2->setFocus(); // no cursor in the box
+    const int drawn = inkHeightIn(m_window->Edit1, text);
+    QVERIFY(drawn > 0);
+    QCOMPARE(drawn, inkHeight(m_window->Edit1->font(), text));
+}
+
+void TestWindow::scrollBarsStandOverTheBoxesAndStartDisabled_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("secondary keywords") << "vsb1" << "bsSkinGroupBox1" << QRect(160, 80, 19, 345);
+    QTest::newRow("keyword list") << "vbs2" << "bsSkinGroupBox3" << QRect(232, 32, 19, 393);
+}
+
+void TestWindow::scrollBarsStandOverTheBoxesAndStartDisabled()
+{
+    QFETCH(QString, bar);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    auto *scrollBar = m_window->findChild<QScrollBar *>(bar);
+    QVERIFY(scrollBar);
+    QCOMPARE(scrollBar->parentWidget()->objectName(), parent);
+    QCOMPARE(scrollBar->geometry(), geometry);
+    QCOMPARE(scrollBar->orientation(), Qt::Vertical);
+    QVERIFY(scrollBar->isVisible());
+    QCOMPARE(scrollBar->parentWidget()->childAt(geometry.center()), scrollBar);
+    QVERIFY(!scrollBar->isEnabled());
+    QCOMPARE(scrollBar->minimum(), 0);
+    QCOMPARE(scrollBar->maximum(), 0);
+}
+
+void TestWindow::scrollBarsMirrorAndScrollTheirBoxes_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("secondary keywords") << "vsb1" << "Memo2";
+    QTest::newRow("keyword list") << "vbs2" << "Memo1";
+}
+
+void TestWindow::scrollBarsMirrorAndScrollTheirBoxes()
+{
+    QFETCH(QString, bar);
+    QFETCH(QString, box);
+    auto *scrollBar = m_window->findChild<QScrollBar *>(bar);
+    auto *edit = m_window->findChild<QPlainTextEdit *>(box);
+    QVERIFY(scrollBar && edit);
+    QScrollBar *own = edit->verticalScrollBar();
+
+    QStringList lines;
+    for (int i = 1; i <= 100; ++i)
+        lines.append(QString::number(i));
+    edit->setPlainText(lines.join(u'\n'));
+    QApplication::processEvents();
+    QVERIFY(scrollBar->isEnabled());
+    QVERIFY(scrollBar->maximum() > 0);
+    QCOMPARE(scrollBar->maximum(), own->maximum());
+    QCOMPARE(scrollBar->pageStep(), own->pageStep());
+
+    edit->moveCursor(QTextCursor::End);
+    QVERIFY(own->value() > 0);
+    QCOMPARE(scrollBar->value(), own->value());
+
+    QTest::mouseClick(scrollBar, Qt::LeftButton, {}, QPoint(9, scrollBar->height() / 3));
+    QVERIFY(scrollBar->value() < scrollBar->maximum());
+    QCOMPARE(own->value(), scrollBar->value());
+    QCOMPARE(edit->cursorForPosition(QPoint(0, 0)).blockNumber(), scrollBar->value());
+
+    edit->clear();
+    QApplication::processEvents();
+    QVERIFY(!scrollBar->isEnabled());
+    QCOMPARE(scrollBar->maximum(), 0);
+}
+
+void TestWindow::windowIsOnScreenBeforeThePanesAreCreated()
+{
+    TForm1 *window = m_window.create();
+    bool onScreen = false;
+    connect(window, &TForm1::adPanesCreated, this,
+            [&] { onScreen = window->windowHandle() && window->windowHandle()->isExposed(); });
+    QSignalSpy created(window, &TForm1::adPanesCreated);
+    QApplication::processEvents();
+    window->show();
+    QVERIFY(created.isEmpty());
+    // A page, made by a pane itself as it is shown, would start the web engine already.
+    QCOMPARE(window->findChildren<QWebEnginePage *>().size(), 0);
+    QVERIFY(created.wait(30'000));
+    QVERIFY(onScreen);
+}
+
+void TestWindow::helpLinkFitsItsLabel_data()
+{
+    QTest::addColumn<QUrl>("address");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short address") << QUrl("http://127.0.0.1:9/help/") << true;
+    QTest::newRow("the default address") << QUrl("https://tarvique.example/help/") << false;
+    QTest::newRow("long address")
+        << QUrl("https://help.tarvique.example/manual/2014/keyword-phrases/index.html?from=status-bar") << false;
+}
+
+void TestWindow::helpLinkFitsItsLabel()
+{
+    QFETCH(QUrl, address);
+    QFETCH(bool, whole);
+    tarvique::Addresses addresses = quietAddresses();
+    addresses.help = address;
+    QVERIFY(m_window.open(addresses));
+    LinkLabel *link = m_window->bsSkinLinkLabel1;
+    QCOMPARE(link->geometry(), QRect(360, 4, 241, 17));
+
+    const QString text = link->text();
+    QVERIFY2(link->fontMetrics().horizontalAdvance(text) <= link->contentsRect().width(), qPrintable(text));
+    QVERIFY(text.startsWith("【点击查看帮助】"));
+    QVERIFY(text.endsWith(" "));
+    QCOMPARE(text == "【点击查看帮助】" + address.toString() + " ", whole);
+    if (!whole) {
+        const QString shown = text.mid(8).chopped(1);
+        const qsizetype cut = shown.indexOf(u'…');
+        QVERIFY2(cut > 0, qPrintable(text));
+        QVERIFY(address.toString().startsWith(shown.left(cut)));
+        QVERIFY(address.toString().endsWith(shown.mid(cut + 1)));
+    }
+    QCOMPARE(link->toolTip(), address.toString());
+
+    BrowserRecorder browser;
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(browser.opened, QList<QUrl>{address});
 }
 
 void TestWindow::controlsStandWhereTheLayoutPutsThem_data()
@@ -138,22 +392,24 @@ void TestWindow::tabOrderFollowsTheGroups()
     const QStringList expected{"Edit1",         "Memo2",         "joinMode",      "importKeywords",
                                "tidyKeywords",  "bsSkinButton1", "bsSkinButton2", "bsSkinButton3",
                                "bsSkinButton4", "bsSkinButton5", "btnExport",     "Memo1",
-                               "optionsButton"};
-    // What Tab goes through: shown controls that take focus from the keyboard.
-    const auto takesTab = [](QWidget *widget) {
-        return widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus);
+                               "optionsButton", "adweb1",        "adweb2"};
+    // What Tab goes through: shown controls that take focus from the keyboard. A web pane
+    // takes it through the page it shows.
+    const auto tabStop = [](QWidget *widget) {
+        if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+            return QString();
+        const bool inPane = qobject_cast<QWebEngineView *>(widget->parentWidget());
+        return inPane ? widget->parentWidget()->objectName() : widget->objectName();
     };
     QStringList chain;
     QWidget *widget = m_window->Edit1;
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        chain.append(widget->objectName());
-        do
-            widget = widget->nextInFocusChain();
-        while (!takesTab(widget));
-    }
+    do {
+        const QString name = tabStop(widget);
+        if (!name.isEmpty() && (chain.isEmpty() || chain.constLast() != name))
+            chain.append(name);
+        widget = widget->nextInFocusChain();
+    } while (widget != m_window->Edit1);
     QCOMPARE(chain, expected);
-    // The ad panes follow, not the first control again.
-    QVERIFY(widget != m_window->Edit1);
 }
 
 void TestWindow::editMenuOffersItsItemsAndTheyWork_data()

@@ -1,5 +1,8 @@
 #include "core/Export.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <langinfo.h>
 
 namespace tarvique {
@@ -22,6 +25,19 @@ QStringEncoder encoderFor(const QByteArray &encoding)
 QByteArray encoded(const QString &text, const QByteArray &encoding)
 {
     return encoderFor(encoding).encode(text);
+}
+
+// Safe replacing needs a temporary file beside the target. When the folder refuses it
+// although the file itself could be written, the system's bare "Permission denied" would
+// puzzle the user: say why.
+QString openFailureReason(const QSaveFile &file)
+{
+    const QFileInfo target(file.fileName());
+    const QFileInfo folder(target.absolutePath());
+    if (!target.isFile() || !target.isWritable() || folder.isWritable())
+        return file.errorString();
+    return QStringLiteral("无法在文件夹 %1 中创建临时文件，不能安全替换 %2。请保存到其他位置。")
+        .arg(QDir::toNativeSeparators(folder.filePath()), QDir::toNativeSeparators(target.filePath()));
 }
 
 } // namespace
@@ -178,7 +194,7 @@ SaveResult ReplacingTextFile::failure() const
 {
     if (m_writer.hitUnencodable())
         return {SaveResult::Unencodable, {}};
-    return {SaveResult::Failed, m_file.isOpen() ? m_writer.errorString() : m_file.errorString()};
+    return {SaveResult::Failed, m_file.isOpen() ? m_writer.errorString() : openFailureReason(m_file)};
 }
 
 void ReplacingTextFile::discard()
