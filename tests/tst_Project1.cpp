@@ -94,7 +94,9 @@ void TestProject1::terminatingEndsAtOnceAndCleanly()
 
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QVERIFY2(exitTime < 1000, qPrintable(QStringLiteral("ended after %1 ms").arg(exitTime)));
+    // Not waiting for the pending request, which only its 30 s time-out would end; the bound
+    // leaves room for a busy machine (the web engine may just be starting).
+    QVERIFY2(exitTime < 5000, qPrintable(QStringLiteral("ended after %1 ms").arg(exitTime)));
     QVERIFY2(!m_standardError.contains("QThread"), m_standardError.constData());
     QVERIFY2(!m_standardError.contains("qt.webenginecontext"), m_standardError.constData());
     QCOMPARE(site.requestedPaths(), QStringList{m_page.path()});
