@@ -292,9 +292,11 @@ double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64
     QApplication::processEvents();
     Heartbeat heartbeat;
     runScheme(window, window.*button);
-    drawNow(window);
+    // The list drawn after the run is a stall too.
+    const double drawing = secondsOf([&] { drawNow(window); });
     *lines = window.listLineCount();
-    return heartbeat.longest();
+    std::printf("  during the run %.3f s, drawing the list after it %.3f s\n", heartbeat.longest(), drawing);
+    return std::max(heartbeat.longest(), drawing);
 }
 
 // Lines of any length: every stall stays short whatever the lines are like.
