@@ -14,7 +14,7 @@ struct Option {
 };
 
 const Option kOptions[] = {
-    {{"m", "main"}, u"TEXT"},  {{"k", "keywords"}, u"FILE"}, {{"column"}, u"N"}, {{"w", "words"}, u"SPEC"},
+    {{"m", "main"}, u"TEXT"},  {{"k", "keywords"}, u"FILE"}, {{"column"}, u"N"}, {{"w", "words"}, u"SCHEMES"},
     {{"j", "join"}, u"MODE"},  {{"sep"}, u"TEXT"},           {{"tidy"}, nullptr},
     {{"f", "format"}, u"F"},   {{"e", "encoding"}, u"E"},    {{"eol"}, u"E"},
     {{"match"}, u"LIST"},      {{"campaign"}, u"NAME"},      {{"adgroup"}, u"NAME"},
@@ -209,15 +209,15 @@ QString pick(bool chinese, QStringView zh, QStringView en)
     return (chinese ? zh : en).toString();
 }
 
-std::optional<QList<int>> schemesOf(QStringView spec)
+std::optional<QList<int>> schemesOf(QStringView text)
 {
-    const auto scheme = [](QStringView text) -> std::optional<int> {
+    const auto scheme = [](QStringView number) -> std::optional<int> {
         bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
+        const int value = number.trimmed().toInt(&ok);
         return ok && value >= 1 && value <= 4 ? std::optional<int>(value) : std::nullopt;
     };
     QList<int> schemes;
-    for (QStringView part : spec.split(u',')) {
+    for (QStringView part : text.split(u',')) {
         const qsizetype dash = part.indexOf(u'-');
         const std::optional<int> from = scheme(dash < 0 ? part : part.first(dash));
         const std::optional<int> to = dash < 0 ? from : scheme(part.sliced(dash + 1));
@@ -269,7 +269,7 @@ QString helpText(bool chinese)
             "  -m, --main TEXT        主关键词，可为空（-m \"\"）；可重复，按给出顺序逐个生成\n"
             "  -k, --keywords FILE    副关键词文件：TXT/CSV/TSV/XLSX，编码自动识别；\"-\" 为标准输入\n"
             "      --column N         取 CSV/TSV/XLSX 的第 N 列（默认：表头为“关键词”的列，否则第 1 列）\n"
-            "  -w, --words SPEC       每条短语的副关键词个数：1 到 4，或 1,3、1-4（依次生成）\n"
+            "  -w, --words SCHEMES    每条短语的副关键词个数：1 到 4，或 1,3、1-4（依次生成）\n"
             "  -j, --join MODE        blank（默认）| none | smart | smart-spaced\n"
             "      --sep TEXT         自定义分隔符（不可与 --join 同用）\n"
             "      --tidy             生成前整理副关键词（同界面的“整理”）\n"
@@ -306,7 +306,7 @@ QString helpText(bool chinese)
         "  -m, --main TEXT        main keyword; may be empty (-m \"\"); repeatable: one run per main keyword, in order\n"
         "  -k, --keywords FILE    secondary keywords: TXT/CSV/TSV/XLSX, any common encoding; \"-\" = standard input\n"
         "      --column N         the column of a CSV/TSV/XLSX file (default: the one headed 关键词 or Keyword, else 1)\n"
-        "  -w, --words SPEC       1, 2, 3 or 4 (scheme one to four); or a list \"1,3\" or range \"1-4\": runs in that order\n"
+        "  -w, --words SCHEMES    1, 2, 3 or 4 (scheme one to four); or a list \"1,3\" or range \"1-4\": runs in that order\n"
         "  -j, --join MODE        blank (default) | none | smart | smart-spaced\n"
         "      --sep TEXT         custom separator (not together with --join)\n"
         "      --tidy             tidy the keywords first, as the window's 整理 does\n"

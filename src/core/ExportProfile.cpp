@@ -274,7 +274,7 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
         break;
     case ExportFormat::GoogleEditor: {
         QStringList header = {"Campaign", "Ad Group", "Keyword", "Criterion Type"};
-        QList<ColumnSpec> columns = {
+        QList<ColumnLayout> columns = {
             {Column::Campaign, {}}, {Column::AdGroup, {}}, {Column::Keyword, {}}, {Column::Match, {}}};
         if (!m_bid.isEmpty()) {
             header.append(QStringLiteral("Max CPC"));
@@ -290,7 +290,7 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
     }
     case ExportFormat::MsAdsBulk: {
         m_matchWords = {QStringLiteral("Broad"), QStringLiteral("Phrase"), QStringLiteral("Exact")};
-        QList<ColumnSpec> columns(TableRow::kMaxColumns, {Column::Empty, {}});
+        QList<ColumnLayout> columns(TableRow::kMaxColumns, {Column::Empty, {}});
         columns[0] = {Column::Fixed, QStringLiteral("Keyword")};
         columns[1] = {Column::Fixed, QStringLiteral("Active")};
         columns[4] = {Column::Campaign, {}};
@@ -309,7 +309,7 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
     case ExportFormat::CnBulk: {
         const BulkSheet sheet = bulkSheetOf(profile.platform);
         m_matchWords = sheet.matchWords;
-        QList<ColumnSpec> columns = {{Column::Campaign, {}}, {Column::AdGroup, {}}, {Column::Keyword, {}},
+        QList<ColumnLayout> columns = {{Column::Campaign, {}}, {Column::AdGroup, {}}, {Column::Keyword, {}},
                                      {Column::Match, {}},    {Column::Bid, {}},     {Column::Url, {}}};
         if (sheet.header.size() > columns.size())
             columns.append({Column::Url, {}}); // the mobile page is the same page
@@ -320,7 +320,7 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
     m_row.count = int(m_columns.size());
 }
 
-void KeywordTable::lay(const QStringList &header, const QList<ColumnSpec> &columns)
+void KeywordTable::lay(const QStringList &header, const QList<ColumnLayout> &columns)
 {
     m_headerRows = {header};
     m_columns = columns;
@@ -329,9 +329,9 @@ void KeywordTable::lay(const QStringList &header, const QList<ColumnSpec> &colum
 const TableRow &KeywordTable::rowOf(QStringView phrase, const std::optional<MatchType> &type)
 {
     for (int i = 0; i < m_row.count; ++i) {
-        const ColumnSpec &spec = m_columns[i];
+        const ColumnLayout &layout = m_columns[i];
         QStringView &field = m_row.fields[size_t(i)];
-        switch (spec.column) {
+        switch (layout.column) {
         case Column::Keyword:
             field = phrase;
             break;
@@ -366,7 +366,7 @@ const TableRow &KeywordTable::rowOf(QStringView phrase, const std::optional<Matc
             field = {};
             break;
         case Column::Fixed:
-            field = spec.text;
+            field = layout.text;
             break;
         }
     }

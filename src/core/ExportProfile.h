@@ -109,19 +109,19 @@ public:
 
 private:
     enum class Column { Keyword, Inline, Match, Campaign, AdGroup, Bid, Url, Empty, Fixed };
-    struct ColumnSpec {
+    struct ColumnLayout {
         Column column;
         QString text; // the fixed text of Column::Fixed
     };
 
-    void lay(const QStringList &header, const QList<ColumnSpec> &columns);
+    void lay(const QStringList &header, const QList<ColumnLayout> &columns);
     const TableRow &rowOf(QStringView phrase, const std::optional<MatchType> &type);
     QStringView adGroupOfNextRow();
 
     QList<std::optional<MatchType>> m_types;
     std::array<QString, 3> m_matchWords;
     QList<QStringList> m_headerRows;
-    QList<ColumnSpec> m_columns;
+    QList<ColumnLayout> m_columns;
     QString m_campaign;
     QString m_adGroupBase;
     QString m_adGroup;
