@@ -25,14 +25,6 @@ namespace {
 constexpr qint64 kChunkBytes = 1 << 20;
 constexpr qint64 kProgressEveryMs = 500;
 
-// Built in place: the locale's code set, or UTF-8.
-QStringEncoder outputEncoder(const QByteArray &encoding)
-{
-    if (encoding == "UTF-8" || !QStringEncoder(encoding.constData()).isValid())
-        return QStringEncoder(QStringConverter::Utf8);
-    return QStringEncoder(encoding.constData());
-}
-
 using OnViolation = BatchOptions::OnViolation;
 
 class Batch
@@ -239,7 +231,7 @@ int Batch::writeText(const QStringList &keywords, qint64 total)
 // them; stops at a failed write or a request to terminate.
 bool Batch::writeTextRuns(const QStringList &keywords, qint64 total, const std::function<bool(QByteArrayView)> &write)
 {
-    QStringEncoder encoder = outputEncoder(m_codec);
+    QStringEncoder encoder = encoderFor(m_codec);
     QList<QByteArray> encodedKeywords;
     encodedKeywords.reserve(keywords.size());
     for (const QString &keyword : keywords)

@@ -12,16 +12,6 @@ namespace {
 constexpr qsizetype kChunkCharacters = 1 << 20;
 constexpr QStringView kCrLf = u"\r\n";
 
-// Qt knows the code sets of this system's locales; for any other, UTF-8. Always built in
-// place: an encoder backed by ICU (GBK, GB18030) stops counting unencodable characters
-// once it has been moved.
-QStringEncoder encoderFor(const QByteArray &encoding)
-{
-    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0 || !QStringEncoder(encoding.constData()).isValid())
-        return QStringEncoder(QStringConverter::Utf8);
-    return QStringEncoder(encoding.constData());
-}
-
 QByteArray encoded(const QString &text, const QByteArray &encoding)
 {
     return encoderFor(encoding).encode(text);
@@ -41,6 +31,13 @@ QString openFailureReason(const QSaveFile &file)
 }
 
 } // namespace
+
+QStringEncoder encoderFor(const QByteArray &encoding)
+{
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0 || !QStringEncoder(encoding.constData()).isValid())
+        return QStringEncoder(QStringConverter::Utf8);
+    return QStringEncoder(encoding.constData());
+}
 
 QString exportTextOf(const QString &listText)
 {

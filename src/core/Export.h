@@ -40,6 +40,11 @@ bool hasNothingToExport(QStringView listText);
 QString proposedExportName(const QLocale &locale, const QDate &date,
                            const QString &extension = QStringLiteral("txt"));
 
+// An encoder for a code set Qt knows (this system's locales'), or else UTF-8. Keep it where
+// it was built: an encoder backed by ICU (GBK, GB18030) stops counting unencodable
+// characters once it has been moved.
+QStringEncoder encoderFor(const QByteArray &encoding);
+
 // The narrow encoding of this system: the locale's code set (UTF-8, GBK, GB18030 ...).
 QByteArray systemEncodingName();
 
