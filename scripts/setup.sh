@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what Tarvique needs to build, run and test on Debian 12. Quick when all is there.
+# Installs what Tarvique needs to build, run, test and package on Debian 12. Quick when all is there.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,7 @@ packages=(
   libminizip-dev pkgconf
   xvfb xauth locales python3 xdg-utils
   libxcb1-dev
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()
