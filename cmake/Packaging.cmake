@@ -20,6 +20,8 @@ Simplified Chinese and which shows two advertisement panes and checks the
 maker's site for a new version, and tarvique-cli, the same engine on the
 command line for scripts and scheduled jobs.]=])
 set(CPACK_STRIP_FILES ON)
+set(CPACK_TARVIQUE_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripNotes.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
