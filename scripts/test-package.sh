@@ -34,7 +34,7 @@ deb=build-package/tarvique_${version}_${arch}.deb
 
 step "lintian $deb"
 lintian_status=0
-lintian_out=$(lintian --no-tag-display-limit "$deb" 2>&1) || lintian_status=$?
+lintian_out=$(lintian --tag-display-limit 0 --display-info "$deb" 2>&1) || lintian_status=$?
 [ -z "$lintian_out" ] || printf '%s\n' "$lintian_out"
 if grep -q '^E: ' <<<"$lintian_out" || [ "$lintian_status" -ne 0 ]; then
   fail "lintian reports errors on $deb (exit status $lintian_status)"
