@@ -221,6 +221,53 @@ QString platformTitle(Platform platform)
     return QString::fromUtf16(infoOf(platform).title);
 }
 
+QString violationActionName(ViolationAction action)
+{
+    switch (action) {
+    case ViolationAction::Skip:
+        return QStringLiteral("skip");
+    case ViolationAction::Export:
+        return QStringLiteral("export");
+    case ViolationAction::Ask:
+        break;
+    }
+    return QStringLiteral("ask");
+}
+
+std::optional<ViolationAction> violationActionNamed(QStringView name)
+{
+    for (ViolationAction action : {ViolationAction::Ask, ViolationAction::Skip, ViolationAction::Export}) {
+        if (name == violationActionName(action))
+            return action;
+    }
+    return std::nullopt;
+}
+
+QList<PlatformRules> CheckOptions::defaultRules()
+{
+    QList<PlatformRules> rules;
+    for (const PlatformInfo &info : kPlatforms) {
+        if (info.platform != Platform::None)
+            rules.append(PlatformRules::defaults(info.platform));
+    }
+    return rules;
+}
+
+PlatformRules CheckOptions::rulesFor(Platform wanted) const
+{
+    const auto found = std::find_if(rules.begin(), rules.end(),
+                                    [wanted](const PlatformRules &kept) { return kept.platform == wanted; });
+    return found == rules.end() ? PlatformRules::defaults(wanted) : *found;
+}
+
+void CheckOptions::setRules(const PlatformRules &platformRules)
+{
+    for (PlatformRules &kept : rules) {
+        if (kept.platform == platformRules.platform)
+            kept = platformRules;
+    }
+}
+
 PlatformRules PlatformRules::defaults(Platform platform)
 {
     switch (platform) {

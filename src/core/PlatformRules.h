@@ -41,10 +41,32 @@ struct PlatformRules {
     bool operator==(const PlatformRules &) const = default;
 };
 
+// What an export or run does with phrases that break the rules: asks (the check's dialog),
+// leaves them out, or writes them anyway. Named ask, skip, export in the settings file.
+enum class ViolationAction { Ask, Skip, Export };
+QString violationActionName(ViolationAction action);
+std::optional<ViolationAction> violationActionNamed(QStringView name);
+
 // The settings: check/<platform>/maxLength, maxWords, forbidden, perAdgroup over the
 // platform's defaults; a value that is missing or damaged reads as its default.
 PlatformRules platformRulesFrom(const QSettings &settings, Platform platform);
 void writePlatformRules(QSettings &settings, const PlatformRules &rules);
+
+// The platform checks as set on the options' 平台 tab: the platform checked against (None:
+// no check), what happens to phrases breaking its rules, and the rules of every platform.
+struct CheckOptions {
+    Platform platform = Platform::None;
+    ViolationAction onViolation = ViolationAction::Ask;
+    QList<PlatformRules> rules = defaultRules(); // one per platform, None aside
+
+    static QList<PlatformRules> defaultRules();
+    // The rules kept for a platform; None's are empty.
+    PlatformRules rulesFor(Platform platform) const;
+    void setRules(const PlatformRules &platformRules);
+    bool checks() const { return platform != Platform::None; }
+    PlatformRules current() const { return rulesFor(platform); }
+    bool operator==(const CheckOptions &) const = default;
+};
 
 // What else decides whether a phrase is fit to export: the export's encoding (its
 // label is used in messages, e.g. GBK) and whether match types wrap it.
