@@ -153,7 +153,7 @@ QString runCheckSummary(const QString &mainKeyword, const QStringList &keywords,
     const QString what = tooLong && tooLong->count == all->count && tooLong->exact == all->exact
                              ? QStringLiteral("超过%1 %2的上限").arg(spacedBefore(platform), lengthLimitText(rules))
                              : QStringLiteral("不符合%1的要求").arg(platformInside);
-    return start + QStringLiteral("其中%1%2 行%3。").arg(all->exact ? QString() : QStringLiteral("最多 "), number(all->count), what);
+    return start + QStringLiteral("其中%1%2 行%3。").arg(all->exact ? QStringLiteral(" ") : QStringLiteral("最多 "), number(all->count), what);
 }
 
 } // namespace tarvique
