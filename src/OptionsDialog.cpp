@@ -155,6 +155,16 @@ ExportProfile OptionsDialog::exportProfile() const
     return m_exportForm->profile();
 }
 
+CheckOptions OptionsDialog::checkOptions() const
+{
+    return m_checkOptions;
+}
+
+void OptionsDialog::setCheckOptions(const CheckOptions &options)
+{
+    m_checkOptions = options;
+}
+
 void OptionsDialog::showPreview()
 {
     const bool customInvalid = chosenMode() == JoinMode::Custom && !isValidCustomSeparator(m_custom->text());

@@ -27,6 +27,8 @@ public:
     bool tidiesImports() const;
     void setTidiesImports(bool tidy);
     tarvique::ExportProfile exportProfile() const;
+    tarvique::CheckOptions checkOptions() const;
+    void setCheckOptions(const tarvique::CheckOptions &options);
     QTabWidget *tabs() const { return m_tabs; }
 
     void accept() override;
@@ -47,4 +49,5 @@ private:
     QCheckBox *m_tidyBeforeRun;
     QCheckBox *m_tidyImports;
     ExportForm *m_exportForm;
+    tarvique::CheckOptions m_checkOptions;
 };

@@ -126,6 +126,7 @@ void TForm1::setUpPhraseCommands()
 {
     m_options = m_settings.phraseOptions();
     m_exportProfile = m_settings.exportProfile();
+    m_checkOptions = m_settings.checkOptions();
     m_tidyAction = new QAction(QStringLiteral("整理副关键词"), this);
     m_dedupAction = new QAction(QStringLiteral("列表去重"), this);
     connect(m_tidyAction, &QAction::triggered, this, &TForm1::tidySecondaryKeywords);
@@ -202,6 +203,12 @@ void TForm1::setExportProfile(const ExportProfile &profile)
     reportSettingsWrite(m_settings.setExportProfile(profile));
 }
 
+void TForm1::setCheckOptions(const CheckOptions &options)
+{
+    m_checkOptions = options;
+    reportSettingsWrite(m_settings.setCheckOptions(options));
+}
+
 void TForm1::reportSettingsWrite(bool written)
 {
     if (written || m_toldSettingsUnwritable)
@@ -215,6 +222,7 @@ void TForm1::openOptions()
 {
     OptionsDialog dialog(m_options, m_exportProfile, Edit1->text(), keywordLinesOf(Memo2->document()), this);
     dialog.setTidiesImports(m_tidyImports);
+    dialog.setCheckOptions(m_checkOptions);
     if (dialog.exec() != QDialog::Accepted)
         return;
     setPhraseOptions(dialog.options());
@@ -223,6 +231,8 @@ void TForm1::openOptions()
         setTidiesImports(dialog.tidiesImports());
     if (dialog.exportProfile() != m_exportProfile)
         setExportProfile(dialog.exportProfile());
+    if (dialog.checkOptions() != m_checkOptions)
+        setCheckOptions(dialog.checkOptions());
 }
 
 void TForm1::showStatus(const QString &message)

@@ -68,6 +68,9 @@ public:
     const tarvique::ExportProfile &exportProfile() const { return m_exportProfile; }
     // Takes a new export profile and writes it to the settings file at once.
     void setExportProfile(const tarvique::ExportProfile &profile);
+    const tarvique::CheckOptions &checkOptions() const { return m_checkOptions; }
+    // Takes new platform checks and writes them to the settings file at once.
+    void setCheckOptions(const tarvique::CheckOptions &options);
     // 导出为…: one export of the list in a profile chosen for it; the kept profile stays.
     void exportAs();
     // 导入: asks for keyword files and imports them into the secondary keywords.
@@ -139,6 +142,7 @@ private:
     tarvique::SettingsFile m_settings;
     tarvique::PhraseOptions m_options;
     tarvique::ExportProfile m_exportProfile;
+    tarvique::CheckOptions m_checkOptions;
     bool m_toldSettingsUnwritable = false;
     QAction *m_tidyAction;
     QAction *m_dedupAction;

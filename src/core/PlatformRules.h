@@ -8,7 +8,9 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <bitset>
 #include <optional>
+#include <vector>
 
 class QSettings;
 
@@ -41,10 +43,32 @@ struct PlatformRules {
     bool operator==(const PlatformRules &) const = default;
 };
 
+// What an export or run does with phrases that break the rules: asks (the check's dialog),
+// leaves them out, or writes them anyway. Named ask, skip, export in the settings file.
+enum class ViolationAction { Ask, Skip, Export };
+QString violationActionName(ViolationAction action);
+std::optional<ViolationAction> violationActionNamed(QStringView name);
+
 // The settings: check/<platform>/maxLength, maxWords, forbidden, perAdgroup over the
 // platform's defaults; a value that is missing or damaged reads as its default.
 PlatformRules platformRulesFrom(const QSettings &settings, Platform platform);
 void writePlatformRules(QSettings &settings, const PlatformRules &rules);
+
+// The platform checks as set on the options' 平台 tab: the platform checked against (None:
+// no check), what happens to phrases breaking its rules, and the rules of every platform.
+struct CheckOptions {
+    Platform platform = Platform::None;
+    ViolationAction onViolation = ViolationAction::Ask;
+    QList<PlatformRules> rules = defaultRules(); // one per platform, None aside
+
+    static QList<PlatformRules> defaultRules();
+    // The rules kept for a platform; None's are empty.
+    PlatformRules rulesFor(Platform platform) const;
+    void setRules(const PlatformRules &platformRules);
+    bool checks() const { return platform != Platform::None; }
+    PlatformRules current() const { return rulesFor(platform); }
+    bool operator==(const CheckOptions &) const = default;
+};
 
 // What else decides whether a phrase is fit to export: the export's encoding (its
 // label is used in messages, e.g. GBK) and whether match types wrap it.
@@ -65,11 +89,16 @@ public:
 
     // Why the phrase breaks the rules, as problemsOf() words it.
     QStringList problemsOf(QStringView phrase);
+    // Whether it keeps them: the same verdict as an empty problemsOf(), in one pass over the
+    // phrase, for checking every phrase of a run as it is generated.
+    bool keeps(QStringView phrase);
     // Whether the text holds what no phrase may hold wherever it stands.
     bool holdsBadCharacters(QStringView text);
 
 private:
     void newEncoder();
+    bool encodable(char32_t c);
+    bool allowed(char32_t c);
     QString unencodableCharacter(QStringView text);
     QStringList characterProblems(QStringView text);
 
@@ -78,6 +107,9 @@ private:
     QList<uint> m_forbidden;
     QList<uint> m_matchSymbols;
     std::optional<QStringEncoder> m_encoder;
+    bool m_encodesEverything;
+    std::vector<signed char> m_encodableBmp; // 1 yes, 0 no, -1 not asked yet
+    std::bitset<128> m_asciiRefused;         // forbidden, control, match symbols
 };
 
 // Why a phrase breaks the rules, in the words the check shows (「超过 40 字节（汉字计 2，

@@ -29,6 +29,8 @@ const QString kExportPerAdgroup = QStringLiteral("export/perAdgroup");
 const QString kExportBid = QStringLiteral("export/bid");
 const QString kExportUrl = QStringLiteral("export/url");
 const QString kExportPlatform = QStringLiteral("export/platform");
+const QString kCheckPlatform = QStringLiteral("check/platform");
+const QString kCheckOnViolation = QStringLiteral("check/onViolation");
 
 // A count of 0 to kMaxSplit written in decimal digits only.
 std::optional<qint64> countNamed(const QString &value)
@@ -127,6 +129,30 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
     m_settings->setValue(kExportBid, profile.bid);
     m_settings->setValue(kExportUrl, profile.url);
     m_settings->setValue(kExportPlatform, bulkPlatformName(profile.platform));
+    return written();
+}
+
+CheckOptions SettingsFile::checkOptions() const
+{
+    CheckOptions options;
+    options.platform = platformNamed(m_settings->value(kCheckPlatform).toString()).value_or(Platform::None);
+    options.onViolation =
+        violationActionNamed(m_settings->value(kCheckOnViolation).toString()).value_or(ViolationAction::Ask);
+    for (PlatformRules &rules : options.rules)
+        rules = platformRulesFrom(*m_settings, rules.platform);
+    return options;
+}
+
+bool SettingsFile::setCheckOptions(const CheckOptions &options)
+{
+    m_settings->setValue(kCheckPlatform, platformName(options.platform));
+    m_settings->setValue(kCheckOnViolation, violationActionName(options.onViolation));
+    for (const PlatformRules &rules : options.rules) {
+        if (rules == PlatformRules::defaults(rules.platform))
+            m_settings->remove(QStringLiteral("check/") + platformName(rules.platform));
+        else
+            writePlatformRules(*m_settings, rules);
+    }
     return written();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ExportProfile.h"
 #include "core/Joining.h"
+#include "core/PlatformRules.h"
 
 #include <QString>
 
@@ -26,7 +27,10 @@ struct PhraseOptions {
 // smart-spaced | custom, join/custom, tidy/beforeRun = true | false, import/tidy = true |
 // false, and the export profile: export/format, export/encoding (missing: the format's own
 // default), export/eol, export/split, export/match, export/campaign, export/adgroup,
-// export/perAdgroup, export/bid, export/url, export/platform (see ExportProfile). A value
+// export/perAdgroup, export/bid, export/url, export/platform (see ExportProfile); the
+// platform checks: check/platform = none | google | microsoft | baidu | 360 | sogou | shenma,
+// check/onViolation = ask | skip | export, and check/<platform>/maxLength, maxWords,
+// forbidden, perAdgroup for the platforms whose rules were changed. A value
 // that is missing, unknown or damaged reads as its default.
 class SettingsFile
 {
@@ -42,6 +46,9 @@ public:
     bool setTidiesImports(bool tidy);
     ExportProfile exportProfile() const;
     bool setExportProfile(const ExportProfile &profile);
+    CheckOptions checkOptions() const;
+    // Writes the rules of a platform only where they differ from its defaults.
+    bool setCheckOptions(const CheckOptions &options);
     QString path() const;
 
 private:
