@@ -24,6 +24,19 @@ QString lengthLimitText(const PlatformRules &rules)
                                            : QStringLiteral("%1 个字符").arg(rules.maxLength);
 }
 
+// "17. " without a string of its own for the number.
+void appendNumber(QString &out, qint64 number)
+{
+    char16_t digits[24];
+    char16_t *start = std::end(digits);
+    do {
+        *--start = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    out += QStringView(start, std::end(digits));
+    out += kNumberSeparator;
+}
+
 // A platform's name inside a Chinese sentence: a Latin one set off by blanks.
 bool startsLatin(const QString &title)
 {
@@ -60,6 +73,45 @@ void ListCheck::checkNext(QStringView phrase)
     m_violating.push_back(m_lines);
     if (m_listed.size() < kListed)
         m_listed.append({m_lines, phrase.toString(), reasonsOf(phrase)});
+}
+
+ListCheckSink::ListCheckSink(QString listText, const PlatformRules &rules, const CheckContext &context)
+    : m_text(std::move(listText)),
+      m_check(rules, context)
+{
+}
+
+std::optional<qint64> ListCheckSink::takeNext(qint64 maxCharacters)
+{
+    const QStringView lines = withoutFinalLineBreak(m_text);
+    const qsizetype start = m_position;
+    while (!m_done && m_position - start < maxCharacters) {
+        qsizetype end = lines.indexOf(u'\n', m_position);
+        m_done = end < 0;
+        end = m_done ? lines.size() : end;
+        m_check.checkNext(phraseOf(lines.sliced(m_position, end - m_position)));
+        m_position = end + 1;
+    }
+    return m_position - start;
+}
+
+QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &lines, const PlatformRules &rules,
+                               const CheckContext &context)
+{
+    PhraseChecker checker(rules, context);
+    QList<CheckProblem> problems;
+    auto next = lines.begin();
+    qint64 line = 0;
+    for (QStringView text : withoutFinalLineBreak(listText).tokenize(u'\n')) {
+        if (next == lines.end())
+            break;
+        if (*next != ++line)
+            continue;
+        ++next;
+        const QStringView phrase = phraseOf(text);
+        problems.append({line, phrase.toString(), checker.problemsOf(phrase).join(u'；')});
+    }
+    return problems;
 }
 
 CheckContext checkContextOf(const ExportProfile &profile, const QString &path)
@@ -110,9 +162,76 @@ QString listWithout(QStringView listText, const std::vector<qint64> &lines)
     return kept;
 }
 
+std::optional<RunVerdicts> RunVerdicts::of(const QString &mainKeyword, const QStringList &keywords, int k,
+                                            JoinMode join, const QString &custom, const PlatformRules &rules,
+                                            const CheckContext &context)
+{
+    if (isSmart(join) || (rules.maxWords > 0 && join != JoinMode::Blank) || k < 1 || k > 4)
+        return std::nullopt;
+    const QString joiner = join == JoinMode::Blank ? QStringLiteral(" ") : join == JoinMode::Custom ? custom : QString();
+    PhraseChecker checker(rules, context);
+    const PhraseChecker::Traits main = checker.traitsOf(mainKeyword);
+    const PhraseChecker::Traits between = checker.traitsOf(joiner);
+    if (main.halfPair || between.halfPair)
+        return std::nullopt;
+    RunVerdicts verdicts;
+    verdicts.m_k = k;
+    verdicts.m_checksLength = rules.maxLength > 0;
+    verdicts.m_checksWords = rules.maxWords > 0;
+    verdicts.m_lengthRoom = rules.maxLength - main.length - k * between.length;
+    verdicts.m_wordRoom = rules.maxWords - main.words;
+    // With no main keyword the phrase starts with the join, or with its first keyword.
+    const bool startsBlank = !mainKeyword.isEmpty() ? main.startsBlank : between.startsBlank;
+    verdicts.m_fixedPartsKeep = !main.refused && !between.refused && !startsBlank;
+    verdicts.m_firstKeywordStarts = mainKeyword.isEmpty() && joiner.isEmpty();
+    verdicts.m_keywords.reserve(size_t(keywords.size()));
+    for (const QString &keyword : keywords) {
+        const PhraseChecker::Traits traits = checker.traitsOf(keyword);
+        if (traits.halfPair)
+            return std::nullopt;
+        verdicts.m_keywords.push_back({traits.length, traits.words, traits.refused, traits.startsBlank, traits.endsBlank});
+    }
+    for (int level = 0; level < k; ++level)
+        verdicts.m_index[size_t(level)] = level;
+    return verdicts;
+}
+
+bool RunVerdicts::nextKeeps()
+{
+    const Part &first = m_keywords[size_t(m_index[0])];
+    const Part &last = m_keywords[size_t(m_index[size_t(m_k - 1)])];
+    bool keeps = m_fixedPartsKeep && !last.endsBlank && !(m_firstKeywordStarts && first.startsBlank);
+    qint64 length = 0;
+    qint64 words = 0;
+    for (int level = 0; level < m_k; ++level) {
+        const Part &part = m_keywords[size_t(m_index[size_t(level)])];
+        keeps = keeps && !part.refused;
+        length += part.length;
+        words += part.words;
+    }
+    keeps = keeps && (!m_checksLength || length <= m_lengthRoom) && (!m_checksWords || words <= m_wordRoom);
+    advance();
+    return keeps;
+}
+
+// The next set of keyword positions in lexicographic order, as the engine makes them.
+void RunVerdicts::advance()
+{
+    const qsizetype count = qsizetype(m_keywords.size());
+    int level = m_k - 1;
+    while (level >= 0 && m_index[size_t(level)] == count - m_k + level)
+        --level;
+    if (level < 0)
+        return; // past the run's last phrase
+    ++m_index[size_t(level)];
+    for (int next = level + 1; next < m_k; ++next)
+        m_index[size_t(next)] = m_index[size_t(next - 1)] + 1;
+}
+
 KeptPhrases::KeptPhrases(const PlatformRules &rules, const CheckContext &context, qint64 firstNumber,
-                         bool breakBeforeFirst)
+                         bool breakBeforeFirst, std::optional<RunVerdicts> verdicts)
     : m_checker(rules, context),
+      m_verdicts(std::move(verdicts)),
       m_nextNumber(firstNumber),
       m_breakBefore(breakBeforeFirst)
 {
@@ -121,7 +240,7 @@ KeptPhrases::KeptPhrases(const PlatformRules &rules, const CheckContext &context
 void KeptPhrases::appendKept(QStringView lines, QString &out)
 {
     for (QStringView phrase : lines.tokenize(u'\n')) {
-        if (!m_checker.keeps(phrase)) {
+        if (!(m_verdicts ? m_verdicts->nextKeeps() : m_checker.keeps(phrase))) {
             ++m_skipped;
             continue;
         }
@@ -129,7 +248,7 @@ void KeptPhrases::appendKept(QStringView lines, QString &out)
             out += u'\n';
         m_breakBefore = true;
         if (m_nextNumber > 0)
-            out += QString::number(m_nextNumber++) + kNumberSeparator;
+            appendNumber(out, m_nextNumber++);
         out += phrase;
     }
 }

@@ -8,7 +8,6 @@
 #include <QStringEncoder>
 #include <QStringList>
 
-#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -92,6 +91,18 @@ public:
     // Whether it keeps them: the same verdict as an empty problemsOf(), in one pass over the
     // phrase, for checking every phrase of a run as it is generated.
     bool keeps(QStringView phrase);
+
+    // What the rules look at in a part of a phrase, so that a phrase can be judged by its
+    // parts (see RunVerdicts).
+    struct Traits {
+        qint64 length = 0;
+        qint64 words = 0;
+        bool refused = false;     // holds a character no phrase may hold
+        bool startsBlank = false;
+        bool endsBlank = false;
+        bool halfPair = false;    // starts or ends with half of a surrogate pair
+    };
+    Traits traitsOf(QStringView text);
     // Whether the text holds what no phrase may hold wherever it stands.
     bool holdsBadCharacters(QStringView text);
 
@@ -99,6 +110,10 @@ private:
     void newEncoder();
     bool encodable(char32_t c);
     bool allowed(char32_t c);
+    // What keeps() needs of a UTF-16 unit, worked out once for each: UnitClass flags.
+    quint8 classOf(char16_t unit);
+    // The class of the character at `at`, a pair of surrogates taken whole (at moves on).
+    quint8 slowClassAt(QStringView text, qsizetype &at);
     QString unencodableCharacter(QStringView text);
     QStringList characterProblems(QStringView text);
 
@@ -108,8 +123,7 @@ private:
     QList<uint> m_matchSymbols;
     std::optional<QStringEncoder> m_encoder;
     bool m_encodesEverything;
-    std::vector<signed char> m_encodableBmp; // 1 yes, 0 no, -1 not asked yet
-    std::bitset<128> m_asciiRefused;         // forbidden, control, match symbols
+    std::vector<quint8> m_unitClass; // by UTF-16 unit
 };
 
 // Why a phrase breaks the rules, in the words the check shows (「超过 40 字节（汉字计 2，
