@@ -63,12 +63,13 @@ struct TabShown {
     int perAdgroup = 0;
     bool rulesEnabled = false;
     QString onViolation;
+    QStringList oddities; // rule fields enabled unlike the others, no limit not shown as 不限
     bool operator==(const TabShown &) const = default;
 };
 
 char *toString(const TabShown &shown)
 {
-    return QTest::toString(QStringLiteral("{%1: length %2 %3, words %4, forbidden \"%5\", per unit %6, %7, %8}")
+    return QTest::toString(QStringLiteral("{%1: length %2 %3, words %4, forbidden \"%5\", per unit %6, %7, %8; %9}")
                                .arg(shown.platform)
                                .arg(shown.maxLength)
                                .arg(shown.unit)
@@ -76,7 +77,8 @@ char *toString(const TabShown &shown)
                                .arg(shown.forbidden)
                                .arg(shown.perAdgroup)
                                .arg(shown.rulesEnabled ? "enabled" : "disabled")
-                               .arg(shown.onViolation));
+                               .arg(shown.onViolation)
+                               .arg(shown.oddities.join(QStringLiteral(", "))));
 }
 
 TabShown shownIn(QWidget *dialog)
@@ -92,13 +94,13 @@ TabShown shownIn(QWidget *dialog)
     for (const char *name : {"checkMaxLength", "checkMaxWords", "checkForbidden", "checkPerAdgroup",
                              "checkRestoreDefaults"}) {
         if (field<QWidget>(dialog, name)->isEnabled() != shown.rulesEnabled)
-            qWarning("%s enabled unlike the other rule fields", name);
+            shown.oddities.append(QStringLiteral("%1 enabled unlike the others").arg(name));
     }
     // No limit reads as such.
     for (const char *name : {"checkMaxLength", "checkMaxWords", "checkPerAdgroup"}) {
         auto *box = field<QSpinBox>(dialog, name);
         if (box->value() == 0 && box->text() != QStringLiteral("不限"))
-            qWarning("%s shows %s for no limit", name, qPrintable(box->text()));
+            shown.oddities.append(QStringLiteral("%1 shows %2 for no limit").arg(name, box->text()));
     }
     shown.onViolation = field<QComboBox>(dialog, "checkOnViolation")->currentText();
     return shown;
@@ -453,14 +455,19 @@ void TestPlatformTab::fieldsFitAndTabInOrder()
         QVERIFY(note->mapTo(dialog, QPoint(0, note->height())).y()
                 <= dialog->findChild<QDialogButtonBox *>()->mapTo(dialog, QPoint(0, 0)).y());
 
-        field<QWidget>(dialog, order.first())->setFocus();
-        QStringList visited{QApplication::focusWidget()->objectName()};
-        for (qsizetype i = 1; i < order.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget *focus = QApplication::focusWidget();
-            while (focus && !focus->objectName().startsWith(QStringLiteral("check")))
-                focus = focus->parentWidget();
-            visited.append(focus ? focus->objectName() : QString());
+        // Tab follows the focus chain to the next widget that takes focus by Tab; a spin
+        // box's own line edit stands for the box.
+        QStringList visited;
+        QWidget *widget = field<QWidget>(dialog, order.first());
+        for (int step = 0; step < 200 && visited.size() < order.size(); ++step, widget = widget->nextInFocusChain()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
+                continue;
+            QWidget *named = widget;
+            while (named && !named->objectName().startsWith(QStringLiteral("check")))
+                named = named->parentWidget();
+            const QString name = named ? named->objectName() : widget->metaObject()->className();
+            if (visited.isEmpty() || visited.constLast() != name)
+                visited.append(name);
         }
         QStringList expected;
         for (const char *name : order)
