@@ -84,6 +84,13 @@ void PlatformForm::addFields()
     form->addRow(QStringLiteral("不允许的字符"), m_forbidden);
     m_perAdgroup = limitBox(QStringLiteral("checkPerAdgroup"), 10'000'000);
     form->addRow(QStringLiteral("每个单元关键词上限"), m_perAdgroup);
+    // The limits line up, as wide as the widest needs.
+    const int limitWidth = std::max({m_maxLength->sizeHint().width(), m_maxWords->sizeHint().width(),
+                                     m_perAdgroup->sizeHint().width()});
+    for (QSpinBox *box : {m_maxLength, m_maxWords, m_perAdgroup}) {
+        box->setMinimumWidth(limitWidth);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     m_restore = new QPushButton(QStringLiteral("恢复默认值"));
     m_restore->setObjectName(QStringLiteral("checkRestoreDefaults"));
     auto *restoreRow = new QHBoxLayout;
