@@ -1,4 +1,5 @@
 #include "core/PhraseGenerator.h"
+#include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
 
 #include <QRandomGenerator>
@@ -63,6 +64,16 @@ private slots:
     void countMatchesEveryPhraseChecked();
     void countIsAnUpperBoundWhereJoinsVary();
     void countCostsLittleForTenThousandKeywords();
+    void quickVerdictAgreesWithTheReasons();
+    void listCheckNumbersLinesAndListsTheFirstThousand();
+    void listWithoutLeavesOutJustThoseLines_data();
+    void listWithoutLeavesOutJustThoseLines();
+    void keptPhrasesAreNumberedWithoutGaps();
+    void runSummarySaysWhatBreaksTheRules_data();
+    void runSummarySaysWhatBreaksTheRules();
+    void adgroupLimitIsAFileProblem_data();
+    void adgroupLimitIsAFileProblem();
+    void problemListCopiesAsTsv();
 };
 
 void TestPlatformRules::reasonsAtTheBoundaries_data()
@@ -229,6 +240,161 @@ void TestPlatformRules::countCostsLittleForTenThousandKeywords()
     // 手机价格 and four blanks take 12 bytes; four keywords of 10 or 11 bytes each (关键词 + 1
     // to 4 digits: 7 to 10 bytes) pass 40 unless their sum passes 28.
     QVERIFY(counted->count > 0 && counted->count < combinationCount(10'000, 4));
+}
+
+// keeps() decides every phrase of a run as it is generated: it must say what the reasons
+// say, for every kind of character, in every encoding and with match types or not.
+void TestPlatformRules::quickVerdictAgreesWithTheReasons()
+{
+    static const QStringList pieces{"手机", "a", " ", "\t", "!", "😀", "\x01", "\x7f", "\"", "[", "€", "　",
+                                    QString(QChar(0xd800)), "x y", "ü", "汉字汉字汉字"};
+    QRandomGenerator random(1213);
+    const QList<CheckContext> contexts{{"UTF-8", false}, {"GBK", true}, {"GB18030", false}, {"ISO-8859-1", true}};
+    for (int round = 0; round < 4000; ++round) {
+        QString phrase;
+        const int count = int(random.bounded(6));
+        for (int i = 0; i < count; ++i)
+            phrase += pieces[int(random.bounded(pieces.size()))];
+        PlatformRules rules = PlatformRules::defaults(Platform(1 + random.bounded(6)));
+        rules.maxLength = int(random.bounded(12));
+        rules.maxWords = int(random.bounded(4));
+        const CheckContext &context = contexts[int(random.bounded(contexts.size()))];
+        PhraseChecker checker(rules, context);
+        const QStringList reasons = checker.problemsOf(phrase);
+        QVERIFY2(checker.keeps(phrase) == reasons.isEmpty(),
+                 qPrintable(QString("\"%1\" in %2: %3").arg(phrase, context.encoding, reasons.join("; "))));
+    }
+}
+
+void TestPlatformRules::listCheckNumbersLinesAndListsTheFirstThousand()
+{
+    ListCheck check(PlatformRules::defaults(Platform::Baidu), {"GBK", false});
+    for (int line = 1; line <= 3000; ++line)
+        check.checkNext(line % 2 == 0 ? QString("手机%1").arg(line) : QString("手机价格北京上海广州深圳杭州南京成都重庆武汉%1").arg(line));
+    check.checkNext(u"");
+    check.checkNext(u"手机😀");
+    QCOMPARE(check.lines(), 3002);
+    QCOMPARE(check.violations(), 1502);
+    QCOMPARE(check.listed().size(), ListCheck::kListed);
+    QCOMPARE(check.listed().first().line, 1);
+    QCOMPARE(check.listed().first().reasons, "超过 40 字节（汉字计 2，当前 45）");
+    QCOMPARE(check.listed().last().line, 1999);
+    QCOMPARE(check.violatingLines().front(), 1);
+    QCOMPARE(check.violatingLines()[1500], 3001);
+    QCOMPARE(check.violatingLines().back(), 3002);
+    QCOMPARE(check.reasonsOf(u"手机😀"), "含 GBK 无法表示的字符“😀”");
+    QCOMPARE(check.reasonsOf(u" 手机!"), "首尾有空格");
+}
+
+void TestPlatformRules::listWithoutLeavesOutJustThoseLines_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QList<qint64>>("lines");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("none") << "1. a\n2. b\n" << QList<qint64>{} << "1. a\n2. b";
+    QTest::newRow("first and last") << "1. a\n2. b\n3. c" << QList<qint64>{1, 3} << "2. b";
+    QTest::newRow("middle") << "1. a\n2. b\n3. c\n" << QList<qint64>{2} << "1. a\n3. c";
+    QTest::newRow("all") << "1. a\n2. b" << QList<qint64>{1, 2} << "";
+    QTest::newRow("empty lines kept") << "a\n\nb" << QList<qint64>{3} << "a\n";
+}
+
+void TestPlatformRules::listWithoutLeavesOutJustThoseLines()
+{
+    QFETCH(QString, list);
+    QFETCH(QList<qint64>, lines);
+    QFETCH(QString, kept);
+    QCOMPARE(listWithout(list, std::vector<qint64>(lines.begin(), lines.end())), kept);
+}
+
+// Skipping while generating: the list's numbers run on from the first without a gap, in
+// pieces cut anywhere between phrases, and the first kept phrase may need a line break.
+void TestPlatformRules::keptPhrasesAreNumberedWithoutGaps()
+{
+    PlatformRules rules = PlatformRules::defaults(Platform::Baidu);
+    rules.maxLength = 8;
+    KeptPhrases kept(rules, {}, 7, true);
+    QString out;
+    kept.appendKept(u"手机 壳\n手机 充电器很长", out);
+    kept.appendKept(u"手机 膜", out);
+    kept.appendKept(u"手机 a!\n手机 超长的一个词", out);
+    QCOMPARE(out, "\n7. 手机 壳\n8. 手机 膜\n9. 手机 a!");
+    QCOMPARE(kept.skipped(), 2);
+
+    KeptPhrases unnumbered(rules, {}, 0, false);
+    QString plain;
+    unnumbered.appendKept(u"手机 充电器很长\n手机 壳", plain);
+    QCOMPARE(plain, "手机 壳");
+}
+
+void TestPlatformRules::runSummarySaysWhatBreaksTheRules_data()
+{
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<int>("join");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QString>("summary");
+    const QStringList cities{"北京", "上海", "广州", "深圳", "哈尔滨市道里区"};
+    // 手机价格 and a blank take 9 bytes: a keyword of 16 Chinese characters passes 40.
+    QTest::newRow("baidu, length alone") << int(Platform::Baidu) << int(JoinMode::Blank)
+                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
+                                         << "将生成 3 行，其中 1 行超过百度 40 字节的上限。";
+    QTest::newRow("baidu, all fit") << int(Platform::Baidu) << int(JoinMode::Blank) << cities
+                                    << "将生成 5 行，全部符合百度的要求。";
+    QTest::newRow("baidu, not only length") << int(Platform::Baidu) << int(JoinMode::Blank)
+                                            << QStringList{"北京北京北京北京北京北京北京北京", "上海😀", "广州"}
+                                            << "将生成 3 行，其中 2 行不符合百度的要求。";
+    QTest::newRow("google, a forbidden character") << int(Platform::Google) << int(JoinMode::Blank)
+                                                   << QStringList{"a!", "b", "c"}
+                                                   << "将生成 3 行，其中 1 行不符合 Google Ads 的要求。";
+    QTest::newRow("smart join, a bound") << int(Platform::Baidu) << int(JoinMode::Smart)
+                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
+                                         << "将生成 3 行，其中最多 1 行超过百度 40 字节的上限。";
+}
+
+void TestPlatformRules::runSummarySaysWhatBreaksTheRules()
+{
+    QFETCH(int, platform);
+    QFETCH(int, join);
+    QFETCH(QStringList, keywords);
+    QFETCH(QString, summary);
+    QCOMPARE(runCheckSummary("手机价格", keywords, 1, JoinMode(join), {}, PlatformRules::defaults(Platform(platform)),
+                             {"GBK", false}),
+             summary);
+}
+
+void TestPlatformRules::adgroupLimitIsAFileProblem_data()
+{
+    QTest::addColumn<qint64>("perAdgroup");
+    QTest::addColumn<int>("matchTypes");
+    QTest::addColumn<qint64>("phrases");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("at the limit") << qint64(0) << 0 << qint64(5000) << "";
+    QTest::newRow("one past, no groups")
+        << qint64(0) << 0 << qint64(5001)
+        << "共 5,001 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
+    QTest::newRow("match types make rows") << qint64(0) << 2 << qint64(2501)
+                                           << "共 5,002 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
+    QTest::newRow("groups small enough") << qint64(5000) << 0 << qint64(90000) << "";
+    QTest::newRow("groups too large") << qint64(8000) << 0 << qint64(90000)
+                                      << "每单元行数 8,000 超过上限（百度每个推广单元最多 5,000 个关键词）。";
+}
+
+void TestPlatformRules::adgroupLimitIsAFileProblem()
+{
+    QFETCH(qint64, perAdgroup);
+    QFETCH(int, matchTypes);
+    QFETCH(qint64, phrases);
+    QFETCH(QString, problem);
+    ExportProfile profile;
+    profile.perAdgroup = perAdgroup;
+    profile.match = QList<MatchType>{MatchType::Exact, MatchType::Phrase}.mid(0, matchTypes);
+    QCOMPARE(adgroupProblem(PlatformRules::defaults(Platform::Baidu), profile, phrases), problem);
+}
+
+void TestPlatformRules::problemListCopiesAsTsv()
+{
+    const QList<CheckProblem> problems{{3, "手机 a!", "含不允许的字符“!”"}, {9, "", "为空"}};
+    QCOMPARE(problemsTsv({}, problems), "行号\t关键词\t原因\r\n3\t手机 a!\t含不允许的字符“!”\r\n9\t\t为空\r\n");
+    QCOMPARE(problemsTsv("太多", {}), "行号\t关键词\t原因\r\n\t\t太多\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestPlatformRules)

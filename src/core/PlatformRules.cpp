@@ -66,6 +66,24 @@ QString firstOf(QStringView text, const QList<uint> &characters)
     return {};
 }
 
+// Calls take(c) for every character of text; a lone half of a surrogate pair is a
+// character of its own.
+template <typename Take>
+void forEachCodePoint(QStringView text, Take take)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        char32_t c = text[at].unicode();
+        if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++at].unicode());
+        take(c);
+    }
+}
+
+QString characterText(char32_t c)
+{
+    return c < 0x10000 ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1);
+}
+
 std::optional<qint64> nonNegative(const QVariant &value)
 {
     bool ok = false;
@@ -79,9 +97,60 @@ PhraseChecker::PhraseChecker(const PlatformRules &rules, const CheckContext &con
     : m_rules(rules),
       m_context(context),
       m_forbidden(QStringView(rules.forbidden).toUcs4()),
-      m_matchSymbols(QStringView(kMatchSymbols).toUcs4())
+      m_matchSymbols(QStringView(kMatchSymbols).toUcs4()),
+      m_encodesEverything(context.encoding.compare("UTF-8", Qt::CaseInsensitive) == 0)
 {
     newEncoder();
+    if (!m_encodesEverything)
+        m_encodableBmp.assign(0x10000, -1);
+    for (char32_t c = 0; c < 128; ++c)
+        m_asciiRefused[c] = isControl(c) || m_forbidden.contains(c) || (context.matchTypes && m_matchSymbols.contains(c));
+}
+
+// A lone half of a surrogate pair is in no encoding; UTF-8 holds everything else.
+bool PhraseChecker::encodable(char32_t c)
+{
+    if (c >= 0xd800 && c <= 0xdfff)
+        return false;
+    if (m_encodesEverything || !m_encoder->isValid())
+        return true;
+    signed char *known = c < 0x10000 ? &m_encodableBmp[c] : nullptr;
+    if (known && *known >= 0)
+        return *known;
+    const QString character = QString::fromUcs4(&c, 1);
+    const QByteArray bytes = m_encoder->encode(character);
+    const bool fits = !m_encoder->hasError();
+    if (!fits)
+        newEncoder();
+    if (known)
+        *known = fits;
+    return fits;
+}
+
+bool PhraseChecker::allowed(char32_t c)
+{
+    if (c < 128)
+        return !m_asciiRefused[c];
+    return c != 0x7f && !m_forbidden.contains(c) && encodable(c);
+}
+
+bool PhraseChecker::keeps(QStringView phrase)
+{
+    if (phrase.isEmpty() || startsWithBlank(phrase) || endsWithBlank(phrase))
+        return false;
+    qint64 length = 0;
+    qint64 words = 0;
+    bool inWord = false;
+    bool fits = true;
+    forEachCodePoint(phrase, [&](char32_t c) {
+        fits = fits && allowed(c);
+        length += m_rules.unit == LengthUnit::Bytes && c > 0x7f ? 2 : 1;
+        const bool blank = isBlank(c);
+        words += !blank && !inWord ? 1 : 0;
+        inWord = !blank;
+    });
+    return fits && (m_rules.maxLength == 0 || length <= m_rules.maxLength)
+           && (m_rules.maxWords == 0 || words <= m_rules.maxWords);
 }
 
 void PhraseChecker::newEncoder()
@@ -94,21 +163,12 @@ void PhraseChecker::newEncoder()
 
 QString PhraseChecker::unencodableCharacter(QStringView text)
 {
-    if (!m_encoder->isValid())
-        return {};
-    const QByteArray whole = m_encoder->encode(text);
-    if (!m_encoder->hasError())
-        return {};
-    newEncoder();
-    for (char32_t c : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&c, 1);
-        const QByteArray one = m_encoder->encode(character);
-        if (m_encoder->hasError()) {
-            newEncoder();
-            return character;
-        }
-    }
-    return {};
+    QString found;
+    forEachCodePoint(text, [&](char32_t c) {
+        if (found.isNull() && !encodable(c))
+            found = characterText(c);
+    });
+    return found;
 }
 
 QStringList PhraseChecker::characterProblems(QStringView text)

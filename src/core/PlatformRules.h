@@ -8,7 +8,9 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <bitset>
 #include <optional>
+#include <vector>
 
 class QSettings;
 
@@ -87,11 +89,16 @@ public:
 
     // Why the phrase breaks the rules, as problemsOf() words it.
     QStringList problemsOf(QStringView phrase);
+    // Whether it keeps them: the same verdict as an empty problemsOf(), in one pass over the
+    // phrase, for checking every phrase of a run as it is generated.
+    bool keeps(QStringView phrase);
     // Whether the text holds what no phrase may hold wherever it stands.
     bool holdsBadCharacters(QStringView text);
 
 private:
     void newEncoder();
+    bool encodable(char32_t c);
+    bool allowed(char32_t c);
     QString unencodableCharacter(QStringView text);
     QStringList characterProblems(QStringView text);
 
@@ -100,6 +107,9 @@ private:
     QList<uint> m_forbidden;
     QList<uint> m_matchSymbols;
     std::optional<QStringEncoder> m_encoder;
+    bool m_encodesEverything;
+    std::vector<signed char> m_encodableBmp; // 1 yes, 0 no, -1 not asked yet
+    std::bitset<128> m_asciiRefused;         // forbidden, control, match symbols
 };
 
 // Why a phrase breaks the rules, in the words the check shows (「超过 40 字节（汉字计 2，

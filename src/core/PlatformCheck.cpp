@@ -1,0 +1,159 @@
+#include "core/PlatformCheck.h"
+
+#include "core/LineList.h"
+#include "core/NumberedLine.h"
+#include "core/PhraseGenerator.h"
+
+#include <QLocale>
+
+namespace tarvique {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString number(qint64 value)
+{
+    return QLocale(QLocale::Chinese, QLocale::China).toString(value);
+}
+
+// 「40 字节」, 「80 个字符」
+QString lengthLimitText(const PlatformRules &rules)
+{
+    return rules.unit == LengthUnit::Bytes ? QStringLiteral("%1 字节").arg(rules.maxLength)
+                                           : QStringLiteral("%1 个字符").arg(rules.maxLength);
+}
+
+// A platform's name inside a Chinese sentence: a Latin one set off by blanks.
+bool startsLatin(const QString &title)
+{
+    return !title.isEmpty() && title.front().unicode() < 0x80;
+}
+
+QString spacedBefore(const QString &title)
+{
+    return startsLatin(title) ? u' ' + title : title;
+}
+
+QString spacedAfter(const QString &title)
+{
+    return startsLatin(title) ? title + u' ' : title;
+}
+
+QString spacedAround(const QString &title)
+{
+    return spacedAfter(spacedBefore(title));
+}
+
+} // namespace
+
+ListCheck::ListCheck(const PlatformRules &rules, const CheckContext &context)
+    : m_checker(rules, context)
+{
+}
+
+void ListCheck::checkNext(QStringView phrase)
+{
+    ++m_lines;
+    if (m_checker.keeps(phrase))
+        return;
+    m_violating.push_back(m_lines);
+    if (m_listed.size() < kListed)
+        m_listed.append({m_lines, phrase.toString(), reasonsOf(phrase)});
+}
+
+CheckContext checkContextOf(const ExportProfile &profile, const QString &path)
+{
+    const QByteArray encoding = writesWorkbook(profile.format, path) ? QByteArray("UTF-8") : codecOf(profile.encoding);
+    return {.encoding = encoding, .matchTypes = !profile.match.isEmpty()};
+}
+
+QString adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases)
+{
+    const qint64 rows = phrases * std::max<qint64>(1, profile.match.size());
+    const QString limit = QStringLiteral("%1每个推广单元最多 %2 个关键词").arg(spacedAfter(platformTitle(rules.platform)), number(rules.perAdgroup));
+    if (rules.perAdgroup == 0)
+        return {};
+    if (profile.perAdgroup == 0 && rows > rules.perAdgroup)
+        return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
+            .arg(number(rows), limit);
+    if (profile.perAdgroup > rules.perAdgroup && rows > rules.perAdgroup)
+        return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(number(profile.perAdgroup), limit);
+    return {};
+}
+
+QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems)
+{
+    QString tsv = QStringLiteral("行号\t关键词\t原因") + kCrLf;
+    if (!fileProblem.isEmpty())
+        tsv += u"\t\t" + fileProblem + kCrLf;
+    for (const CheckProblem &problem : problems)
+        tsv += QString::number(problem.line) + u'\t' + problem.phrase + u'\t' + problem.reasons + kCrLf;
+    return tsv;
+}
+
+QString listWithout(QStringView listText, const std::vector<qint64> &lines)
+{
+    QString kept;
+    kept.reserve(listText.size());
+    auto next = lines.begin();
+    qint64 line = 0;
+    for (QStringView text : withoutFinalLineBreak(listText).tokenize(u'\n')) {
+        if (next != lines.end() && *next == ++line) {
+            ++next;
+            continue;
+        }
+        if (!kept.isEmpty())
+            kept += u'\n';
+        kept += text;
+    }
+    return kept;
+}
+
+KeptPhrases::KeptPhrases(const PlatformRules &rules, const CheckContext &context, qint64 firstNumber,
+                         bool breakBeforeFirst)
+    : m_checker(rules, context),
+      m_nextNumber(firstNumber),
+      m_breakBefore(breakBeforeFirst)
+{
+}
+
+void KeptPhrases::appendKept(QStringView lines, QString &out)
+{
+    for (QStringView phrase : lines.tokenize(u'\n')) {
+        if (!m_checker.keeps(phrase)) {
+            ++m_skipped;
+            continue;
+        }
+        if (m_breakBefore)
+            out += u'\n';
+        m_breakBefore = true;
+        if (m_nextNumber > 0)
+            out += QString::number(m_nextNumber++) + kNumberSeparator;
+        out += phrase;
+    }
+}
+
+QString runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k, JoinMode join,
+                        const QString &custom, const PlatformRules &rules, const CheckContext &context)
+{
+    const qint64 total = combinationCount(keywords.size(), k);
+    const std::optional<ViolationCount> all = countViolations(mainKeyword, keywords, k, join, custom, rules, context);
+    if (!all)
+        return {};
+    const QString platform = platformTitle(rules.platform);
+    const QString platformInside = spacedAround(platform);
+    const QString start = QStringLiteral("将生成 %1 行，").arg(number(total));
+    if (all->count == 0)
+        return start + QStringLiteral("全部符合%1的要求。").arg(platformInside);
+    // Said as the length limit when that alone is what the phrases break.
+    PlatformRules lengthOnly{.platform = rules.platform, .maxLength = rules.maxLength, .unit = rules.unit};
+    const std::optional<ViolationCount> tooLong =
+        rules.maxLength > 0 ? countViolations(mainKeyword, keywords, k, join, custom, lengthOnly, {}) : std::nullopt;
+    const QString what = tooLong && tooLong->count == all->count && tooLong->exact == all->exact
+                             ? QStringLiteral("超过%1 %2的上限").arg(spacedBefore(platform), lengthLimitText(rules))
+                             : QStringLiteral("不符合%1的要求").arg(platformInside);
+    return start + QStringLiteral("其中%1%2 行%3。").arg(all->exact ? QStringLiteral(" ") : QStringLiteral("最多 "), number(all->count), what);
+}
+
+} // namespace tarvique

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/ExportProfile.h"
+#include "core/PlatformRules.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace tarvique {
+
+// A line of the list that breaks the rules: its number in the list (from 1), its phrase
+// and why, the reasons joined by 「；」.
+struct CheckProblem {
+    qint64 line = 0;
+    QString phrase;
+    QString reasons;
+};
+
+// The check of a list's phrases, given one line after another.
+class ListCheck
+{
+public:
+    // Lines listed with their reasons; the others are only counted.
+    static constexpr qsizetype kListed = 1000;
+
+    ListCheck(const PlatformRules &rules, const CheckContext &context);
+
+    void checkNext(QStringView phrase);
+
+    qint64 lines() const { return m_lines; }
+    qint64 violations() const { return qint64(m_violating.size()); }
+    const QList<CheckProblem> &listed() const { return m_listed; }
+    // Every line that breaks the rules, in order.
+    const std::vector<qint64> &violatingLines() const { return m_violating; }
+    // The reasons a phrase breaks the rules, as the table shows them.
+    QString reasonsOf(QStringView phrase) { return m_checker.problemsOf(phrase).join(u'；'); }
+
+private:
+    PhraseChecker m_checker;
+    qint64 m_lines = 0;
+    std::vector<qint64> m_violating;
+    QList<CheckProblem> m_listed;
+};
+
+// What the check takes into account of an export: the encoding it writes in (a workbook
+// holds every character) and its match types.
+CheckContext checkContextOf(const ExportProfile &profile, const QString &path);
+
+// The problem of the file as a whole: more rows than one ad group may hold, in a profile
+// that does not split them by ad group or splits them into larger groups; empty when none.
+QString adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases);
+
+// 「行号\t关键词\t原因」 and a row per problem, CR LF after each, for pasting into a sheet.
+// A problem of the file as a whole comes first, without line and phrase.
+QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems);
+
+// The list text without the given lines (numbered from 1, in ascending order).
+QString listWithout(QStringView listText, const std::vector<qint64> &lines);
+
+// Leaves out the phrases that break the rules while a run generates them, numbering the
+// ones kept on from a first number (0: not numbered).
+class KeptPhrases
+{
+public:
+    // breakBeforeFirst: the first phrase kept starts a new line too (the list did not end
+    // with a line break).
+    KeptPhrases(const PlatformRules &rules, const CheckContext &context, qint64 firstNumber, bool breakBeforeFirst);
+
+    // Appends the kept phrases of lines ("\n" between phrases), each on a line of its own.
+    void appendKept(QStringView lines, QString &out);
+    qint64 skipped() const { return m_skipped; }
+
+private:
+    PhraseChecker m_checker;
+    qint64 m_nextNumber;
+    bool m_breakBefore;
+    qint64 m_skipped = 0;
+};
+
+// The sentence said before a run when a platform is set:
+// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」, 「其中最多 …」 for a count
+// that is only a bound, 「全部符合百度的要求」 when none breaks the rules. Nothing when the
+// run is too large to count.
+QString runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k, JoinMode join,
+                        const QString &custom, const PlatformRules &rules, const CheckContext &context);
+
+} // namespace tarvique
