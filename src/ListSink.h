@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ExportSink.h"
 #include "core/PhraseGenerator.h"
+#include "core/PlatformCheck.h"
 #include "core/SchemeRun.h"
 #include "core/Tidy.h"
 
@@ -19,6 +21,10 @@ class ListSink : public SchemeRun::Sink
 {
 public:
     ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases);
+    // Leaves out the phrases that break the rules; the others are numbered on from
+    // firstNumber without a gap. The phrases come unnumbered, one a line.
+    ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases, const tarvique::SkipRules &skip,
+             qint64 firstNumber);
 
     // Memory the phrases will take in the list: their text, and the text box's own cost
     // per line (measured: about 140 bytes, with undo off during runs).
@@ -31,10 +37,15 @@ public:
     bool finish() override;
     bool takeBack(qint64 maxCharacters) override;
     QString errorString() const override { return {}; }
+    qint64 skipped() const { return m_kept ? m_kept->skipped() : 0; }
 
 private:
+    void appendToList();
+
     QPointer<QPlainTextEdit> m_list;
     tarvique::PhraseGenerator m_phrases;
+    std::optional<tarvique::KeptPhrases> m_kept;
+    QString m_generated; // the phrases before the rules, when some are left out
     QString m_chunk;
     int m_start;
     bool m_startsNewLine;

@@ -138,15 +138,18 @@ void showWarning(QWidget *parent, const QString &text)
 
 } // namespace
 
-LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes, bool fitsList)
+LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes, bool fitsList,
+                                const QString &checkSummary)
 {
     const QLocale locale;
-    const QString text =
+    QString text =
         fitsList ? QStringLiteral("这次将生成 %1 行关键词，放进列表约需 %2 内存，"
                                   "程序会变慢，甚至内存不足。\n建议直接写入文本文件。")
                        .arg(locale.toString(lines), formattedSize(listBytes))
                  : QStringLiteral("这次将生成 %1 行关键词，超出列表能容纳的字符数，只能直接写入文本文件。")
                        .arg(locale.toString(lines));
+    if (!checkSummary.isEmpty())
+        text += u"\n\n" + checkSummary;
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Save | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Save)->setText(QStringLiteral("写入文件"));
@@ -163,6 +166,37 @@ LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes,
     default:
         return LargeRunChoice::Cancel;
     }
+}
+
+std::optional<ViolationAction> askAboutRunViolations(QWidget *parent, const QString &summary)
+{
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    summary + QStringLiteral("\n是否跳过这些行？"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("跳过这些行"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("仍然写入"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ViolationAction::Skip;
+    case QMessageBox::No:
+        return ViolationAction::Export;
+    default:
+        return std::nullopt;
+    }
+}
+
+void showNoPlatformChosen(QWidget *parent)
+{
+    QMessageBox::information(parent, QGuiApplication::applicationDisplayName(),
+                             QStringLiteral("尚未选择检查平台。请在“选项 › 平台”中选择。"));
+}
+
+void showEveryLineBreaksRules(QWidget *parent, const QString &platform)
+{
+    showWarning(parent, QStringLiteral("列表中每一行都不符合要求（%1），跳过后没有可导出的内容，文件未写入。").arg(platform));
 }
 
 void showRunTooLarge(QWidget *parent, double approximateLines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ExportProfile.h"
+#include "core/PlatformRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,7 +39,16 @@ std::optional<ExportProfile> askExportProfile(QWidget *parent, const ExportProfi
 enum class LargeRunChoice { ToList, ToFile, Cancel };
 // A run too large for the list: offers to write its phrases straight to a file. A run that
 // would pass what the list can hold at all (fitsList false) can only go to a file.
-LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes, bool fitsList);
+// checkSummary, when given, says how many of the lines break the platform's rules.
+LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes, bool fitsList,
+                                const QString &checkSummary = {});
+// A run written to a file whose phrases partly break the platform's rules, as the summary
+// says: 跳过这些行 (Yes, the default) or 仍然写入 (No); nothing for 取消 (Cancel, also Esc).
+std::optional<ViolationAction> askAboutRunViolations(QWidget *parent, const QString &summary);
+// 平台检查… with no platform chosen in the options.
+void showNoPlatformChosen(QWidget *parent);
+// Every line of the list breaks the rules: nothing would be left to export.
+void showEveryLineBreaksRules(QWidget *parent, const QString &platform);
 
 // A run whose line count or text is beyond anything that could be generated.
 void showRunTooLarge(QWidget *parent, double approximateLines);

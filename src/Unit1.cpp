@@ -12,6 +12,7 @@
 #include "core/ExportSink.h"
 #include "core/ExportWriter.h"
 #include "core/LineList.h"
+#include "core/PlatformCheck.h"
 #include "core/PhraseGenerator.h"
 #include "core/SchemeRun.h"
 #include "core/Tidy.h"
@@ -52,6 +53,18 @@ QStringList keywordsIn(const KeywordPool<char16_t> &pool)
 
 // Boxes up to this size are read at once; larger ones in pieces, as the steps of a run.
 constexpr qint64 kReadAtOnceCharacters = 4'000'000;
+
+// Lists up to this many lines are checked at once; longer ones in steps, with progress.
+constexpr qint64 kCheckAtOnceLines = 200'000;
+// Counting a run's rule-breaking phrases takes about 5 ms per 1,000 keywords at most: a
+// thread of its own for more than this.
+constexpr qsizetype kCountAtOnceKeywords = 20'000;
+
+// The check's view of an export not written yet: as if to the name the save dialog proposes.
+CheckContext checkContextBeforeSaving(const ExportProfile &profile)
+{
+    return checkContextOf(profile, proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
+}
 
 // "第 3 行" for the line at index 2.
 QString lineName(qsizetype line)
@@ -136,6 +149,7 @@ void TForm1::setUpPhraseCommands()
     menu->setObjectName(QStringLiteral("optionsMenu"));
     menu->addAction(m_dedupAction);
     m_exportAsAction = menu->addAction(QStringLiteral("导出为…"), this, &TForm1::exportAs);
+    m_checkAction = menu->addAction(QStringLiteral("平台检查…"), this, &TForm1::checkListOnly);
     menu->addAction(QStringLiteral("选项…"), this, &TForm1::openOptions);
     optionsButton->setMenu(menu);
     connect(optionsButton, &QToolButton::clicked, this, &TForm1::openOptions);
@@ -511,8 +525,10 @@ void TForm1::runScheme(int wordsPerPhrase)
 void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> keywords, int wordsPerPhrase)
 {
     const qsizetype keywordCount = keywords.count();
-    const PhraseGenerator::Style style{.join = m_options.join, .custom = m_options.custom};
-    PhraseGenerator phrases(mainKeyword, std::move(keywords), wordsPerPhrase, listLineCount() + 1, style);
+    const qint64 firstNumber = listLineCount() + 1;
+    // Phrases left out would leave gaps in the engine's numbers: the list numbers them.
+    const PhraseGenerator::Style style{.numbered = !skipsInRuns(), .join = m_options.join, .custom = m_options.custom};
+    PhraseGenerator phrases(mainKeyword, std::move(keywords), wordsPerPhrase, firstNumber, style);
     if (phrases.total() == 0)
         return;
     const std::optional<qint64> length = phrases.totalLength();
@@ -520,13 +536,17 @@ void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> key
         showRunTooLarge(this, approximateCombinationCount(keywordCount, wordsPerPhrase));
         return;
     }
+    const RunPhrases run{mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join, m_options.custom};
+    const CheckContext context = checkContextBeforeSaving(m_exportProfile);
+    const QString checkSummary = checkSummaryOf(run, context);
+    if (!checkSummary.isEmpty())
+        showStatus(checkSummary);
     const bool fitsList = *length < kListCharacterLimit - Memo1->document()->characterCount();
     if (!fitsList || phrases.total() > m_largeRunLines || *length > m_largeRunCharacters) {
         const qint64 listBytes = ListSink::bytesNeeded(phrases).value_or(0);
-        switch (askAboutLargeRun(this, phrases.total(), listBytes, fitsList)) {
+        switch (askAboutLargeRun(this, phrases.total(), listBytes, fitsList, checkSummary)) {
         case LargeRunChoice::ToFile:
-            streamToFile({mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join,
-                          m_options.custom});
+            streamToFile(run);
             return;
         case LargeRunChoice::Cancel:
             return;
@@ -534,7 +554,38 @@ void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> key
             break;
         }
     }
-    startRun(new SchemeRun(std::make_unique<ListSink>(Memo1, std::move(phrases)), this));
+    if (!skipsInRuns()) {
+        startRun(new SchemeRun(std::make_unique<ListSink>(Memo1, std::move(phrases)), this));
+        return;
+    }
+    auto sink = std::make_unique<ListSink>(Memo1, std::move(phrases), SkipRules{m_checkOptions.current(), context},
+                                           firstNumber);
+    const ListSink *list = sink.get();
+    m_whenCompleted = [this, list] { showStatus(skippedMessage(list->skipped())); };
+    startRun(new SchemeRun(std::move(sink), this));
+}
+
+bool TForm1::skipsInRuns() const
+{
+    return m_checkOptions.checks() && m_checkOptions.onViolation == ViolationAction::Skip;
+}
+
+// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」 when a platform is set.
+QString TForm1::checkSummaryOf(const RunPhrases &run, const CheckContext &context) const
+{
+    if (!m_checkOptions.checks())
+        return {};
+    const auto summary = [&] {
+        return runCheckSummary(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom,
+                               m_checkOptions.current(), context);
+    };
+    return run.keywords.size() > kCountAtOnceKeywords ? offTheMainThread(summary) : summary();
+}
+
+QString TForm1::skippedMessage(qint64 skipped) const
+{
+    return QStringLiteral("已跳过 %1 行不符合要求的短语（%2）。")
+        .arg(QLocale().toString(skipped), platformTitle(m_checkOptions.platform));
 }
 
 // While the keywords are read in pieces their box holds still.
@@ -565,16 +616,44 @@ void TForm1::streamToFile(const RunPhrases &run)
             return;
         }
     }
+    std::optional<SkipRules> skip;
+    if (m_checkOptions.checks()) {
+        const SkipRules rules{m_checkOptions.current(), checkContextOf(profile, path)};
+        const std::optional<ViolationAction> action = violationActionFor(run, rules.context);
+        if (!action)
+            return;
+        if (*action == ViolationAction::Skip)
+            skip = rules;
+    }
     if (!fitsOnDisk(path, run, profile))
         return;
-    std::unique_ptr<RunExportSink> file = makeRunExportSink(run, profile, path);
+    std::unique_ptr<RunExportSink> file = makeRunExportSink(run, profile, path, skip);
     if (!file->open()) {
         showExportFailure(file->result(), profile);
         return;
     }
     const RunExportSink *sink = file.get();
     m_whenFailed = [this, sink, profile] { showExportFailure(sink->result(), profile); };
+    if (skip)
+        m_whenCompleted = [this, sink] { showStatus(skippedMessage(sink->skipped())); };
     startRun(new SchemeRun(std::move(file), this), path);
+}
+
+// What a run written to a file does with the phrases that break the rules: as set, or as
+// the user answers when some do; nothing when the user cancelled.
+std::optional<ViolationAction> TForm1::violationActionFor(const RunPhrases &run, const CheckContext &context)
+{
+    if (m_checkOptions.onViolation != ViolationAction::Ask)
+        return m_checkOptions.onViolation;
+    const auto count = [&] {
+        return countViolations(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom,
+                               m_checkOptions.current(), context);
+    };
+    const std::optional<ViolationCount> violations =
+        run.keywords.size() > kCountAtOnceKeywords ? offTheMainThread(count) : count();
+    if (violations && violations->count == 0)
+        return ViolationAction::Export;
+    return askAboutRunViolations(this, checkSummaryOf(run, context));
 }
 
 // The text of the phrases as an estimate of any format's size: a workbook compresses its
@@ -638,6 +717,7 @@ void TForm1::setRunning(bool running)
         command->setEnabled(!running);
     m_dedupAction->setEnabled(!running);
     m_exportAsAction->setEnabled(!running);
+    m_checkAction->setEnabled(!running);
     m_importAction->setEnabled(!running);
     importKeywords->setEnabled(!running);
     Memo1->setReadOnly(running);
@@ -700,9 +780,91 @@ void TForm1::exportList(const ExportProfile &profile)
         showNothingToExport(this);
         return;
     }
+    if (!m_checkOptions.checks()) {
+        exportWhole(list, profile);
+        return;
+    }
+    checkList(list, profile, [this, list, profile](const CheckFindings &findings, const std::vector<qint64> &violating) {
+        exportChecked(list, profile, findings, violating);
+    });
+}
+
+void TForm1::checkListOnly()
+{
+    if (m_run)
+        return;
+    if (!m_checkOptions.checks()) {
+        showNoPlatformChosen(this);
+        return;
+    }
+    const QString list = Memo1->toPlainText();
+    if (hasNothingToExport(list)) {
+        showStatus(QStringLiteral("关键词列表是空的，没有可检查的短语。"));
+        return;
+    }
+    checkList(list, m_exportProfile, [this](const CheckFindings &findings, const std::vector<qint64> &) {
+        CheckDialog dialog(findings, CheckDialog::Purpose::CheckOnly, this);
+        dialog.exec();
+    });
+}
+
+// Checks the phrases of the list as the export writes them: at once for a list of up to
+// 200,000 lines, in steps with progress (Esc stops it) for a longer one. Then hands on what
+// it found and the lines that break the rules.
+void TForm1::checkList(const QString &list, const ExportProfile &profile,
+                       std::function<void(const CheckFindings &, const std::vector<qint64> &)> then)
+{
+    const PlatformRules rules = m_checkOptions.current();
+    const CheckContext context = checkContextBeforeSaving(profile);
+    auto sink = std::make_unique<ListCheckSink>(list, rules, context);
+    const ListCheckSink *checking = sink.get();
+    const auto report = [list, profile, rules, context, checking, then] {
+        const ListCheck &check = checking->check();
+        const QString fileProblem = adgroupProblem(rules, profile, check.lines());
+        const std::vector<qint64> &violating = check.violatingLines();
+        const CheckFindings findings{rules.platform, check.lines(), check.violations(), fileProblem, check.listed(),
+                                     [list, violating, rules, context, fileProblem] {
+                                         return problemsTsv(fileProblem, problemsAt(list, violating, rules, context));
+                                     }};
+        then(findings, violating);
+    };
+    if (exportPhraseCount(list) <= kCheckAtOnceLines) {
+        sink->takeNext(kNoCharacterLimit);
+        report();
+        return;
+    }
+    m_whenCompleted = report;
+    startRun(new SchemeRun(std::move(sink), this));
+}
+
+void TForm1::exportChecked(const QString &list, const ExportProfile &profile, const CheckFindings &findings,
+                           const std::vector<qint64> &violating)
+{
+    ViolationAction action = m_checkOptions.onViolation;
+    if (findings.foundAnything() && action == ViolationAction::Ask) {
+        const std::optional<ViolationAction> chosen = askAboutViolations(this, findings);
+        if (!chosen)
+            return;
+        action = *chosen;
+    }
+    if (violating.empty() || action != ViolationAction::Skip) {
+        exportWhole(list, profile);
+        return;
+    }
+    const QString kept = listWithout(list, violating);
+    if (hasNothingToExport(kept)) {
+        showEveryLineBreaksRules(this, platformTitle(findings.platform));
+        return;
+    }
+    exportWhole(kept, profile, skippedMessage(qint64(violating.size())));
+}
+
+// Asks where, then writes the list; says `afterwards` in the status bar once it is saved.
+void TForm1::exportWhole(const QString &list, const ExportProfile &profile, const QString &afterwards)
+{
     const QString path = askExportPath(profile, exportPhraseCount(list));
-    if (!path.isEmpty())
-        writeExport(path, list, profile);
+    if (!path.isEmpty() && writeExport(path, list, profile) && !afterwards.isEmpty())
+        showStatus(afterwards);
 }
 
 // The save dialog for the profile's format with the date's name proposed, then one question
@@ -726,23 +888,24 @@ QString TForm1::askExportPath(const ExportProfile &profile, qint64 phraseCount)
     return confirmOverwriteFiles(this, paths.size(), existing) ? path : QString();
 }
 
-void TForm1::writeExport(const QString &path, const QString &list, ExportProfile profile)
+bool TForm1::writeExport(const QString &path, const QString &list, ExportProfile profile)
 {
     ExportResult result = saveListExport(path, list, profile, Edit1->text());
     if (result.outcome == SaveResult::Unencodable) {
         const qsizetype line = firstUnencodableLine(exportTextOf(list), codecOf(profile.encoding));
         const QString where = line >= 0 ? lineName(line) : QStringLiteral("推广计划或单元的名称");
         if (!agreeToSaveAsUtf8(this, where, codecOf(profile.encoding)))
-            return;
+            return false;
         profile.encoding = fallbackEncoding(profile.format);
         result = saveListExport(path, list, profile, Edit1->text());
         if (result.outcome == SaveResult::Unencodable) {
             showUnencodableEvenInUtf8(this, lineName(firstUnencodableLine(exportTextOf(list), "UTF-8")));
-            return;
+            return false;
         }
     }
     if (result.outcome == SaveResult::Failed)
         showExportFailure(result, profile);
+    return result.outcome == SaveResult::Saved;
 }
 
 // The file that failed and why; for a split, how many files were written before it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Addresses.h"
+#include "CheckDialog.h"
 #include "ChkVerUnit.h"
 #include "core/ExportSink.h"
 #include "core/KeywordImport.h"
@@ -73,6 +74,9 @@ public:
     void setCheckOptions(const tarvique::CheckOptions &options);
     // 导出为…: one export of the list in a profile chosen for it; the kept profile stays.
     void exportAs();
+    // 平台检查…: checks the list against the platform set, as its export would write it,
+    // and shows what breaks the rules; writes nothing.
+    void checkListOnly();
     // 导入: asks for keyword files and imports them into the secondary keywords.
     void chooseImportFiles();
     // Imports the files' keywords, in order, into the secondary keywords as one undo step,
@@ -116,6 +120,7 @@ private:
     void showStatus(const QString &message);
     void runScheme(int wordsPerPhrase);
     void runOnKeywords(const QString &mainKeyword, tarvique::KeywordPool<char16_t> keywords, int wordsPerPhrase);
+    bool skipsInRuns() const;
     void holdKeywords(bool hold);
     void streamToFile(const tarvique::RunPhrases &run);
     bool fitsOnDisk(const QString &path, const tarvique::RunPhrases &run,
@@ -126,8 +131,17 @@ private:
     void setRunning(bool running);
     void showLineCount();
     void exportList(const tarvique::ExportProfile &profile);
+    void checkList(const QString &list, const tarvique::ExportProfile &profile,
+                   std::function<void(const CheckFindings &, const std::vector<qint64> &)> then);
+    void exportChecked(const QString &list, const tarvique::ExportProfile &profile, const CheckFindings &findings,
+                       const std::vector<qint64> &violating);
+    void exportWhole(const QString &list, const tarvique::ExportProfile &profile, const QString &afterwards = {});
+    QString checkSummaryOf(const tarvique::RunPhrases &run, const tarvique::CheckContext &context) const;
+    std::optional<tarvique::ViolationAction> violationActionFor(const tarvique::RunPhrases &run,
+                                                                const tarvique::CheckContext &context);
+    QString skippedMessage(qint64 skipped) const;
     QString askExportPath(const tarvique::ExportProfile &profile, qint64 phraseCount);
-    void writeExport(const QString &path, const QString &list, tarvique::ExportProfile profile);
+    bool writeExport(const QString &path, const QString &list, tarvique::ExportProfile profile);
     void showExportFailure(const tarvique::ExportResult &result, const tarvique::ExportProfile &profile);
 
     const tarvique::Addresses m_addresses;
@@ -147,6 +161,7 @@ private:
     QAction *m_tidyAction;
     QAction *m_dedupAction;
     QAction *m_exportAsAction;
+    QAction *m_checkAction;
     QAction *m_importAction;
     bool m_tidyImports = true;
     std::function<void()> m_whenCompleted; // for the run under way

@@ -646,7 +646,7 @@ void TestPhraseCommands::optionsOpenFromTheButtonAndItsMenu()
     chooseEntry("无分隔");
     QStringList items;
     QVERIFY(withOptionsMenu(m_window.get(), [&](QMenu *menu) { items = menuLayout(menu); }));
-    QCOMPARE(items, (QStringList{"列表去重", "导出为…", "选项…"}));
+    QCOMPARE(items, (QStringList{"列表去重", "导出为…", "平台检查…", "选项…"}));
 
     OptionsShown opened;
     OptionsShown changed;

@@ -38,12 +38,15 @@ QString unencodablePart(const RunPhrases &run, const ExportProfile &profile, con
     return keyword.isNull() ? QString() : QStringLiteral("副关键词“%1”").arg(keyword);
 }
 
-ExportSink::ExportSink(const RunPhrases &run, const ExportProfile &profile, const QString &path)
+ExportSink::ExportSink(const RunPhrases &run, const ExportProfile &profile, const QString &path,
+                       const std::optional<SkipRules> &skip)
     : m_phrases(
         run.mainKeyword, run.keywords, run.wordsPerPhrase, 1,
         {.numbered = false, .separator = QStringLiteral("\n"), .join = run.join, .custom = run.custom}),
       m_writer(path, profile, run.mainKeyword, m_phrases.total())
 {
+    if (skip)
+        m_skipping.emplace(skip->rules, skip->context);
 }
 
 std::optional<qint64> ExportSink::takeNext(qint64 maxCharacters)
@@ -54,7 +57,9 @@ std::optional<qint64> ExportSink::takeNext(qint64 maxCharacters)
     // Every line but the run's first comes after a separator.
     const QStringView lines = QStringView(m_chunk).mid(continuing ? 1 : 0);
     for (QStringView phrase : lines.tokenize(u'\n')) {
-        if (!m_writer.writePhrase(phrase))
+        if (m_skipping && !m_skipping->keeps(phrase))
+            ++m_skipped;
+        else if (!m_writer.writePhrase(phrase))
             return std::nullopt;
     }
     return m_chunk.size();
@@ -67,12 +72,12 @@ bool ExportSink::takeBack(qint64)
 }
 
 std::unique_ptr<RunExportSink> makeRunExportSink(const RunPhrases &run, const ExportProfile &profile,
-                                                 const QString &path)
+                                                 const QString &path, const std::optional<SkipRules> &skip)
 {
     const bool plainLines = profile.format == ExportFormat::Txt && profile.match.isEmpty()
-                            && profile.split == 0 && encodesPieceByPiece(profile.encoding);
+                            && profile.split == 0 && encodesPieceByPiece(profile.encoding) && !skip;
     if (!plainLines)
-        return std::make_unique<ExportSink>(run, profile, path);
+        return std::make_unique<ExportSink>(run, profile, path, skip);
     const QString lineEnd = profile.eol == LineEnd::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QByteArray codec = codecOf(profile.encoding);
     return std::make_unique<FileSink>(path, codec,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ExportWriter.h"
+#include "core/PlatformRules.h"
 #include "core/SchemeRun.h"
 
 #include <functional>
@@ -21,6 +22,12 @@ struct RunPhrases {
 // string when everything fits.
 QString unencodablePart(const RunPhrases &run, const ExportProfile &profile, const QString &path);
 
+// The phrases a streamed run leaves out: those that break a platform's rules.
+struct SkipRules {
+    PlatformRules rules;
+    CheckContext context;
+};
+
 // A sink that writes a run's phrases to a file or files.
 class RunExportSink : public SchemeRun::Sink
 {
@@ -29,6 +36,8 @@ public:
     virtual bool open() = 0;
     virtual ExportResult result() const = 0;
     QString errorString() const override { return result().error; }
+    // Phrases left out for breaking the rules.
+    virtual qint64 skipped() const { return 0; }
 };
 
 // Writes a run's phrases through an ExportWriter, in any format, encoding and split. Taken
@@ -36,7 +45,8 @@ public:
 class ExportSink : public RunExportSink
 {
 public:
-    ExportSink(const RunPhrases &run, const ExportProfile &profile, const QString &path);
+    ExportSink(const RunPhrases &run, const ExportProfile &profile, const QString &path,
+               const std::optional<SkipRules> &skip = std::nullopt);
 
     bool open() override { return m_writer.begin(); }
     ExportResult result() const override { return m_writer.result(); }
@@ -45,18 +55,22 @@ public:
     std::optional<qint64> takeNext(qint64 maxCharacters) override;
     bool finish() override { return m_writer.finish(); }
     bool takeBack(qint64 maxCharacters) override;
+    qint64 skipped() const override { return m_skipped; }
 
 private:
     PhraseGenerator m_phrases;
     ExportWriter m_writer;
     QString m_chunk;
+    std::optional<PhraseChecker> m_skipping;
+    qint64 m_skipped = 0;
 };
 
 // The sink for a streamed run to path in the profile, not opened yet: plain text one phrase a
 // line in a code set that joins piece by piece takes the fast way (FileSink, phrases encoded
-// once per keyword), everything else an ExportSink. Check unencodablePart() first.
+// once per keyword), everything else an ExportSink, as is a run that skips phrases. Check
+// unencodablePart() first.
 std::unique_ptr<RunExportSink> makeRunExportSink(const RunPhrases &run, const ExportProfile &profile,
-                                                 const QString &path);
+                                                 const QString &path, const std::optional<SkipRules> &skip = std::nullopt);
 
 // The simple way in for a front end without an event loop (a command-line tool): writes
 // every phrase of the run in the profile to path, or to the split files exportPaths() names,

@@ -62,6 +62,45 @@ void ListCheck::checkNext(QStringView phrase)
         m_listed.append({m_lines, phrase.toString(), reasonsOf(phrase)});
 }
 
+ListCheckSink::ListCheckSink(QString listText, const PlatformRules &rules, const CheckContext &context)
+    : m_text(std::move(listText)),
+      m_check(rules, context)
+{
+}
+
+std::optional<qint64> ListCheckSink::takeNext(qint64 maxCharacters)
+{
+    const QStringView lines = withoutFinalLineBreak(m_text);
+    const qsizetype start = m_position;
+    while (!m_done && m_position - start < maxCharacters) {
+        qsizetype end = lines.indexOf(u'\n', m_position);
+        m_done = end < 0;
+        end = m_done ? lines.size() : end;
+        m_check.checkNext(phraseOf(lines.sliced(m_position, end - m_position)));
+        m_position = end + 1;
+    }
+    return m_position - start;
+}
+
+QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &lines, const PlatformRules &rules,
+                               const CheckContext &context)
+{
+    PhraseChecker checker(rules, context);
+    QList<CheckProblem> problems;
+    auto next = lines.begin();
+    qint64 line = 0;
+    for (QStringView text : withoutFinalLineBreak(listText).tokenize(u'\n')) {
+        if (next == lines.end())
+            break;
+        if (*next != ++line)
+            continue;
+        ++next;
+        const QStringView phrase = phraseOf(text);
+        problems.append({line, phrase.toString(), checker.problemsOf(phrase).join(u'；')});
+    }
+    return problems;
+}
+
 CheckContext checkContextOf(const ExportProfile &profile, const QString &path)
 {
     const QByteArray encoding = writesWorkbook(profile.format, path) ? QByteArray("UTF-8") : codecOf(profile.encoding);

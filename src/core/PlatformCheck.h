@@ -2,6 +2,7 @@
 
 #include "core/ExportProfile.h"
 #include "core/PlatformRules.h"
+#include "core/SchemeRun.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,34 @@ private:
     std::vector<qint64> m_violating;
     QList<CheckProblem> m_listed;
 };
+
+// The check of a list's text as its export writes it (numbers cut), a piece of lines at a
+// time: a run of its own, with progress, for long lists.
+class ListCheckSink : public SchemeRun::Sink
+{
+public:
+    ListCheckSink(QString listText, const PlatformRules &rules, const CheckContext &context);
+
+    qint64 total() const override { return m_text.size(); }
+    qint64 produced() const override { return m_done ? m_text.size() : m_position; }
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
+    bool finish() override { return true; }
+    bool takeBack(qint64) override { return true; }
+    QString errorString() const override { return {}; }
+
+    // Complete once the run is.
+    const ListCheck &check() const { return m_check; }
+
+private:
+    QString m_text;
+    qsizetype m_position = 0;
+    bool m_done = false;
+    ListCheck m_check;
+};
+
+// The problems of the given lines of a list (numbered from 1, ascending), every one of them.
+QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &lines, const PlatformRules &rules,
+                               const CheckContext &context);
 
 // What the check takes into account of an export: the encoding it writes in (a workbook
 // holds every character) and its match types.
