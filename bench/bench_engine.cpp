@@ -4,6 +4,7 @@
 // for them too; the fill without them is shown as context, for what that help is worth.
 #include "core/HugePages.h"
 #include "core/PhraseGenerator.h"
+#include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
 #include "Timing.h"
 
@@ -92,12 +93,55 @@ void benchViolationCount()
     }
 }
 
+// A run that leaves out the phrases breaking the rules, against the same run numbered by the
+// engine, both in the pieces a run into the list takes (4 M characters): scheme four on 100
+// keywords, Baidu's 40 bytes, checked as UTF-8 and as GBK (each character asked once).
+void benchSkipping(const QString &main, const QStringList &keywords)
+{
+    constexpr qint64 kPiece = 4 << 20;
+    const PhraseGenerator::Style unnumbered{.numbered = false};
+    const PlatformRules baidu = PlatformRules::defaults(Platform::Baidu);
+    double plain = 1e9;
+    double utf8 = 1e9;
+    double gbk = 1e9;
+    qint64 skipped = 0;
+    QString chunk;
+    QString kept;
+    for (int round = 0; round < 3; ++round) {
+        plain = std::min(plain, secondsOf([&] {
+            PhraseGenerator phrases(main, keywords, 4);
+            while (!phrases.atEnd()) {
+                chunk.resize(0);
+                phrases.appendTo(chunk, phrases.total(), kPiece);
+            }
+        }));
+        for (auto [encoding, seconds] : {std::pair{"UTF-8", &utf8}, std::pair{"GBK", &gbk}}) {
+            *seconds = std::min(*seconds, secondsOf([&] {
+                PhraseGenerator phrases(main, keywords, 4, 1, unnumbered);
+                KeptPhrases filter(baidu, {.encoding = encoding}, 1, false);
+                while (!phrases.atEnd()) {
+                    chunk.resize(0);
+                    kept.resize(0);
+                    phrases.appendTo(chunk, phrases.total(), kPiece);
+                    filter.appendKept(chunk, kept);
+                }
+                skipped = filter.skipped();
+            }));
+        }
+    }
+    std::printf("scheme four, 100 keywords, in 4 M-character pieces: numbered by the engine %.3f s; "
+                "leaving out Baidu's rule breakers (%lld phrases): %.3f s as UTF-8, %.3f s as GBK\n",
+                plain, (long long)skipped, utf8, gbk);
+    printTarget("run leaving phrases out / plain run", std::max(utf8, gbk) / plain, 2, "x", Goal::AtMost, 2);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     benchViolationCount();
     const QString main = QStringLiteral("手机");
     const QStringList keywords = benchKeywords();
+    benchSkipping(main, keywords);
 
     // They take turns, so all see the same machine; the best round of each counts.
     QString text;

@@ -24,6 +24,19 @@ QString lengthLimitText(const PlatformRules &rules)
                                            : QStringLiteral("%1 个字符").arg(rules.maxLength);
 }
 
+// "17. " without a string of its own for the number.
+void appendNumber(QString &out, qint64 number)
+{
+    char16_t digits[24];
+    char16_t *start = std::end(digits);
+    do {
+        *--start = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    out += QStringView(start, std::end(digits));
+    out += kNumberSeparator;
+}
+
 // A platform's name inside a Chinese sentence: a Latin one set off by blanks.
 bool startsLatin(const QString &title)
 {
@@ -168,7 +181,7 @@ void KeptPhrases::appendKept(QStringView lines, QString &out)
             out += u'\n';
         m_breakBefore = true;
         if (m_nextNumber > 0)
-            out += QString::number(m_nextNumber++) + kNumberSeparator;
+            appendNumber(out, m_nextNumber++);
         out += phrase;
     }
 }

@@ -84,6 +84,15 @@ QString characterText(char32_t c)
     return c < 0x10000 ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1);
 }
 
+// What a UTF-16 unit is to keeps().
+enum UnitClass : quint8 {
+    kRefused = 1,   // a character no phrase may hold here
+    kWide = 2,      // counts two bytes
+    kBlank = 4,     // separates words
+    kSurrogate = 8, // half of a pair: looked at with its other half
+    kUnknown = 0x80 // not looked at yet
+};
+
 std::optional<qint64> nonNegative(const QVariant &value)
 {
     bool ok = false;
@@ -98,13 +107,18 @@ PhraseChecker::PhraseChecker(const PlatformRules &rules, const CheckContext &con
       m_context(context),
       m_forbidden(QStringView(rules.forbidden).toUcs4()),
       m_matchSymbols(QStringView(kMatchSymbols).toUcs4()),
-      m_encodesEverything(context.encoding.compare("UTF-8", Qt::CaseInsensitive) == 0)
+      m_encodesEverything(context.encoding.compare("UTF-8", Qt::CaseInsensitive) == 0),
+      m_unitClass(0x10000, kUnknown)
 {
     newEncoder();
-    if (!m_encodesEverything)
-        m_encodableBmp.assign(0x10000, -1);
-    for (char32_t c = 0; c < 128; ++c)
-        m_asciiRefused[c] = isControl(c) || m_forbidden.contains(c) || (context.matchTypes && m_matchSymbols.contains(c));
+}
+
+void PhraseChecker::newEncoder()
+{
+    if (m_encodesEverything)
+        m_encoder.emplace(QStringConverter::Utf8);
+    else
+        m_encoder.emplace(m_context.encoding.constData());
 }
 
 // A lone half of a surrogate pair is in no encoding; UTF-8 holds everything else.
@@ -114,51 +128,64 @@ bool PhraseChecker::encodable(char32_t c)
         return false;
     if (m_encodesEverything || !m_encoder->isValid())
         return true;
-    signed char *known = c < 0x10000 ? &m_encodableBmp[c] : nullptr;
-    if (known && *known >= 0)
-        return *known;
-    const QString character = QString::fromUcs4(&c, 1);
-    const QByteArray bytes = m_encoder->encode(character);
+    const QByteArray bytes = m_encoder->encode(characterText(c));
     const bool fits = !m_encoder->hasError();
     if (!fits)
         newEncoder();
-    if (known)
-        *known = fits;
     return fits;
 }
 
 bool PhraseChecker::allowed(char32_t c)
 {
-    if (c < 128)
-        return !m_asciiRefused[c];
-    return c != 0x7f && !m_forbidden.contains(c) && encodable(c);
+    const bool refused = isControl(c) || m_forbidden.contains(c) || (m_context.matchTypes && m_matchSymbols.contains(c));
+    return !refused && encodable(c);
 }
 
+quint8 PhraseChecker::classOf(char16_t unit)
+{
+    quint8 &known = m_unitClass[unit];
+    if (known & kUnknown) {
+        known = QChar::isSurrogate(unit) ? quint8(kSurrogate)
+                                         : quint8((allowed(unit) ? 0 : kRefused) | (unit > 0x7f ? kWide : 0)
+                                                  | (isBlank(unit) ? kBlank : 0));
+    }
+    return known;
+}
+
+quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at)
+{
+    const char16_t unit = text[at].unicode();
+    if (!QChar::isSurrogate(unit))
+        return classOf(unit);
+    char32_t c = unit;
+    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        c = QChar::surrogateToUcs4(char16_t(c), text[++at].unicode());
+    return quint8((allowed(c) ? 0 : kRefused) | kWide);
+}
+
+// One table look-up for nearly every unit: the engine's phrases are checked at the pace
+// they are made.
 bool PhraseChecker::keeps(QStringView phrase)
 {
     if (phrase.isEmpty() || startsWithBlank(phrase) || endsWithBlank(phrase))
         return false;
+    const int wideExtra = m_rules.unit == LengthUnit::Bytes ? 1 : 0;
     qint64 length = 0;
     qint64 words = 0;
     bool inWord = false;
-    bool fits = true;
-    forEachCodePoint(phrase, [&](char32_t c) {
-        fits = fits && allowed(c);
-        length += m_rules.unit == LengthUnit::Bytes && c > 0x7f ? 2 : 1;
-        const bool blank = isBlank(c);
+    quint8 seen = 0;
+    for (qsizetype at = 0; at < phrase.size(); ++at) {
+        quint8 c = m_unitClass[phrase[at].unicode()];
+        if (c & (kUnknown | kSurrogate))
+            c = slowClassAt(phrase, at);
+        seen |= c;
+        length += 1 + (wideExtra & (c >> 1));
+        const bool blank = c & kBlank;
         words += !blank && !inWord ? 1 : 0;
         inWord = !blank;
-    });
-    return fits && (m_rules.maxLength == 0 || length <= m_rules.maxLength)
+    }
+    return !(seen & kRefused) && (m_rules.maxLength == 0 || length <= m_rules.maxLength)
            && (m_rules.maxWords == 0 || words <= m_rules.maxWords);
-}
-
-void PhraseChecker::newEncoder()
-{
-    if (m_context.encoding.compare("UTF-8", Qt::CaseInsensitive) == 0)
-        m_encoder.emplace(QStringConverter::Utf8);
-    else
-        m_encoder.emplace(m_context.encoding.constData());
 }
 
 QString PhraseChecker::unencodableCharacter(QStringView text)

@@ -8,7 +8,6 @@
 #include <QStringEncoder>
 #include <QStringList>
 
-#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -99,6 +98,10 @@ private:
     void newEncoder();
     bool encodable(char32_t c);
     bool allowed(char32_t c);
+    // What keeps() needs of a UTF-16 unit, worked out once for each: UnitClass flags.
+    quint8 classOf(char16_t unit);
+    // The class of the character at `at`, a pair of surrogates taken whole (at moves on).
+    quint8 slowClassAt(QStringView text, qsizetype &at);
     QString unencodableCharacter(QStringView text);
     QStringList characterProblems(QStringView text);
 
@@ -108,8 +111,7 @@ private:
     QList<uint> m_matchSymbols;
     std::optional<QStringEncoder> m_encoder;
     bool m_encodesEverything;
-    std::vector<signed char> m_encodableBmp; // 1 yes, 0 no, -1 not asked yet
-    std::bitset<128> m_asciiRefused;         // forbidden, control, match symbols
+    std::vector<quint8> m_unitClass; // by UTF-16 unit
 };
 
 // Why a phrase breaks the rules, in the words the check shows (「超过 40 字节（汉字计 2，
