@@ -69,6 +69,8 @@ private slots:
     void listWithoutLeavesOutJustThoseLines_data();
     void listWithoutLeavesOutJustThoseLines();
     void keptPhrasesAreNumberedWithoutGaps();
+    void verdictsByPartsAgreeWithEveryPhraseChecked_data();
+    void verdictsByPartsAgreeWithEveryPhraseChecked();
     void runSummarySaysWhatBreaksTheRules_data();
     void runSummarySaysWhatBreaksTheRules();
     void adgroupLimitIsAFileProblem_data();
@@ -324,6 +326,44 @@ void TestPlatformRules::keptPhrasesAreNumberedWithoutGaps()
     QString plain;
     unnumbered.appendKept(u"手机 充电器很长\n手机 壳", plain);
     QCOMPARE(plain, "手机 壳");
+}
+
+void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked_data()
+{
+    countMatchesEveryPhraseChecked_data();
+}
+
+// Random runs in the constant joins: where the parts can tell, their verdict on each phrase
+// in turn is the check of its text.
+void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
+{
+    QFETCH(int, join);
+    QFETCH(QString, custom);
+    QRandomGenerator random(1214 + join + custom.size());
+    int told = 0;
+    for (int round = 0; round < 150; ++round) {
+        QStringList keywords;
+        const int count = 1 + int(random.bounded(9));
+        for (int i = 0; i < count; ++i)
+            keywords.append(random.bounded(6) == 0 ? QString(" ") + randomKeyword(random) : randomKeyword(random));
+        const QString main = random.bounded(4) == 0 ? QString() : randomKeyword(random);
+        const int k = 1 + int(random.bounded(std::min(4, count)));
+        const PlatformRules rules = smallRules(random);
+        const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"), bool(random.bounded(2))};
+        std::optional<RunVerdicts> verdicts = RunVerdicts::of(main, keywords, k, JoinMode(join), custom, rules, context);
+        if (!verdicts) {
+            QVERIFY(rules.maxWords > 0 && JoinMode(join) != JoinMode::Blank);
+            continue;
+        }
+        ++told;
+        PhraseChecker checker(rules, context);
+        const PhraseGenerator::Style style{.numbered = false, .join = JoinMode(join), .custom = custom};
+        const QString text = PhraseGenerator(main, keywords, k, 1, style).buildAll();
+        for (QStringView phrase : QStringView(text).split(u'\n'))
+            QVERIFY2(verdicts->nextKeeps() == checker.keeps(phrase),
+                     qPrintable(QString("\"%1\", length %2, words %3").arg(phrase).arg(rules.maxLength).arg(rules.maxWords)));
+    }
+    QVERIFY(told > 50);
 }
 
 void TestPlatformRules::runSummarySaysWhatBreaksTheRules_data()

@@ -162,9 +162,76 @@ QString listWithout(QStringView listText, const std::vector<qint64> &lines)
     return kept;
 }
 
+std::optional<RunVerdicts> RunVerdicts::of(const QString &mainKeyword, const QStringList &keywords, int k,
+                                            JoinMode join, const QString &custom, const PlatformRules &rules,
+                                            const CheckContext &context)
+{
+    if (isSmart(join) || (rules.maxWords > 0 && join != JoinMode::Blank) || k < 1 || k > 4)
+        return std::nullopt;
+    const QString joiner = join == JoinMode::Blank ? QStringLiteral(" ") : join == JoinMode::Custom ? custom : QString();
+    PhraseChecker checker(rules, context);
+    const PhraseChecker::Traits main = checker.traitsOf(mainKeyword);
+    const PhraseChecker::Traits between = checker.traitsOf(joiner);
+    if (main.halfPair || between.halfPair)
+        return std::nullopt;
+    RunVerdicts verdicts;
+    verdicts.m_k = k;
+    verdicts.m_checksLength = rules.maxLength > 0;
+    verdicts.m_checksWords = rules.maxWords > 0;
+    verdicts.m_lengthRoom = rules.maxLength - main.length - k * between.length;
+    verdicts.m_wordRoom = rules.maxWords - main.words;
+    // With no main keyword the phrase starts with the join, or with its first keyword.
+    const bool startsBlank = !mainKeyword.isEmpty() ? main.startsBlank : between.startsBlank;
+    verdicts.m_fixedPartsKeep = !main.refused && !between.refused && !startsBlank;
+    verdicts.m_firstKeywordStarts = mainKeyword.isEmpty() && joiner.isEmpty();
+    verdicts.m_keywords.reserve(size_t(keywords.size()));
+    for (const QString &keyword : keywords) {
+        const PhraseChecker::Traits traits = checker.traitsOf(keyword);
+        if (traits.halfPair)
+            return std::nullopt;
+        verdicts.m_keywords.push_back({traits.length, traits.words, traits.refused, traits.startsBlank, traits.endsBlank});
+    }
+    for (int level = 0; level < k; ++level)
+        verdicts.m_index[size_t(level)] = level;
+    return verdicts;
+}
+
+bool RunVerdicts::nextKeeps()
+{
+    const Part &first = m_keywords[size_t(m_index[0])];
+    const Part &last = m_keywords[size_t(m_index[size_t(m_k - 1)])];
+    bool keeps = m_fixedPartsKeep && !last.endsBlank && !(m_firstKeywordStarts && first.startsBlank);
+    qint64 length = 0;
+    qint64 words = 0;
+    for (int level = 0; level < m_k; ++level) {
+        const Part &part = m_keywords[size_t(m_index[size_t(level)])];
+        keeps = keeps && !part.refused;
+        length += part.length;
+        words += part.words;
+    }
+    keeps = keeps && (!m_checksLength || length <= m_lengthRoom) && (!m_checksWords || words <= m_wordRoom);
+    advance();
+    return keeps;
+}
+
+// The next set of keyword positions in lexicographic order, as the engine makes them.
+void RunVerdicts::advance()
+{
+    const qsizetype count = qsizetype(m_keywords.size());
+    int level = m_k - 1;
+    while (level >= 0 && m_index[size_t(level)] == count - m_k + level)
+        --level;
+    if (level < 0)
+        return; // past the run's last phrase
+    ++m_index[size_t(level)];
+    for (int next = level + 1; next < m_k; ++next)
+        m_index[size_t(next)] = m_index[size_t(next - 1)] + 1;
+}
+
 KeptPhrases::KeptPhrases(const PlatformRules &rules, const CheckContext &context, qint64 firstNumber,
-                         bool breakBeforeFirst)
+                         bool breakBeforeFirst, std::optional<RunVerdicts> verdicts)
     : m_checker(rules, context),
+      m_verdicts(std::move(verdicts)),
       m_nextNumber(firstNumber),
       m_breakBefore(breakBeforeFirst)
 {
@@ -173,7 +240,7 @@ KeptPhrases::KeptPhrases(const PlatformRules &rules, const CheckContext &context
 void KeptPhrases::appendKept(QStringView lines, QString &out)
 {
     for (QStringView phrase : lines.tokenize(u'\n')) {
-        if (!m_checker.keeps(phrase)) {
+        if (!(m_verdicts ? m_verdicts->nextKeeps() : m_checker.keeps(phrase))) {
             ++m_skipped;
             continue;
         }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace tarvique {
@@ -88,6 +90,44 @@ QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &probl
 // The list text without the given lines (numbered from 1, in ascending order).
 QString listWithout(QStringView listText, const std::vector<qint64> &lines);
 
+// Whether each phrase of a run keeps the rules, in the engine's order, told from what each
+// of its parts holds: a few additions a phrase instead of a look at each of its characters.
+class RunVerdicts
+{
+public:
+    // Nothing where the parts cannot tell: the smart joins (their blanks vary), a word limit
+    // with a join other than a blank (words may run together), or half a surrogate pair at
+    // the edge of a part.
+    static std::optional<RunVerdicts> of(const QString &mainKeyword, const QStringList &keywords, int k,
+                                         JoinMode join, const QString &custom, const PlatformRules &rules,
+                                         const CheckContext &context);
+
+    // The verdict on the next phrase.
+    bool nextKeeps();
+
+private:
+    struct Part {
+        qint64 length = 0;
+        qint64 words = 0;
+        bool refused = false;
+        bool startsBlank = false;
+        bool endsBlank = false;
+    };
+
+    RunVerdicts() = default;
+    void advance();
+
+    std::vector<Part> m_keywords;
+    int m_k = 0;
+    qint64 m_lengthRoom = 0; // left for the keywords after the main keyword and the joins
+    qint64 m_wordRoom = 0;
+    bool m_checksLength = false;
+    bool m_checksWords = false;
+    bool m_fixedPartsKeep = true;
+    bool m_firstKeywordStarts = false; // no main keyword and no join before the first keyword
+    std::array<qsizetype, 4> m_index{};
+};
+
 // Leaves out the phrases that break the rules while a run generates them, numbering the
 // ones kept on from a first number (0: not numbered).
 class KeptPhrases
@@ -95,7 +135,9 @@ class KeptPhrases
 public:
     // breakBeforeFirst: the first phrase kept starts a new line too (the list did not end
     // with a line break).
-    KeptPhrases(const PlatformRules &rules, const CheckContext &context, qint64 firstNumber, bool breakBeforeFirst);
+    // Verdicts, when given, judge the phrases by their parts.
+    KeptPhrases(const PlatformRules &rules, const CheckContext &context, qint64 firstNumber, bool breakBeforeFirst,
+                std::optional<RunVerdicts> verdicts = std::nullopt);
 
     // Appends the kept phrases of lines ("\n" between phrases), each on a line of its own.
     void appendKept(QStringView lines, QString &out);
@@ -103,6 +145,7 @@ public:
 
 private:
     PhraseChecker m_checker;
+    std::optional<RunVerdicts> m_verdicts;
     qint64 m_nextNumber;
     bool m_breakBefore;
     qint64 m_skipped = 0;

@@ -188,6 +188,18 @@ bool PhraseChecker::keeps(QStringView phrase)
            && (m_rules.maxWords == 0 || words <= m_rules.maxWords);
 }
 
+PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text)
+{
+    Traits traits;
+    traits.startsBlank = startsWithBlank(text);
+    traits.endsBlank = endsWithBlank(text);
+    traits.halfPair = !text.isEmpty() && (text.front().isLowSurrogate() || text.back().isHighSurrogate());
+    traits.length = platformLength(text, m_rules.unit);
+    traits.words = wordCount(text);
+    forEachCodePoint(text, [&](char32_t c) { traits.refused = traits.refused || !allowed(c); });
+    return traits;
+}
+
 QString PhraseChecker::unencodableCharacter(QStringView text)
 {
     QString found;

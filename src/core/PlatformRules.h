@@ -91,6 +91,18 @@ public:
     // Whether it keeps them: the same verdict as an empty problemsOf(), in one pass over the
     // phrase, for checking every phrase of a run as it is generated.
     bool keeps(QStringView phrase);
+
+    // What the rules look at in a part of a phrase, so that a phrase can be judged by its
+    // parts (see RunVerdicts).
+    struct Traits {
+        qint64 length = 0;
+        qint64 words = 0;
+        bool refused = false;     // holds a character no phrase may hold
+        bool startsBlank = false;
+        bool endsBlank = false;
+        bool halfPair = false;    // starts or ends with half of a surrogate pair
+    };
+    Traits traitsOf(QStringView text);
     // Whether the text holds what no phrase may hold wherever it stands.
     bool holdsBadCharacters(QStringView text);
 
