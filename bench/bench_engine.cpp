@@ -95,13 +95,14 @@ void benchViolationCount()
 
 // A run that leaves out the phrases breaking the rules, against the same run numbered by the
 // engine, both in the pieces a run into the list takes (4 M characters): scheme four on 100
-// keywords, Baidu's 40 bytes, each phrase judged by its parts (as runs in the constant joins
+// keywords, 30 bytes counted as Baidu counts them, each phrase judged by its parts (as runs in the constant joins
 // are) and each by its text (as in the smart joins), checked as GBK.
 void benchSkipping(const QString &main, const QStringList &keywords)
 {
     constexpr qint64 kPiece = 4 << 20;
     const PhraseGenerator::Style unnumbered{.numbered = false};
-    const PlatformRules baidu = PlatformRules::defaults(Platform::Baidu);
+    PlatformRules baidu = PlatformRules::defaults(Platform::Baidu);
+    baidu.maxLength = 30; // leaves out one phrase in 18
     double plain = 1e9;
     double byParts = 1e9;
     double byText = 1e9;
@@ -133,7 +134,7 @@ void benchSkipping(const QString &main, const QStringList &keywords)
         }
     }
     std::printf("scheme four, 100 keywords, in 4 M-character pieces: numbered by the engine %.3f s; "
-                "leaving out Baidu's rule breakers (%lld phrases): %.3f s judged by parts, %.3f s by text\n",
+                "leaving out those over 30 bytes (%lld phrases): %.3f s judged by parts, %.3f s by text\n",
                 plain, (long long)skipped, byParts, byText);
     printTarget("run leaving phrases out, judged by parts / plain run", byParts / plain, 2, "x", Goal::AtMost, 2);
 }

@@ -141,7 +141,7 @@ void benchSkippingStream(const QTemporaryDir &dir)
 {
     const RunPhrases run{QStringLiteral("手机"), benchKeywords(100), 4, JoinMode::Blank, {}};
     SkipRules baidu{PlatformRules::defaults(Platform::Baidu), {.encoding = kEncoding}};
-    baidu.rules.maxLength = 38;
+    baidu.rules.maxLength = 39;
     const QString path = dir.filePath("skipping.txt");
     double whole = 1e9;
     double skipping = 1e9;
