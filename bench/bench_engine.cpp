@@ -95,15 +95,17 @@ void benchViolationCount()
 
 // A run that leaves out the phrases breaking the rules, against the same run numbered by the
 // engine, both in the pieces a run into the list takes (4 M characters): scheme four on 100
-// keywords, Baidu's 40 bytes, checked as UTF-8 and as GBK (each character asked once).
+// keywords, 30 bytes counted as Baidu counts them, each phrase judged by its parts (as runs in the constant joins
+// are) and each by its text (as in the smart joins), checked as GBK.
 void benchSkipping(const QString &main, const QStringList &keywords)
 {
     constexpr qint64 kPiece = 4 << 20;
     const PhraseGenerator::Style unnumbered{.numbered = false};
-    const PlatformRules baidu = PlatformRules::defaults(Platform::Baidu);
+    PlatformRules baidu = PlatformRules::defaults(Platform::Baidu);
+    baidu.maxLength = 30; // leaves out one phrase in 18
     double plain = 1e9;
-    double utf8 = 1e9;
-    double gbk = 1e9;
+    double byParts = 1e9;
+    double byText = 1e9;
     qint64 skipped = 0;
     QString chunk;
     QString kept;
@@ -115,10 +117,12 @@ void benchSkipping(const QString &main, const QStringList &keywords)
                 phrases.appendTo(chunk, phrases.total(), kPiece);
             }
         }));
-        for (auto [encoding, seconds] : {std::pair{"UTF-8", &utf8}, std::pair{"GBK", &gbk}}) {
+        for (auto [parts, seconds] : {std::pair{true, &byParts}, std::pair{false, &byText}}) {
             *seconds = std::min(*seconds, secondsOf([&] {
                 PhraseGenerator phrases(main, keywords, 4, 1, unnumbered);
-                KeptPhrases filter(baidu, {.encoding = encoding}, 1, false);
+                const CheckContext gbk{.encoding = "GBK"};
+                KeptPhrases filter(baidu, gbk, 1, false,
+                                   parts ? RunVerdicts::of(main, keywords, 4, JoinMode::Blank, {}, baidu, gbk) : std::nullopt);
                 while (!phrases.atEnd()) {
                     chunk.resize(0);
                     kept.resize(0);
@@ -130,9 +134,9 @@ void benchSkipping(const QString &main, const QStringList &keywords)
         }
     }
     std::printf("scheme four, 100 keywords, in 4 M-character pieces: numbered by the engine %.3f s; "
-                "leaving out Baidu's rule breakers (%lld phrases): %.3f s as UTF-8, %.3f s as GBK\n",
-                plain, (long long)skipped, utf8, gbk);
-    printTarget("run leaving phrases out / plain run", std::max(utf8, gbk) / plain, 2, "x", Goal::AtMost, 2);
+                "leaving out those over 30 bytes (%lld phrases): %.3f s judged by parts, %.3f s by text\n",
+                plain, (long long)skipped, byParts, byText);
+    printTarget("run leaving phrases out, judged by parts / plain run", byParts / plain, 2, "x", Goal::AtMost, 2);
 }
 
 int main(int argc, char *argv[])

@@ -5,6 +5,7 @@
 // beside the target, fdatasync, then linked into place).
 // Usage: bench_stream DIR [KEYWORDS]; fewer keywords than 200 make smaller files.
 #include "core/Export.h"
+#include "core/ExportSink.h"
 #include "core/FileSink.h"
 #include "core/SchemeRun.h"
 #include "Timing.h"
@@ -116,6 +117,45 @@ double writeLikeTheExport(const QString &path, qint64 bytes, const QByteArray &b
     return seconds;
 }
 
+// Seconds to write a run through the sink the window makes for it, piece by piece.
+double writeThroughSink(const RunPhrases &run, const QString &path, const std::optional<SkipRules> &skip,
+                        qint64 *skipped)
+{
+    ExportProfile profile;
+    profile.encoding = TextEncoding::Utf8;
+    const double seconds = secondsOf([&] {
+        const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, path, skip);
+        sink->open();
+        while (sink->produced() < sink->total())
+            sink->takeNext(4 << 20);
+        sink->finish();
+        *skipped = sink->skipped();
+    });
+    QFile::remove(path);
+    return seconds;
+}
+
+// A streamed run that leaves out the phrases over 38 bytes (Baidu's way of counting; each
+// phrase judged by its parts) against the same run written whole: scheme four on 100 keywords.
+void benchSkippingStream(const QTemporaryDir &dir)
+{
+    const RunPhrases run{QStringLiteral("手机"), benchKeywords(100), 4, JoinMode::Blank, {}};
+    SkipRules baidu{PlatformRules::defaults(Platform::Baidu), {.encoding = kEncoding}};
+    baidu.rules.maxLength = 39;
+    const QString path = dir.filePath("skipping.txt");
+    double whole = 1e9;
+    double skipping = 1e9;
+    qint64 skipped = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        whole = std::min(whole, writeThroughSink(run, path, std::nullopt, &skipped));
+        skipping = std::min(skipping, writeThroughSink(run, path, baidu, &skipped));
+    }
+    std::printf("scheme four, 100 keywords, streamed: whole %.2f s; leaving out Baidu's rule breakers "
+                "(%lld phrases) %.2f s\n",
+                whole, (long long)skipped, skipping);
+    printTarget("streamed run leaving phrases out / whole", skipping / whole, 2, "x", Goal::AtMost, 2);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -128,6 +168,7 @@ int main(int argc, char *argv[])
     const QString streamedPath = dir.filePath("streamed.txt");
     const QString referencePath = dir.filePath("reference.txt");
 
+    benchSkippingStream(dir);
     const qint64 peakBefore = peakResidentKiB();
     const Stream stream = streamScheme(streamedPath, keywords);
     const qint64 peakAfter = peakResidentKiB();

@@ -24,7 +24,7 @@ public:
     // Leaves out the phrases that break the rules; the others are numbered on from
     // firstNumber without a gap. The phrases come unnumbered, one a line.
     ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases, const tarvique::SkipRules &skip,
-             qint64 firstNumber);
+             qint64 firstNumber, std::optional<tarvique::RunVerdicts> verdicts);
 
     // Memory the phrases will take in the list: their text, and the text box's own cost
     // per line (measured: about 140 bytes, with undo off during runs).

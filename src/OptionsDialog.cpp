@@ -1,6 +1,7 @@
 #include "OptionsDialog.h"
 
 #include "ExportForm.h"
+#include "PlatformForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -58,6 +59,8 @@ OptionsDialog::OptionsDialog(const PhraseOptions &options, const ExportProfile &
     m_tabs->addTab(makeImportTab(), QStringLiteral("导入"));
     m_exportForm = new ExportForm(profile, mainKeyword, joinParts(options.join, options.custom, m_previewParts));
     m_tabs->addTab(m_exportForm, QStringLiteral("导出"));
+    m_platformForm = new PlatformForm(CheckOptions{});
+    m_tabs->addTab(m_platformForm, QStringLiteral("平台"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
@@ -157,12 +160,12 @@ ExportProfile OptionsDialog::exportProfile() const
 
 CheckOptions OptionsDialog::checkOptions() const
 {
-    return m_checkOptions;
+    return m_platformForm->options();
 }
 
 void OptionsDialog::setCheckOptions(const CheckOptions &options)
 {
-    m_checkOptions = options;
+    m_platformForm->showOptions(options);
 }
 
 void OptionsDialog::showPreview()

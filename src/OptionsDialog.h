@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class ExportForm;
+class PlatformForm;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -13,7 +14,7 @@ class QTabWidget;
 
 // The options dialog (选项): tab 组合 holds how the parts of a phrase are joined, with a live
 // preview, and whether the keywords are tidied before every run; tab 导入 whether imported
-// keywords are tidied; tab 导出 the export profile.
+// keywords are tidied; tab 导出 the export profile; tab 平台 the platform checks.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -49,5 +50,5 @@ private:
     QCheckBox *m_tidyBeforeRun;
     QCheckBox *m_tidyImports;
     ExportForm *m_exportForm;
-    tarvique::CheckOptions m_checkOptions;
+    PlatformForm *m_platformForm;
 };

@@ -558,8 +558,10 @@ void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> key
         startRun(new SchemeRun(std::make_unique<ListSink>(Memo1, std::move(phrases)), this));
         return;
     }
-    auto sink = std::make_unique<ListSink>(Memo1, std::move(phrases), SkipRules{m_checkOptions.current(), context},
-                                           firstNumber);
+    const SkipRules skip{m_checkOptions.current(), context};
+    auto sink = std::make_unique<ListSink>(
+        Memo1, std::move(phrases), skip, firstNumber,
+        RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom, skip.rules, context));
     const ListSink *list = sink.get();
     m_whenCompleted = [this, list] { showStatus(skippedMessage(list->skipped())); };
     startRun(new SchemeRun(std::move(sink), this));

@@ -1,3 +1,4 @@
+#include "core/ExportSink.h"
 #include "core/PhraseGenerator.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
@@ -71,6 +72,8 @@ private slots:
     void keptPhrasesAreNumberedWithoutGaps();
     void verdictsByPartsAgreeWithEveryPhraseChecked_data();
     void verdictsByPartsAgreeWithEveryPhraseChecked();
+    void streamedRunSkipsInAnyPieces_data();
+    void streamedRunSkipsInAnyPieces();
     void runSummarySaysWhatBreaksTheRules_data();
     void runSummarySaysWhatBreaksTheRules();
     void adgroupLimitIsAFileProblem_data();
@@ -364,6 +367,63 @@ void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
                      qPrintable(QString("\"%1\", length %2, words %3").arg(phrase).arg(rules.maxLength).arg(rules.maxWords)));
     }
     QVERIFY(told > 50);
+}
+
+void TestPlatformRules::streamedRunSkipsInAnyPieces_data()
+{
+    QTest::addColumn<int>("join");
+    QTest::addColumn<int>("eol");
+    QTest::addColumn<int>("format");
+    QTest::newRow("blank, CR LF: by parts") << int(JoinMode::Blank) << int(LineEnd::CrLf) << int(ExportFormat::Txt);
+    QTest::newRow("none, LF: by parts") << int(JoinMode::None) << int(LineEnd::Lf) << int(ExportFormat::Txt);
+    QTest::newRow("smart: by text") << int(JoinMode::Smart) << int(LineEnd::CrLf) << int(ExportFormat::Txt);
+    QTest::newRow("csv: the writer") << int(JoinMode::Blank) << int(LineEnd::CrLf) << int(ExportFormat::Csv);
+}
+
+// A streamed run that skips, taken in pieces of a few dozen characters cut anywhere: the file
+// holds exactly the phrases whose check finds nothing, as the export writes them.
+void TestPlatformRules::streamedRunSkipsInAnyPieces()
+{
+    QFETCH(int, join);
+    QFETCH(int, eol);
+    QFETCH(int, format);
+    QRandomGenerator random(77);
+    QStringList keywords;
+    for (int i = 0; i < 14; ++i)
+        keywords.append(randomKeyword(random));
+    const RunPhrases run{"手机", keywords, 3, JoinMode(join), {}};
+    PlatformRules rules = PlatformRules::defaults(Platform::Baidu);
+    rules.maxLength = 24;
+    const CheckContext context{"GBK", false};
+    ExportProfile profile;
+    profile.format = ExportFormat(format);
+    profile.encoding = TextEncoding::Utf8;
+    profile.eol = LineEnd(eol);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.txt");
+    const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, path, SkipRules{rules, context});
+    QVERIFY(sink->open());
+    while (sink->produced() < sink->total())
+        QVERIFY(sink->takeNext(1 + random.bounded(60)));
+    QVERIFY(sink->finish());
+
+    const PhraseGenerator::Style style{.numbered = false, .join = JoinMode(join)};
+    const QString text = PhraseGenerator("手机", keywords, 3, 1, style).buildAll();
+    QStringList kept;
+    for (QStringView phrase : QStringView(text).split(u'\n')) {
+        if (problemsOf(phrase, rules, context).isEmpty())
+            kept.append(phrase.toString());
+    }
+    QVERIFY2(kept.size() > 20 && kept.size() < 344, qPrintable(QString::number(kept.size())));
+    QCOMPARE(sink->skipped(), 364 - kept.size());
+    const QString lineEnd = LineEnd(eol) == LineEnd::CrLf ? "\r\n" : "\n";
+    const QString header = ExportFormat(format) == ExportFormat::Csv ? "关键词" + lineEnd : QString();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QCOMPARE(QString::fromUtf8(bytes), header + kept.join(lineEnd) + lineEnd);
 }
 
 void TestPlatformRules::runSummarySaysWhatBreaksTheRules_data()

@@ -45,8 +45,11 @@ ExportSink::ExportSink(const RunPhrases &run, const ExportProfile &profile, cons
         {.numbered = false, .separator = QStringLiteral("\n"), .join = run.join, .custom = run.custom}),
       m_writer(path, profile, run.mainKeyword, m_phrases.total())
 {
-    if (skip)
-        m_skipping.emplace(skip->rules, skip->context);
+    if (!skip)
+        return;
+    m_skipping.emplace(skip->rules, skip->context);
+    m_verdicts = RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom, skip->rules,
+                                 skip->context);
 }
 
 std::optional<qint64> ExportSink::takeNext(qint64 maxCharacters)
@@ -57,7 +60,7 @@ std::optional<qint64> ExportSink::takeNext(qint64 maxCharacters)
     // Every line but the run's first comes after a separator.
     const QStringView lines = QStringView(m_chunk).mid(continuing ? 1 : 0);
     for (QStringView phrase : lines.tokenize(u'\n')) {
-        if (m_skipping && !m_skipping->keeps(phrase))
+        if (m_skipping && !(m_verdicts ? m_verdicts->nextKeeps() : m_skipping->keeps(phrase)))
             ++m_skipped;
         else if (!m_writer.writePhrase(phrase))
             return std::nullopt;
@@ -74,16 +77,22 @@ bool ExportSink::takeBack(qint64)
 std::unique_ptr<RunExportSink> makeRunExportSink(const RunPhrases &run, const ExportProfile &profile,
                                                  const QString &path, const std::optional<SkipRules> &skip)
 {
+    std::optional<RunVerdicts> verdicts;
+    if (skip)
+        verdicts = RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom,
+                                   skip->rules, skip->context);
     const bool plainLines = profile.format == ExportFormat::Txt && profile.match.isEmpty()
-                            && profile.split == 0 && encodesPieceByPiece(profile.encoding) && !skip;
+                            && profile.split == 0 && encodesPieceByPiece(profile.encoding) && (!skip || verdicts);
     if (!plainLines)
         return std::make_unique<ExportSink>(run, profile, path, skip);
     const QString lineEnd = profile.eol == LineEnd::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QByteArray codec = codecOf(profile.encoding);
-    return std::make_unique<FileSink>(path, codec,
-                                      exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, codec,
-                                                    run.join, run.custom, lineEnd),
-                                      byteOrderMarkOf(profile.encoding), lineEnd);
+    EncodedPhraseGenerator phrases =
+        exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, codec, run.join, run.custom, lineEnd);
+    if (verdicts)
+        return std::make_unique<FileSink>(path, codec, std::move(phrases), byteOrderMarkOf(profile.encoding), lineEnd,
+                                          std::move(*verdicts));
+    return std::make_unique<FileSink>(path, codec, std::move(phrases), byteOrderMarkOf(profile.encoding), lineEnd);
 }
 
 ExportResult writeRunExport(const RunPhrases &run, const ExportProfile &profile, const QString &path,

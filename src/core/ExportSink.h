@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ExportWriter.h"
+#include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
 #include "core/SchemeRun.h"
 
@@ -62,6 +63,7 @@ private:
     ExportWriter m_writer;
     QString m_chunk;
     std::optional<PhraseChecker> m_skipping;
+    std::optional<RunVerdicts> m_verdicts; // the quick way to the same verdicts, where there is one
     qint64 m_skipped = 0;
 };
 

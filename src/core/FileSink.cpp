@@ -1,5 +1,7 @@
 #include "core/FileSink.h"
 
+#include <cstring>
+
 FileSink::FileSink(const QString &path, const QByteArray &encoding, tarvique::EncodedPhraseGenerator phrases,
                    const QByteArray &byteOrderMark, const QString &lineEnd)
     : m_path(path),
@@ -8,6 +10,13 @@ FileSink::FileSink(const QString &path, const QByteArray &encoding, tarvique::En
       m_byteOrderMark(byteOrderMark),
       m_lineEnd(lineEnd)
 {
+}
+
+FileSink::FileSink(const QString &path, const QByteArray &encoding, tarvique::EncodedPhraseGenerator phrases,
+                   const QByteArray &byteOrderMark, const QString &lineEnd, tarvique::RunVerdicts verdicts)
+    : FileSink(path, encoding, std::move(phrases), byteOrderMark, lineEnd)
+{
+    m_verdicts = std::move(verdicts);
 }
 
 bool FileSink::open()
@@ -30,16 +39,53 @@ tarvique::ExportResult FileSink::result() const
 std::optional<qint64> FileSink::takeNext(qint64 maxCharacters)
 {
     m_chunk.resize(0); // keeps its memory for the next chunk
+    const bool continuing = m_phrases.produced() > 0;
     m_phrases.appendTo(m_chunk, m_phrases.total(), maxCharacters);
-    if (m_file.writeEncoded(m_chunk))
+    // Every line but the run's first comes after a line end.
+    const bool written = m_verdicts ? writeKept(QByteArrayView(m_chunk).sliced(continuing ? m_lineEnd.size() : 0))
+                                    : m_file.writeEncoded(m_chunk);
+    if (written)
         return m_chunk.size();
     m_result = m_file.failure();
     return std::nullopt;
 }
 
+// The line end is ASCII in every encoding a run streams in piece by piece, and ends with
+// the only line feed of a line. Lines kept one after another are written as they stand.
+bool FileSink::writeKept(QByteArrayView chunk)
+{
+    const QByteArray lineEnd = m_lineEnd.toLatin1();
+    qsizetype keptFrom = -1;
+    qsizetype keptTo = 0;
+    bool written = true;
+    const auto writeKeptLines = [&] {
+        if (keptFrom < 0)
+            return;
+        written = written && (!m_anyKept || m_file.writeEncoded(lineEnd))
+                  && m_file.writeEncoded(chunk.sliced(keptFrom, keptTo - keptFrom));
+        m_anyKept = true;
+        keptFrom = -1;
+    };
+    for (qsizetype start = 0; start <= chunk.size();) {
+        const void *feed = std::memchr(chunk.data() + start, '\n', size_t(chunk.size() - start));
+        const qsizetype end = feed ? static_cast<const char *>(feed) - chunk.data() - (lineEnd.size() - 1) : chunk.size();
+        if (m_verdicts->nextKeeps()) {
+            keptFrom = keptFrom < 0 ? start : keptFrom;
+            keptTo = end;
+        } else {
+            ++m_skipped;
+            writeKeptLines();
+        }
+        start = end + lineEnd.size();
+    }
+    writeKeptLines();
+    return written;
+}
+
 bool FileSink::finish()
 {
-    m_result = m_file.write(m_lineEnd) ? m_file.commit() : m_file.failure();
+    const bool ended = m_verdicts && !m_anyKept ? true : m_file.write(m_lineEnd);
+    m_result = ended ? m_file.commit() : m_file.failure();
     return m_result.outcome == tarvique::SaveResult::Saved;
 }
 

@@ -11,6 +11,9 @@ public:
     // The phrases come already encoded (tarvique::exportPhrases), with the same line end.
     FileSink(const QString &path, const QByteArray &encoding, tarvique::EncodedPhraseGenerator phrases,
              const QByteArray &byteOrderMark = {}, const QString &lineEnd = QStringLiteral("\r\n"));
+    // Leaves out the phrases the verdicts turn down.
+    FileSink(const QString &path, const QByteArray &encoding, tarvique::EncodedPhraseGenerator phrases,
+             const QByteArray &byteOrderMark, const QString &lineEnd, tarvique::RunVerdicts verdicts);
 
     bool open() override;
     tarvique::ExportResult result() const override;
@@ -20,13 +23,20 @@ public:
     bool finish() override;
     // The temporary file goes at once; the old file was never touched.
     bool takeBack(qint64 maxCharacters) override;
+    qint64 skipped() const override { return m_skipped; }
 
 private:
+    // Writes the chunk's lines the verdicts keep, with the line end between them.
+    bool writeKept(QByteArrayView chunk);
+
     QString m_path;
     tarvique::ReplacingTextFile m_file;
     tarvique::EncodedPhraseGenerator m_phrases;
     QByteArray m_byteOrderMark;
     QString m_lineEnd;
     QByteArray m_chunk;
+    std::optional<tarvique::RunVerdicts> m_verdicts;
+    bool m_anyKept = false;
+    qint64 m_skipped = 0;
     tarvique::SaveResult m_result{tarvique::SaveResult::Saved, {}};
 };
