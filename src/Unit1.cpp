@@ -536,9 +536,14 @@ void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> key
         showRunTooLarge(this, approximateCombinationCount(keywordCount, wordsPerPhrase));
         return;
     }
-    const RunPhrases run{mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join, m_options.custom};
+    // The keywords as strings of their own, for the checks and a file, only when needed: a
+    // long box has millions.
+    const auto runOf = [&] {
+        return RunPhrases{mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join, m_options.custom};
+    };
     const CheckContext context = checkContextBeforeSaving(m_exportProfile);
-    const QString checkSummary = checkSummaryOf(run, context);
+    const std::optional<RunPhrases> checkedRun = m_checkOptions.checks() ? std::optional(runOf()) : std::nullopt;
+    const QString checkSummary = checkedRun ? checkSummaryOf(*checkedRun, context) : QString();
     if (!checkSummary.isEmpty())
         showStatus(checkSummary);
     const bool fitsList = *length < kListCharacterLimit - Memo1->document()->characterCount();
@@ -546,7 +551,7 @@ void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> key
         const qint64 listBytes = ListSink::bytesNeeded(phrases).value_or(0);
         switch (askAboutLargeRun(this, phrases.total(), listBytes, fitsList, checkSummary)) {
         case LargeRunChoice::ToFile:
-            streamToFile(run);
+            streamToFile(checkedRun ? *checkedRun : runOf());
             return;
         case LargeRunChoice::Cancel:
             return;
@@ -559,6 +564,7 @@ void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> key
         return;
     }
     const SkipRules skip{m_checkOptions.current(), context};
+    const RunPhrases &run = *checkedRun;
     auto sink = std::make_unique<ListSink>(
         Memo1, std::move(phrases), skip, firstNumber,
         RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom, skip.rules, context));
@@ -572,11 +578,9 @@ bool TForm1::skipsInRuns() const
     return m_checkOptions.checks() && m_checkOptions.onViolation == ViolationAction::Skip;
 }
 
-// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」 when a platform is set.
+// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」
 QString TForm1::checkSummaryOf(const RunPhrases &run, const CheckContext &context) const
 {
-    if (!m_checkOptions.checks())
-        return {};
     const auto summary = [&] {
         return runCheckSummary(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom,
                                m_checkOptions.current(), context);
