@@ -135,7 +135,7 @@ double writeThroughSink(const RunPhrases &run, const QString &path, const std::o
     return seconds;
 }
 
-// A streamed run that leaves out the phrases over 38 bytes (Baidu's way of counting; each
+// A streamed run that leaves out the phrases over 39 bytes (Baidu's way of counting; each
 // phrase judged by its parts) against the same run written whole: scheme four on 100 keywords.
 void benchSkippingStream(const QTemporaryDir &dir)
 {
@@ -150,7 +150,7 @@ void benchSkippingStream(const QTemporaryDir &dir)
         whole = std::min(whole, writeThroughSink(run, path, std::nullopt, &skipped));
         skipping = std::min(skipping, writeThroughSink(run, path, baidu, &skipped));
     }
-    std::printf("scheme four, 100 keywords, streamed: whole %.2f s; leaving out Baidu's rule breakers "
+    std::printf("scheme four, 100 keywords, streamed: whole %.2f s; leaving out those over 39 bytes "
                 "(%lld phrases) %.2f s\n",
                 whole, (long long)skipped, skipping);
     printTarget("streamed run leaving phrases out / whole", skipping / whole, 2, "x", Goal::AtMost, 2);

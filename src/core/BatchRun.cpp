@@ -302,11 +302,9 @@ bool Batch::forEachPhrase(const QStringList &keywords, const std::function<void(
 // 行号\t关键词\t原因 on the message stream.
 bool Batch::keepsRules(QStringView phrase, bool report)
 {
-    if (!m_checker)
+    if (!m_checker || m_checker->keeps(phrase))
         return true;
     const QStringList problems = m_checker->problemsOf(phrase);
-    if (problems.isEmpty())
-        return true;
     ++m_violations;
     if (report) {
         const QString line = QString::number(m_position) + u'\t' + phrase + u'\t' + problems.join(u'；') + u'\n';
