@@ -241,6 +241,44 @@ private:
     double m_longest = 0;
 };
 
+// Scheme four on 40 keywords into the list, click to drawn: unchecked, and with every phrase
+// checked against 24 bytes (Baidu's way of counting) to be left out, which the longest just
+// keep, so both lists are the same: the check must not slow a run down.
+void benchSkippingRun()
+{
+    TForm1 window(quietAddresses());
+    prepare(window, 40);
+    CheckOptions skipping;
+    skipping.platform = Platform::Baidu;
+    skipping.onViolation = ViolationAction::Skip;
+    PlatformRules baidu = skipping.rulesFor(Platform::Baidu);
+    baidu.maxLength = 24;
+    skipping.setRules(baidu);
+    double whole = 1e9;
+    double skipped = 1e9;
+    qint64 kept = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (bool skips : {false, true}) {
+            window.setCheckOptions(skips ? skipping : CheckOptions());
+            window.bsSkinButton5->click();
+            QApplication::processEvents();
+            double &best = skips ? skipped : whole;
+            best = std::min(best, secondsOf([&] {
+                runScheme(window, window.bsSkinButton4);
+                drawNow(window);
+            }));
+            if (skips)
+                kept = window.listLineCount();
+        }
+    }
+    window.setCheckOptions(CheckOptions());
+    std::printf("scheme four, 40 keywords (91,390 phrases) into the list: unchecked %.3f s; "
+                "each checked to be left out over 24 bytes (%lld kept) %.3f s\n",
+                whole, (long long)kept, skipped);
+    printTarget("run checking each phrase / unchecked run", skipped / whole, 2, "x", Goal::AtMost, 1.2);
+    std::printf("\n");
+}
+
 void benchMillionLineRun()
 {
     // Scheme four on 73 keywords: 1,088,430 lines.
@@ -416,7 +454,8 @@ int main(int argc, char *argv[])
     prepareApplication(app);
     // Each part by name (bench_window long-lines cancel), or all of them.
     const std::pair<const char *, void (*)()> parts[] = {
-        {"scheme", benchScheme},       {"export", benchExport}, {"million", benchMillionLineRun},
+        {"scheme", benchScheme},       {"skip", benchSkippingRun}, {"export", benchExport},
+        {"million", benchMillionLineRun},
         {"long-lines", benchLongLines}, {"cancel", benchCancel}, {"dedup", benchListDedup},
         {"import", benchImport}};
     const QStringList chosen = app.arguments().mid(1);
