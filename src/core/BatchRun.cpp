@@ -304,10 +304,9 @@ bool Batch::keepsRules(QStringView phrase, bool report)
 {
     if (!m_checker || m_checker->keeps(phrase))
         return true;
-    const QStringList problems = m_checker->problemsOf(phrase);
     ++m_violations;
     if (report) {
-        const QString line = QString::number(m_position) + u'\t' + phrase + u'\t' + problems.join(u'；') + u'\n';
+        const QString line = QString::number(m_position) + u'\t' + phrase + u'\t' + m_checker->reasonsOf(phrase) + u'\n';
         m_streams.messages.write(line.toUtf8());
     }
     return m_options.onViolation != OnViolation::Skip;

@@ -109,7 +109,7 @@ QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &
             continue;
         ++next;
         const QStringView phrase = phraseOf(text);
-        problems.append({line, phrase.toString(), checker.problemsOf(phrase).join(u'；')});
+        problems.append({line, phrase.toString(), checker.reasonsOf(phrase)});
     }
     return problems;
 }

@@ -38,7 +38,7 @@ public:
     // Every line that breaks the rules, in order.
     const std::vector<qint64> &violatingLines() const { return m_violating; }
     // The reasons a phrase breaks the rules, as the table shows them.
-    QString reasonsOf(QStringView phrase) { return m_checker.problemsOf(phrase).join(u'；'); }
+    QString reasonsOf(QStringView phrase) { return m_checker.reasonsOf(phrase); }
 
 private:
     PhraseChecker m_checker;

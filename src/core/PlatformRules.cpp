@@ -66,17 +66,22 @@ QString firstOf(QStringView text, const QList<uint> &characters)
     return {};
 }
 
-// Calls take(c) for every character of text; a lone half of a surrogate pair is a
-// character of its own.
+// The character at `at`, a pair of surrogates taken whole (at moves to its second half); a
+// lone half of a pair is a character of its own.
+char32_t codePointAt(QStringView text, qsizetype &at)
+{
+    const char32_t c = text[at].unicode();
+    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(char16_t(c), text[++at].unicode());
+    return c;
+}
+
+// Calls take(c) for every character of text, as codePointAt() reads them.
 template <typename Take>
 void forEachCodePoint(QStringView text, Take take)
 {
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        char32_t c = text[at].unicode();
-        if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[++at].unicode());
-        take(c);
-    }
+    for (qsizetype at = 0; at < text.size(); ++at)
+        take(codePointAt(text, at));
 }
 
 QString characterText(char32_t c)
@@ -157,10 +162,7 @@ quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at)
     const char16_t unit = text[at].unicode();
     if (!QChar::isSurrogate(unit))
         return classOf(unit);
-    char32_t c = unit;
-    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
-        c = QChar::surrogateToUcs4(char16_t(c), text[++at].unicode());
-    return quint8((allowed(c) ? 0 : kRefused) | kWide);
+    return quint8((allowed(codePointAt(text, at)) ? 0 : kRefused) | kWide);
 }
 
 // One table look-up for nearly every unit: the engine's phrases are checked at the pace

@@ -88,6 +88,8 @@ public:
 
     // Why the phrase breaks the rules, as problemsOf() words it.
     QStringList problemsOf(QStringView phrase);
+    // The same in one line, the reasons joined by 「；」, as the check's table and report show it.
+    QString reasonsOf(QStringView phrase) { return problemsOf(phrase).join(u'；'); }
     // Whether it keeps them: the same verdict as an empty problemsOf(), in one pass over the
     // phrase, for checking every phrase of a run as it is generated.
     bool keeps(QStringView phrase);
