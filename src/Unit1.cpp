@@ -543,7 +543,8 @@ void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> key
     };
     const CheckContext context = checkContextBeforeSaving(m_exportProfile);
     const std::optional<RunPhrases> checkedRun = m_checkOptions.checks() ? std::optional(runOf()) : std::nullopt;
-    const QString checkSummary = checkedRun ? checkSummaryOf(*checkedRun, context) : QString();
+    const std::optional<RunCheckSummary> summary = checkedRun ? checkSummaryOf(*checkedRun, context) : std::nullopt;
+    const QString checkSummary = summary ? summary->text : QString();
     if (!checkSummary.isEmpty())
         showStatus(checkSummary);
     const bool fitsList = *length < kListCharacterLimit - Memo1->document()->characterCount();
@@ -578,8 +579,8 @@ bool TForm1::skipsInRuns() const
     return m_checkOptions.checks() && m_checkOptions.onViolation == ViolationAction::Skip;
 }
 
-// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」
-QString TForm1::checkSummaryOf(const RunPhrases &run, const CheckContext &context) const
+// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」 and the count it says.
+std::optional<RunCheckSummary> TForm1::checkSummaryOf(const RunPhrases &run, const CheckContext &context) const
 {
     const auto summary = [&] {
         return runCheckSummary(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom,
@@ -651,15 +652,10 @@ std::optional<ViolationAction> TForm1::violationActionFor(const RunPhrases &run,
 {
     if (m_checkOptions.onViolation != ViolationAction::Ask)
         return m_checkOptions.onViolation;
-    const auto count = [&] {
-        return countViolations(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom,
-                               m_checkOptions.current(), context);
-    };
-    const std::optional<ViolationCount> violations =
-        run.keywords.size() > kCountAtOnceKeywords ? offTheMainThread(count) : count();
-    if (violations && violations->count == 0)
+    const std::optional<RunCheckSummary> summary = checkSummaryOf(run, context);
+    if (summary && summary->violations.count == 0)
         return ViolationAction::Export;
-    return askAboutRunViolations(this, checkSummaryOf(run, context));
+    return askAboutRunViolations(this, summary ? summary->text : QString());
 }
 
 // The text of the phrases as an estimate of any format's size: a workbook compresses its

@@ -136,7 +136,8 @@ private:
     void exportChecked(const QString &list, const tarvique::ExportProfile &profile, const CheckFindings &findings,
                        const std::vector<qint64> &violating);
     void exportWhole(const QString &list, const tarvique::ExportProfile &profile, const QString &afterwards = {});
-    QString checkSummaryOf(const tarvique::RunPhrases &run, const tarvique::CheckContext &context) const;
+    std::optional<tarvique::RunCheckSummary> checkSummaryOf(const tarvique::RunPhrases &run,
+                                                            const tarvique::CheckContext &context) const;
     std::optional<tarvique::ViolationAction> violationActionFor(const tarvique::RunPhrases &run,
                                                                 const tarvique::CheckContext &context);
     QString skippedMessage(qint64 skipped) const;

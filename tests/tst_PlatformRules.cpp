@@ -456,9 +456,10 @@ void TestPlatformRules::runSummarySaysWhatBreaksTheRules()
     QFETCH(int, join);
     QFETCH(QStringList, keywords);
     QFETCH(QString, summary);
-    QCOMPARE(runCheckSummary("手机价格", keywords, 1, JoinMode(join), {}, PlatformRules::defaults(Platform(platform)),
-                             {"GBK", false}),
-             summary);
+    const std::optional<RunCheckSummary> said = runCheckSummary(
+        "手机价格", keywords, 1, JoinMode(join), {}, PlatformRules::defaults(Platform(platform)), {"GBK", false});
+    QVERIFY(said);
+    QCOMPARE(said->text, summary);
 }
 
 void TestPlatformRules::adgroupLimitIsAFileProblem_data()

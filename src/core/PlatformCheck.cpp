@@ -253,18 +253,19 @@ void KeptPhrases::appendKept(QStringView lines, QString &out)
     }
 }
 
-QString runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k, JoinMode join,
-                        const QString &custom, const PlatformRules &rules, const CheckContext &context)
+std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k,
+                                               JoinMode join, const QString &custom, const PlatformRules &rules,
+                                               const CheckContext &context)
 {
     const qint64 total = combinationCount(keywords.size(), k);
     const std::optional<ViolationCount> all = countViolations(mainKeyword, keywords, k, join, custom, rules, context);
     if (!all)
-        return {};
+        return std::nullopt;
     const QString platform = platformTitle(rules.platform);
     const QString platformInside = spacedAround(platform);
     const QString start = QStringLiteral("将生成 %1 行，").arg(number(total));
     if (all->count == 0)
-        return start + QStringLiteral("全部符合%1的要求。").arg(platformInside);
+        return RunCheckSummary{*all, start + QStringLiteral("全部符合%1的要求。").arg(platformInside)};
     // Said as the length limit when that alone is what the phrases break.
     PlatformRules lengthOnly{.platform = rules.platform, .maxLength = rules.maxLength, .unit = rules.unit};
     const std::optional<ViolationCount> tooLong =
@@ -272,7 +273,9 @@ QString runCheckSummary(const QString &mainKeyword, const QStringList &keywords,
     const QString what = tooLong && tooLong->count == all->count && tooLong->exact == all->exact
                              ? QStringLiteral("超过%1 %2的上限").arg(spacedBefore(platform), lengthLimitText(rules))
                              : QStringLiteral("不符合%1的要求").arg(platformInside);
-    return start + QStringLiteral("其中%1%2 行%3。").arg(all->exact ? QStringLiteral(" ") : QStringLiteral("最多 "), number(all->count), what);
+    return RunCheckSummary{*all, start + QStringLiteral("其中%1%2 行%3。")
+                                             .arg(all->exact ? QStringLiteral(" ") : QStringLiteral("最多 "),
+                                                  number(all->count), what)};
 }
 
 } // namespace tarvique

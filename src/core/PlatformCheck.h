@@ -151,11 +151,16 @@ private:
     qint64 m_skipped = 0;
 };
 
-// The sentence said before a run when a platform is set:
-// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」, 「其中最多 …」 for a count
-// that is only a bound, 「全部符合百度的要求」 when none breaks the rules. Nothing when the
-// run is too large to count.
-QString runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k, JoinMode join,
-                        const QString &custom, const PlatformRules &rules, const CheckContext &context);
+// What is said before a run when a platform is set: the count of the phrases that break the
+// rules, and the sentence 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
+// 「其中最多 …」 for a count that is only a bound, 「全部符合百度的要求」 when none breaks
+// them. Nothing when the run is too large to count.
+struct RunCheckSummary {
+    ViolationCount violations;
+    QString text;
+};
+std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k,
+                                               JoinMode join, const QString &custom, const PlatformRules &rules,
+                                               const CheckContext &context);
 
 } // namespace tarvique
