@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -14,17 +13,12 @@ using namespace tarvique;
 
 namespace {
 
-QString number(qint64 value)
-{
-    return QLocale(QLocale::Chinese, QLocale::China).toString(value);
-}
-
 QString summaryOf(const CheckFindings &findings)
 {
-    const QString lines = QStringLiteral("共 %1 行，").arg(number(findings.lines));
+    const QString lines = QStringLiteral("共 %1 行，").arg(groupedNumber(findings.lines));
     if (findings.violations == 0)
         return lines + QStringLiteral("每行都符合要求。");
-    return lines + QStringLiteral("其中 %1 行不符合要求。").arg(number(findings.violations));
+    return lines + QStringLiteral("其中 %1 行不符合要求。").arg(groupedNumber(findings.violations));
 }
 
 QTableWidgetItem *cell(const QString &text)
@@ -49,7 +43,7 @@ CheckDialog::CheckDialog(const CheckFindings &findings, Purpose purpose, QWidget
     if (findings.foundAnything())
         layout->addWidget(makeTable(findings));
     if (const qint64 unlisted = findings.violations - findings.listed.size(); unlisted > 0) {
-        auto *more = new QLabel(QStringLiteral("另有 %1 行未列出").arg(number(unlisted)));
+        auto *more = new QLabel(QStringLiteral("另有 %1 行未列出").arg(groupedNumber(unlisted)));
         more->setObjectName(QStringLiteral("checkUnlisted"));
         layout->addWidget(more);
     }

@@ -12,11 +12,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString number(qint64 value)
-{
-    return QLocale(QLocale::Chinese, QLocale::China).toString(value);
-}
-
 // 「40 字节」, 「80 个字符」
 QString lengthLimitText(const PlatformRules &rules)
 {
@@ -59,6 +54,11 @@ QString spacedAround(const QString &title)
 }
 
 } // namespace
+
+QString groupedNumber(qint64 value)
+{
+    return QLocale(QLocale::Chinese, QLocale::China).toString(value);
+}
 
 ListCheck::ListCheck(const PlatformRules &rules, const CheckContext &context)
     : m_checker(rules, context)
@@ -123,14 +123,14 @@ CheckContext checkContextOf(const ExportProfile &profile, const QString &path)
 QString adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases)
 {
     const qint64 rows = phrases * std::max<qint64>(1, profile.match.size());
-    const QString limit = QStringLiteral("%1每个推广单元最多 %2 个关键词").arg(spacedAfter(platformTitle(rules.platform)), number(rules.perAdgroup));
+    const QString limit = QStringLiteral("%1每个推广单元最多 %2 个关键词").arg(spacedAfter(platformTitle(rules.platform)), groupedNumber(rules.perAdgroup));
     if (rules.perAdgroup == 0)
         return {};
     if (profile.perAdgroup == 0 && rows > rules.perAdgroup)
         return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
-            .arg(number(rows), limit);
+            .arg(groupedNumber(rows), limit);
     if (profile.perAdgroup > rules.perAdgroup && rows > rules.perAdgroup)
-        return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(number(profile.perAdgroup), limit);
+        return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(groupedNumber(profile.perAdgroup), limit);
     return {};
 }
 
@@ -263,7 +263,7 @@ std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const
         return std::nullopt;
     const QString platform = platformTitle(rules.platform);
     const QString platformInside = spacedAround(platform);
-    const QString start = QStringLiteral("将生成 %1 行，").arg(number(total));
+    const QString start = QStringLiteral("将生成 %1 行，").arg(groupedNumber(total));
     if (all->count == 0)
         return RunCheckSummary{*all, start + QStringLiteral("全部符合%1的要求。").arg(platformInside)};
     // Said as the length limit when that alone is what the phrases break.
@@ -275,7 +275,7 @@ std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const
                              : QStringLiteral("不符合%1的要求").arg(platformInside);
     return RunCheckSummary{*all, start + QStringLiteral("其中%1%2 行%3。")
                                              .arg(all->exact ? QStringLiteral(" ") : QStringLiteral("最多 "),
-                                                  number(all->count), what)};
+                                                  groupedNumber(all->count), what)};
 }
 
 } // namespace tarvique

@@ -13,6 +13,9 @@
 
 namespace tarvique {
 
+// A count as the check's messages write it, whatever the locale: 12,345.
+QString groupedNumber(qint64 value);
+
 // A line of the list that breaks the rules: its number in the list (from 1), its phrase
 // and why, the reasons joined by 「；」.
 struct CheckProblem {
