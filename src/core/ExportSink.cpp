@@ -39,17 +39,15 @@ QString unencodablePart(const RunPhrases &run, const ExportProfile &profile, con
 }
 
 ExportSink::ExportSink(const RunPhrases &run, const ExportProfile &profile, const QString &path,
-                       const std::optional<SkipRules> &skip)
+                       const std::optional<SkipRules> &skip, std::optional<RunVerdicts> verdicts)
     : m_phrases(
         run.mainKeyword, run.keywords, run.wordsPerPhrase, 1,
         {.numbered = false, .separator = QStringLiteral("\n"), .join = run.join, .custom = run.custom}),
-      m_writer(path, profile, run.mainKeyword, m_phrases.total())
+      m_writer(path, profile, run.mainKeyword, m_phrases.total()),
+      m_verdicts(std::move(verdicts))
 {
-    if (!skip)
-        return;
-    m_skipping.emplace(skip->rules, skip->context);
-    m_verdicts = RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom, skip->rules,
-                                 skip->context);
+    if (skip)
+        m_skipping.emplace(skip->rules, skip->context);
 }
 
 std::optional<qint64> ExportSink::takeNext(qint64 maxCharacters)
@@ -84,7 +82,7 @@ std::unique_ptr<RunExportSink> makeRunExportSink(const RunPhrases &run, const Ex
     const bool plainLines = profile.format == ExportFormat::Txt && profile.match.isEmpty()
                             && profile.split == 0 && encodesPieceByPiece(profile.encoding) && (!skip || verdicts);
     if (!plainLines)
-        return std::make_unique<ExportSink>(run, profile, path, skip);
+        return std::make_unique<ExportSink>(run, profile, path, skip, std::move(verdicts));
     const QString lineEnd = profile.eol == LineEnd::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QByteArray codec = codecOf(profile.encoding);
     EncodedPhraseGenerator phrases =

@@ -46,8 +46,10 @@ public:
 class ExportSink : public RunExportSink
 {
 public:
+    // Skipping, it judges each phrase by the verdicts where the run has them, else by its text.
     ExportSink(const RunPhrases &run, const ExportProfile &profile, const QString &path,
-               const std::optional<SkipRules> &skip = std::nullopt);
+               const std::optional<SkipRules> &skip = std::nullopt,
+               std::optional<RunVerdicts> verdicts = std::nullopt);
 
     bool open() override { return m_writer.begin(); }
     ExportResult result() const override { return m_writer.result(); }
