@@ -1,5 +1,8 @@
 #include "EditMenu.h"
 
+#include "BoxHistory.h"
+#include "TextBox.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -9,14 +12,13 @@ namespace tarvique {
 
 namespace {
 
-void showEditMenu(QPlainTextEdit *box, const QList<QAction *> &commands, const QPoint &at)
+void showEditMenu(TextBox *box, const QList<QAction *> &commands, const QPoint &at)
 {
     const bool editable = !box->isReadOnly();
     const bool selected = box->textCursor().hasSelection();
     QMenu menu(box);
     menu.setObjectName(QStringLiteral("editMenu"));
-    menu.addAction(QStringLiteral("撤销"), box, &QPlainTextEdit::undo)
-        ->setEnabled(editable && box->document()->isUndoAvailable());
+    menu.addAction(QStringLiteral("撤销"), box, &TextBox::undoStep)->setEnabled(editable && box->history().canUndo());
     menu.addSeparator();
     menu.addAction(QStringLiteral("剪切"), box, &QPlainTextEdit::cut)->setEnabled(editable && selected);
     menu.addAction(QStringLiteral("复制"), box, &QPlainTextEdit::copy)->setEnabled(selected);
@@ -39,7 +41,7 @@ void showEditMenu(QPlainTextEdit *box, const QList<QAction *> &commands, const Q
 
 } // namespace
 
-void installEditMenu(QPlainTextEdit *box, const QList<QAction *> &commands)
+void installEditMenu(TextBox *box, const QList<QAction *> &commands)
 {
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(box, &QWidget::customContextMenuRequested, box,

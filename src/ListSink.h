@@ -11,23 +11,26 @@
 
 #include <memory>
 
-class QPlainTextEdit;
 class QTextCursor;
+class QTextDocument;
+class TextBox;
 
-// Appends a run's numbered lines to the keyword list as new last lines. Taken back, it
-// removes them again from the end, piece by piece, so the list is exactly as it was
-// before the run.
+// Appends a run's numbered lines to the keyword list as new last lines, as one undo step.
+// Into an empty list the lines go into a new document, so that taking the run back or
+// doing it again only shows the one or the other; a list with text gets them at its end,
+// undone by cutting them off again. Taken back (cancelled), it removes them again, so the
+// list is exactly as it was before the run, with no undo step left behind.
 class ListSink : public SchemeRun::Sink
 {
 public:
-    ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases);
+    ListSink(TextBox *list, tarvique::PhraseGenerator phrases);
     // Leaves out the phrases that break the rules; the others are numbered on from
     // firstNumber without a gap. The phrases come unnumbered, one a line.
-    ListSink(QPlainTextEdit *list, tarvique::PhraseGenerator phrases, const tarvique::SkipRules &skip,
+    ListSink(TextBox *list, tarvique::PhraseGenerator phrases, const tarvique::SkipRules &skip,
              qint64 firstNumber, std::optional<tarvique::RunVerdicts> verdicts);
 
     // Memory the phrases will take in the list: their text, and the text box's own cost
-    // per line (measured: about 140 bytes, with undo off during runs).
+    // per line (measured: about 140 bytes; an undo step adds about 61 bytes a line).
     // Nothing when that is beyond a qint64.
     static std::optional<qint64> bytesNeeded(const tarvique::PhraseGenerator &phrases);
 
@@ -42,7 +45,9 @@ public:
 private:
     void appendToList();
 
-    QPointer<QPlainTextEdit> m_list;
+    QPointer<TextBox> m_list;
+    QPointer<QTextDocument> m_document; // what the run writes into
+    bool m_newDocument;
     tarvique::PhraseGenerator m_phrases;
     std::optional<tarvique::KeptPhrases> m_kept;
     QString m_generated; // the phrases before the rules, when some are left out
@@ -52,30 +57,27 @@ private:
     bool m_first = true;
 };
 
-// Replaces the whole keyword list with new text as one undo step, piece by piece: the old
-// text is removed from the end, then the new text appended. Taken back, it undoes what it
-// did, so the list is as it was.
+// Replaces the whole text of a box with new text as one undo step: the new text goes into
+// a new document piece by piece, which the box shows once it is complete (the old one is
+// kept for undo). Taken back, the new document goes and the box never changed.
 class ListRewriteSink : public SchemeRun::Sink
 {
 public:
-    ListRewriteSink(QPlainTextEdit *list, QString text);
+    ListRewriteSink(TextBox *box, QString text);
+    ~ListRewriteSink() override;
 
-    // Progress counts characters: those removed, then those inserted.
-    qint64 total() const override { return m_oldLength + m_text.size(); }
-    qint64 produced() const override { return m_removed + m_inserted; }
+    // Progress counts the characters inserted.
+    qint64 total() const override { return m_text.size(); }
+    qint64 produced() const override { return m_inserted; }
     std::optional<qint64> takeNext(qint64 maxCharacters) override;
-    bool finish() override { return true; }
+    bool finish() override;
     bool takeBack(qint64 maxCharacters) override;
     QString errorString() const override { return {}; }
 
 private:
-    qint64 removeOld(QTextCursor &cursor, qint64 maxCharacters);
-    qint64 appendNext(QTextCursor &cursor, qint64 maxCharacters);
-
-    QPointer<QPlainTextEdit> m_list;
+    QPointer<TextBox> m_box;
+    std::unique_ptr<QTextDocument> m_next;
     QString m_text;
-    qint64 m_oldLength;
-    qint64 m_removed = 0;
     qint64 m_inserted = 0;
 };
 
@@ -84,12 +86,12 @@ private:
 class ListDedupSink : public SchemeRun::Sink
 {
 public:
-    explicit ListDedupSink(QPlainTextEdit *list);
+    explicit ListDedupSink(TextBox *list);
 
     qint64 total() const override;
     qint64 produced() const override;
     std::optional<qint64> takeNext(qint64 maxCharacters) override;
-    bool finish() override { return true; }
+    bool finish() override { return !m_rewrite || m_rewrite->finish(); }
     bool takeBack(qint64 maxCharacters) override;
     QString errorString() const override { return {}; }
 
@@ -99,7 +101,7 @@ public:
 private:
     qint64 scan(qint64 maxCharacters);
 
-    QPointer<QPlainTextEdit> m_list;
+    QPointer<TextBox> m_list;
     qint64 m_length;
     qint64 m_scanned = 0;
     QTextBlock m_next;

@@ -1,5 +1,6 @@
 #include "TextBox.h"
 
+#include "BoxHistory.h"
 #include "Prompts.h"
 #include "core/KeywordImport.h"
 #include "core/LineList.h"
@@ -45,12 +46,52 @@ public:
 } // namespace
 
 TextBox::TextBox(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QPlainTextEdit(parent),
+      m_history(std::make_unique<BoxHistory>(this))
 {
 }
 
+TextBox::~TextBox() = default;
+
+void TextBox::undoStep()
+{
+    if (!isReadOnly())
+        m_history->undo();
+}
+
+void TextBox::redoStep()
+{
+    if (!isReadOnly())
+        m_history->redo();
+}
+
+void TextBox::clearAsStep()
+{
+    if (!isReadOnly() && !document()->isEmpty())
+        m_history->replaceDocument(m_history->newDocument());
+}
+
+namespace {
+
+bool isRedoKey(QKeyEvent *event)
+{
+    return event->matches(QKeySequence::Redo)
+           || event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)
+           || event->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+} // namespace
+
 void TextBox::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Undo) || isRedoKey(event)) {
+        if (event->matches(QKeySequence::Undo))
+            undoStep();
+        else
+            redoStep();
+        event->accept();
+        return;
+    }
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (isReturn && (event->modifiers() & Qt::ShiftModifier)) {
         QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),

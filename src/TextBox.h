@@ -4,6 +4,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <memory>
+
+class BoxHistory;
+
 // A multi-line box of the window whose lines are exactly its paragraphs: Shift+Return
 // starts a new line as Return does, and pasted or dropped line separators (U+2028,
 // U+2029, CR) become line breaks, so what the box shows as a line, the line count and the
@@ -14,6 +18,15 @@ class TextBox : public QPlainTextEdit
 
 public:
     explicit TextBox(QWidget *parent = nullptr);
+    ~TextBox() override;
+
+    // Undo and redo of every change, typed or made by a command (Ctrl+Z; Ctrl+Y or
+    // Ctrl+Shift+Z). Nothing changes while the box is read-only.
+    BoxHistory &history() { return *m_history; }
+    void undoStep();
+    void redoStep();
+    // 清除: empties the box as one undo step.
+    void clearAsStep();
 
     // A box of keywords: files dropped on it go to filesDropped instead of their names
     // being inserted, and pasted cells of a table (text with tabs) are offered by column.
@@ -33,6 +46,7 @@ private:
     void insertTable(const QString &text);
 
     bool m_takesKeywords = false;
+    std::unique_ptr<BoxHistory> m_history;
 };
 
 // The main keyword's box: one line, as long as the user likes. Line breaks that come in

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "AdPane.h"
+#include "BoxHistory.h"
 #include "CheckThreads.h"
 #include "EditMenu.h"
 #include "ImportPrompts.h"
@@ -436,7 +437,8 @@ void TForm1::setUpRunControls()
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_run->cancel(); });
     connect(m_escape, &QShortcut::activated, this, [this] { m_run->cancel(); });
-    connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::showLineCount);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::showLineCount);
+    connect(&Memo1->history(), &BoxHistory::documentShown, this, &TForm1::showLineCount);
     setRunning(false);
     showLineCount();
 }
@@ -752,7 +754,7 @@ void TForm1::Button5Click()
 void TForm1::Button3Click()
 {
     if (!m_run)
-        Memo1->clear();
+        Memo1->clearAsStep();
 }
 
 void TForm1::btnExportClick()

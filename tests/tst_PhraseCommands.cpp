@@ -1080,14 +1080,16 @@ void TestPhraseCommands::cancelledDedupLeavesTheListAndNothingToRedo()
     QVERIFY(withOptionsMenu(m_window.get(), [&](QMenu *menu) { QVERIFY(clickMenuItem(menu, "列表去重")); }));
     QVERIFY(m_window->isRunning());
     const qsizetype started = pieces.size(); // the progress bar set to nought
+    // Reading the list is the first third of the progress; the new list is written after.
     if (rewriting)
-        QVERIFY(QTest::qWaitFor([&] { return m_window->listLineCount() < 200257 || !m_window->isRunning(); },
-                                kRunPatienceMs));
+        QVERIFY(QTest::qWaitFor([&] { return progress->value() > 400 || !m_window->isRunning(); }, kRunPatienceMs));
     else
         QVERIFY(pieces.wait(10000));
     QVERIFY(m_window->isRunning());
     QVERIFY(pieces.size() > started);
-    QCOMPARE(m_window->listLineCount() < 200257, rewriting);
+    QCOMPARE(progress->value() > 400, rewriting);
+    // The list shows the old lines until the new ones are complete.
+    QCOMPARE(m_window->listLineCount(), 200257);
     QTest::mouseClick(m_window->findChild<QPushButton *>("cancelRun"), Qt::LeftButton);
     QVERIFY(ended.size() == 1 || ended.wait(kRunPatienceMs));
     QVERIFY(!m_window->isRunning());

@@ -1,0 +1,115 @@
+#include "BoxHistory.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+BoxHistory::BoxHistory(QPlainTextEdit *box)
+    : m_box(box)
+{
+    // The box would delete a document of its own when it shows another one.
+    QTextDocument *first = box->document();
+    first->setParent(nullptr);
+    m_documents.push_back({std::unique_ptr<QTextDocument>(first)});
+    watch(first);
+}
+
+BoxHistory::~BoxHistory()
+{
+    auto *own = new QTextDocument(m_box);
+    own->setDocumentLayout(new QPlainTextDocumentLayout(own));
+    m_box->setDocument(own);
+}
+
+std::unique_ptr<QTextDocument> BoxHistory::newDocument() const
+{
+    const QTextDocument *shown = current();
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setDefaultFont(shown->defaultFont());
+    document->setDefaultTextOption(shown->defaultTextOption());
+    document->setDocumentMargin(shown->documentMargin());
+    return document;
+}
+
+void BoxHistory::replaceDocument(std::unique_ptr<QTextDocument> next)
+{
+    forgetRedoDocuments();
+    // Its own redo steps would come before this change when it is shown again.
+    current()->clearUndoRedoStacks(QTextDocument::RedoStack);
+    watch(next.get());
+    m_documents.push_back({std::move(next)});
+    if (m_documents.size() > kKeptDocuments) {
+        m_documents.erase(m_documents.begin());
+        --m_shown;
+    }
+    show(m_shown + 1);
+}
+
+void BoxHistory::discardReplacement()
+{
+    if (m_shown == 0)
+        return;
+    show(m_shown - 1);
+    forgetRedoDocuments();
+}
+
+bool BoxHistory::canUndo() const
+{
+    return current()->isUndoAvailable() || m_shown > 0;
+}
+
+bool BoxHistory::canRedo() const
+{
+    return current()->isRedoAvailable() || m_shown + 1 < int(m_documents.size());
+}
+
+void BoxHistory::undo()
+{
+    if (current()->isUndoAvailable())
+        m_box->undo();
+    else if (m_shown > 0)
+        show(m_shown - 1);
+}
+
+void BoxHistory::redo()
+{
+    if (current()->isRedoAvailable())
+        m_box->redo();
+    else if (m_shown + 1 < int(m_documents.size()))
+        show(m_shown + 1);
+}
+
+void BoxHistory::show(int index)
+{
+    Kept &leaving = m_documents[m_shown];
+    leaving.anchor = m_box->textCursor().anchor();
+    leaving.position = m_box->textCursor().position();
+    leaving.scroll = m_box->verticalScrollBar()->value();
+    m_shown = index;
+    const Kept &shown = m_documents[m_shown];
+    m_box->setDocument(shown.document.get());
+    QTextCursor cursor(shown.document.get());
+    const int end = shown.document->characterCount() - 1;
+    cursor.setPosition(std::min(shown.anchor, end));
+    cursor.setPosition(std::min(shown.position, end), QTextCursor::KeepAnchor);
+    m_box->setTextCursor(cursor);
+    m_box->verticalScrollBar()->setValue(shown.scroll);
+    emit documentShown();
+}
+
+void BoxHistory::forgetRedoDocuments()
+{
+    m_documents.erase(m_documents.begin() + m_shown + 1, m_documents.end());
+}
+
+// A new change to a document that was taken back to ends the way forward from it.
+void BoxHistory::watch(QTextDocument *document)
+{
+    connect(document, &QTextDocument::undoCommandAdded, this, [this, document] {
+        if (document == current())
+            forgetRedoDocuments();
+    });
+}
