@@ -3,9 +3,11 @@
 // to a file, against the engine writing the same bytes straight to a file; a
 // 1,000,000-line run: the event loop's longest stall, its time against a one-shot insert,
 // memory per line; the longest stall with very long lines, while a cancelled run is taken
-// back, and while 列表去重 rewrites a million-line list; importing a 1,000,000-line file.
+// back, and while 列表去重 rewrites a million-line list; undo and redo of a 916,895-line
+// run, of 清除 and of 列表去重; importing a 1,000,000-line file.
 #include "AppSetup.h"
 #include "ListSink.h"
+#include "TextBox.h"
 #include "Timing.h"
 #include "Unit1.h"
 #include "core/Export.h"
@@ -407,6 +409,69 @@ void benchListDedup()
     std::printf("\n");
 }
 
+// Undo and redo of the commands that change a long list as a whole: a run of 916,895 lines
+// into the empty list, 清除 of it, 列表去重 of a list with repeats, and for comparison a run
+// onto a list that already has a line (its lines are cut off and put back).
+void benchUndo()
+{
+    TForm1 window(quietAddresses());
+    prepare(window, 70); // scheme four: 916,895 lines
+    window.setLargeRunThreshold(1LL << 40, 1LL << 40);
+    const auto timed = [&](const char *label, void (TextBox::*step)(), double target) {
+        const double seconds = secondsOf([&] {
+            (window.Memo1->*step)();
+            drawNow(window);
+        });
+        std::printf("  %-34s %lld lines after\n", label, (long long)window.listLineCount());
+        printTarget("    time", seconds, 3, " s", Goal::AtMost, target);
+    };
+    runScheme(window, window.bsSkinButton4);
+    drawNow(window);
+    std::printf("a run of %lld lines into the empty list\n", (long long)window.listLineCount());
+    timed("undo of the run", &TextBox::undoStep, 0.3);
+    const qint64 before = residentBytes();
+    timed("redo of the run", &TextBox::redoStep, 0.3);
+    std::printf("  memory the list took to be shown again: %.0f MB\n", double(residentBytes() - before) / 1e6);
+    timed("undo of the run, again", &TextBox::undoStep, 0.3);
+    timed("redo of the run, again", &TextBox::redoStep, 0.3);
+    const double clearing = secondsOf([&] {
+        window.Button3Click();
+        drawNow(window);
+    });
+    std::printf("清除 of it: %.3f s\n", clearing);
+    timed("undo of 清除", &TextBox::undoStep, 0.3);
+    timed("redo of 清除", &TextBox::redoStep, 0.3);
+    timed("undo of 清除, again", &TextBox::undoStep, 0.3);
+
+    runScheme(window, window.bsSkinButton4);
+    window.dedupList();
+    QEventLoop loop;
+    QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
+    if (window.isRunning())
+        loop.exec();
+    drawNow(window);
+    std::printf("列表去重 of the run twice over\n");
+    timed("undo of 列表去重", &TextBox::undoStep, 0.3);
+    timed("redo of 列表去重", &TextBox::redoStep, 0.3);
+
+    TForm1 onto(quietAddresses());
+    prepare(onto, 70);
+    onto.setLargeRunThreshold(1LL << 40, 1LL << 40);
+    onto.Memo1->setPlainText(QStringLiteral("手写"));
+    runScheme(onto, onto.bsSkinButton4);
+    drawNow(onto);
+    const double undoOnto = secondsOf([&] {
+        onto.Memo1->undoStep();
+        drawNow(onto);
+    });
+    const double redoOnto = secondsOf([&] {
+        onto.Memo1->redoStep();
+        drawNow(onto);
+    });
+    std::printf("the same run onto a list of one line: undo %.3f s, redo %.3f s (%lld lines)\n\n", undoOnto,
+                redoOnto, (long long)onto.listLineCount());
+}
+
 } // namespace
 
 // A 1,000,000-line UTF-8 file imported into the empty keyword box (tidied, as by default):
@@ -457,7 +522,7 @@ int main(int argc, char *argv[])
         {"scheme", benchScheme},       {"skip", benchSkippingRun}, {"export", benchExport},
         {"million", benchMillionLineRun},
         {"long-lines", benchLongLines}, {"cancel", benchCancel}, {"dedup", benchListDedup},
-        {"import", benchImport}};
+        {"undo", benchUndo},           {"import", benchImport}};
     const QStringList chosen = app.arguments().mid(1);
     for (const auto &[name, run] : parts) {
         if (chosen.isEmpty() || chosen.contains(QLatin1String(name)))

@@ -6,14 +6,23 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+namespace {
+
+// Wider than any box: a layout as wide as this is never laid out again for a box.
+constexpr int kHolderWidth = 100'000;
+
+} // namespace
+
 BoxHistory::BoxHistory(QPlainTextEdit *box)
     : m_box(box)
 {
-    // The box would delete a document of its own when it shows another one.
-    QTextDocument *first = box->document();
-    first->setParent(nullptr);
-    m_documents.push_back({std::unique_ptr<QTextDocument>(first)});
-    watch(first);
+    m_resting.setDocumentLayout(new QPlainTextDocumentLayout(&m_resting));
+    m_layoutHolder.setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_layoutHolder.resize(kHolderWidth, 100);
+    m_layoutHolder.setDocument(&m_resting);
+    m_documents.push_back({newDocument()});
+    watch(current());
+    box->setDocument(current());
 }
 
 BoxHistory::~BoxHistory()
@@ -23,15 +32,26 @@ BoxHistory::~BoxHistory()
     m_box->setDocument(own);
 }
 
-std::unique_ptr<QTextDocument> BoxHistory::newDocument() const
+std::unique_ptr<QTextDocument> BoxHistory::newDocument()
 {
-    const QTextDocument *shown = current();
+    const QTextDocument *shown = m_box->document();
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    adoptLayout(document.get());
     document->setDefaultFont(shown->defaultFont());
     document->setDefaultTextOption(shown->defaultTextOption());
     document->setDocumentMargin(shown->documentMargin());
     return document;
+}
+
+// A box that shows a document lays out every one of its lines again, at about 340 bytes a
+// line kept after, unless the document's layout belongs to another, wider view: the holder,
+// which takes it while it is still empty. The boxes do not wrap lines, so the width a
+// layout was made for changes nothing they show.
+void BoxHistory::adoptLayout(QTextDocument *document)
+{
+    m_layoutHolder.setDocument(document);
+    m_layoutHolder.setDocument(&m_resting);
 }
 
 void BoxHistory::replaceDocument(std::unique_ptr<QTextDocument> next)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QTextDocument>
 
 #include <memory>
 #include <vector>
 
-class QPlainTextEdit;
 
 // The undo history of a text box whose changes may be whole new texts of millions of lines.
 // Typing and other small edits stay in the document's own undo steps. A change that puts a
@@ -24,7 +24,7 @@ public:
     ~BoxHistory() override;
 
     // An empty document for the box with the box's font and layout settings, not shown yet.
-    std::unique_ptr<QTextDocument> newDocument() const;
+    std::unique_ptr<QTextDocument> newDocument();
     // Shows `next` in the box as one undo step; the documents that could be redone go.
     void replaceDocument(std::unique_ptr<QTextDocument> next);
     // Takes back the last replaceDocument for good, leaving no step behind.
@@ -53,11 +53,15 @@ private:
     };
 
     QTextDocument *current() const { return m_documents[m_shown].document.get(); }
+    void adoptLayout(QTextDocument *document);
     void show(int index);
     void forgetRedoDocuments();
     void watch(QTextDocument *document);
 
     QPlainTextEdit *m_box;
+    // Never shown: the documents' layouts take it as their main view, see adoptLayout.
+    QTextDocument m_resting;
+    QPlainTextEdit m_layoutHolder;
     std::vector<Kept> m_documents;
     int m_shown = 0;
 };

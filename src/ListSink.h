@@ -30,7 +30,8 @@ public:
              qint64 firstNumber, std::optional<tarvique::RunVerdicts> verdicts);
 
     // Memory the phrases will take in the list: their text, and the text box's own cost
-    // per line (measured: about 140 bytes; an undo step adds about 61 bytes a line).
+    // per line (measured: about 140 bytes; a run onto a list with text keeps an undo step
+    // as well, about 61 bytes a line more).
     // Nothing when that is beyond a qint64.
     static std::optional<qint64> bytesNeeded(const tarvique::PhraseGenerator &phrases);
 
