@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QMimeData>
 #include <QUrl>
 #include <QValidator>
@@ -69,6 +70,16 @@ void TextBox::clearAsStep()
 {
     if (!isReadOnly() && !document()->isEmpty())
         m_history->replaceDocument(m_history->newDocument());
+}
+
+void TextBox::replaceText(const QString &text)
+{
+    std::unique_ptr<QTextDocument> next = m_history->newDocument();
+    // The text is the step itself, not something to undo inside the new document.
+    next->setUndoRedoEnabled(false);
+    QTextCursor(next.get()).insertText(text);
+    next->setUndoRedoEnabled(true);
+    m_history->replaceDocument(std::move(next));
 }
 
 namespace {

@@ -27,6 +27,8 @@ public:
     void redoStep();
     // 清除: empties the box as one undo step.
     void clearAsStep();
+    // Puts this text in place of the box's text as one undo step.
+    void replaceText(const QString &text);
 
     // A box of keywords: files dropped on it go to filesDropped instead of their names
     // being inserted, and pasted cells of a table (text with tabs) are offered by column.

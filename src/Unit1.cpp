@@ -259,13 +259,8 @@ void TForm1::tidySecondaryKeywords()
 {
     TidyReport report;
     const QStringList tidy = tarvique::tidyKeywords(linesOf(Memo2->toPlainText()), &report);
-    if (report.changedAnything()) {
-        QTextCursor all(Memo2->document());
-        all.beginEditBlock();
-        all.select(QTextCursor::Document);
-        all.insertText(tidy.join(u'\n'));
-        all.endEditBlock();
-    }
+    if (report.changedAnything())
+        Memo2->replaceText(tidy.join(u'\n'));
     showStatus(report.message());
 }
 
