@@ -259,6 +259,11 @@ void TestPhraseOptions::listDedupKeepsFirstAndRenumbers_data()
     QTest::newRow("final break kept") << "1. a\n2. a\n" << "1. a\n" << 1;
     QTest::newRow("empty lines stay") << "1. a\n\n\n4. a" << "1. a\n\n" << 1;
     QTest::newRow("nothing repeated") << "1. a\n2. b" << "1. a\n2. b" << 0;
+    QTest::newRow("typed lines with a dot are phrases whole")
+        << "Dr. Who\n1. a x\nMr. Who\n5. a x" << "Dr. Who\n2. a x\nMr. Who" << 1;
+    QTest::newRow("only a number from 1 without leading zeros is a number")
+        << "1. x\n0. x\n01. x\n007. x\nx\n3.5. x\n 2. x" << "1. x\n0. x\n01. x\n007. x\n3.5. x\n 2. x" << 1;
+    QTest::newRow("a typed line repeating a typed line goes") << "Dr. Who\n2. b\nDr. Who" << "Dr. Who\n2. b" << 1;
 }
 
 void TestPhraseOptions::listDedupKeepsFirstAndRenumbers()
