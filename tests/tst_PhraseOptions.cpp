@@ -1,6 +1,7 @@
 #include "PhraseOracle.h"
 #include "core/Export.h"
 #include "core/Joining.h"
+#include "core/LineList.h"
 #include "core/PhraseGenerator.h"
 #include "core/Settings.h"
 #include "core/Tidy.h"
@@ -58,6 +59,8 @@ private slots:
     void tidyCleansKeywordLines_data();
     void tidyCleansKeywordLines();
     void tidyReportsWhatChanged();
+    void tidiesToBlankAgreesWithTidying_data();
+    void tidiesToBlankAgreesWithTidying();
     void listDedupKeepsFirstAndRenumbers_data();
     void listDedupKeepsFirstAndRenumbers();
 
@@ -245,6 +248,30 @@ void TestPhraseOptions::tidyReportsWhatChanged()
     TidyReport nothing;
     tidyKeywords({"a", "b"}, &nothing);
     QCOMPARE(nothing.message(), QString("副关键词无需整理。"));
+}
+
+void TestPhraseOptions::tidiesToBlankAgreesWithTidying_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("one blank") << " " << true;
+    QTest::newRow("two blanks") << "  " << true;
+    QTest::newRow("tab") << "\t" << true;
+    QTest::newRow("ideographic space") << QString::fromUtf16(u"\u3000") << true;
+    QTest::newRow("zero width, BOM and blanks") << QString::fromUtf16(u" \u200B\uFEFF\t\u3000 ") << true;
+    QTest::newRow("a letter among them") << QString::fromUtf16(u"\u3000a\u3000") << false;
+    QTest::newRow("full-width digit") << QString::fromUtf16(u" \uFF11 ") << false;
+    QTest::newRow("no-break space stays") << QString::fromUtf16(u"\u00A0") << false;
+    QTest::newRow("a keyword") << "北京" << false;
+}
+
+void TestPhraseOptions::tidiesToBlankAgreesWithTidying()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, blank);
+    QCOMPARE(tidiesToBlank(line), blank);
+    QCOMPARE(isBlankKeyword(tidyKeyword(line)), blank);
 }
 
 void TestPhraseOptions::listDedupKeepsFirstAndRenumbers_data()

@@ -271,10 +271,12 @@ void TestPlatformChecks::typedLinesAreCheckedWhole()
     m_window->Memo1->setPlainText(list);
     m_window->setCheckOptions(checking(Platform::Google, ViolationAction::Skip));
     CheckSeen seen;
-    DialogScript script;
-    script.then(answerCheck({"checkClose"}, &seen));
-    menuAction(m_window->optionsButton->menu(), "平台检查…")->trigger();
-    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    {
+        DialogScript script;
+        script.then(answerCheck({"checkClose"}, &seen));
+        menuAction(m_window->optionsButton->menu(), "平台检查…")->trigger();
+        QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    }
     QCOMPARE(seen.summary, "共 4 行，其中 1 行不符合要求。");
     QCOMPARE(seen.rows, (QList<QStringList>{{"2", typed, "超过 80 个字符（当前 81）"}}));
     QCOMPARE(m_window->Memo1->toPlainText(), list);
