@@ -341,7 +341,8 @@ void TForm1::importFiles(const QStringList &paths)
 std::optional<ImportResult> TForm1::readForImport(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    ImportOptions options;
+    // Lines the tidying would empty are no keywords: a file of them is refused as empty.
+    ImportOptions options{.tidy = m_tidyImports};
     ImportResult read = readWhileBusy(path, options);
     if (read.error == ImportError::UnknownEncoding) {
         options.encoding = askImportEncoding(this, name, read.sample);
@@ -681,7 +682,8 @@ void TForm1::startRun(SchemeRun *run, const QString &path)
 
 void TForm1::showRunProgress(qint64 produced, qint64 total)
 {
-    m_progress->setValue(int(produced * 1000 / total));
+    // A run with nothing to do has no share of it done.
+    m_progress->setValue(total > 0 ? int(1000.0 * double(produced) / double(total)) : 0);
     m_progress->setFormat(QStringLiteral("%1 / %2").arg(QLocale().toString(produced), QLocale().toString(total)));
 }
 

@@ -93,6 +93,7 @@ private slots:
     void writesEveryProfileAsTheExportDoes_data();
     void writesEveryProfileAsTheExportDoes();
     void splitsIntoNumberedFiles();
+    void noPhrasesAndZeroCountsWriteWhatTheySay();
     void checksAgainstAPlatform_data();
     void checksAgainstAPlatform();
     void countsWithoutGenerating();
@@ -235,6 +236,42 @@ void TestCli::splitsIntoNumberedFiles()
     QCOMPARE(toStandardOutput.exitCode, 2);
     const Outcome workbookToStandardOutput = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", "xlsx"});
     QCOMPARE(workbookToStandardOutput.exitCode, 2);
+}
+
+// Keywords that tidy to nothing make no phrase: a split still writes its one first file and
+// ad groups have no rows to share. --per-adgroup 0 sets no limit; --split 0 is refused.
+void TestCli::noPhrasesAndZeroCountsWriteWhatTheySay()
+{
+    QTemporaryDir dir;
+    const QString blanks = keywordFile(dir, "  \n\xe3\x80\x80\n\t\n");
+    const Outcome split = runCli({"-m", "m", "-k", blanks, "--tidy", "-w", "1-2", "-f", "csv", "-e", "utf-8",
+                                  "--split", "4", "-o", dir.filePath("part.csv")});
+    QCOMPARE(split.exitCode, 0);
+    QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "part_001.csv"}));
+    QCOMPARE(readFile(dir.filePath("part_001.csv")), QByteArray("关键词\r\n"));
+
+    const Outcome groups = runCli({"-m", "m", "-k", blanks, "--tidy", "-w", "1", "-f", "cn-bulk", "-e", "utf-8",
+                                   "--per-adgroup", "2", "--split", "3", "-o", dir.filePath("groups.csv")});
+    QCOMPARE(groups.exitCode, 0);
+    QCOMPARE(readFile(dir.filePath("groups_001.csv")),
+             QByteArray("推广计划名称,推广单元名称,关键词名称,匹配模式,出价,访问URL,移动访问URL\r\n"));
+
+    const Outcome count = runCli({"-m", "m", "-k", blanks, "--tidy", "-w", "1-4", "--count", "--platform", "baidu"});
+    QCOMPARE(count.exitCode, 0);
+    QCOMPARE(count.out, QByteArray("0\n0\n"));
+
+    const QString keywords = keywordFile(dir, "a\nb\nc\n");
+    const Outcome unlimited = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", "cn-bulk", "-e", "utf-8",
+                                      "--per-adgroup", "0", "-o", dir.filePath("one.csv")});
+    QCOMPARE(unlimited.exitCode, 0);
+    QCOMPARE(readFile(dir.filePath("one.csv")),
+             QByteArray("推广计划名称,推广单元名称,关键词名称,匹配模式,出价,访问URL,移动访问URL\r\n"
+                        "m,m,m a,智能,,,\r\nm,m,m b,智能,,,\r\nm,m,m c,智能,,,\r\n"));
+
+    const Outcome noSplit = runCli({"-m", "m", "-k", keywords, "-w", "1", "--split", "0", "-o", dir.filePath("zero.txt")});
+    QCOMPARE(noSplit.exitCode, 2);
+    QVERIFY2(noSplit.err.contains("--split"), noSplit.err.constData());
+    QVERIFY(!QFile::exists(dir.filePath("zero.txt")));
 }
 
 void TestCli::checksAgainstAPlatform_data()

@@ -25,7 +25,7 @@ QString numberedList(int lines)
 {
     QString list;
     for (int i = 1; i <= lines; ++i)
-        list += QStringLiteral("%1. 手机 价格 品牌 %1\n").arg(i, 6, 10, QLatin1Char('0'));
+        list += QStringLiteral("%1. 手机 价格 品牌 %2\n").arg(i).arg(i, 6, 10, QLatin1Char('0'));
     return list;
 }
 
@@ -98,6 +98,11 @@ void TestExport::exportTextDropsTheNumbers_data()
     QTest::newRow("two line breaks") << "\n\n" << "\r\n";
     QTest::newRow("typed line kept whole") << "1. a x\n手机价格\n3. a z" << "a x\r\n手机价格\r\na z";
     QTest::newRow("empty main keyword") << "1.  x" << " x";
+    QTest::newRow("typed lines with a dot and blank kept whole")
+        << "1. a x\nDr. Who\nSt. Louis hotels\n4. 北京 鲜花\n3.5. x\n007. x\n0. x\n 12. x\n12.x\n12. "
+        << "a x\r\nDr. Who\r\nSt. Louis hotels\r\n北京 鲜花\r\n3.5. x\r\n007. x\r\n0. x\r\n 12. x\r\n12.x\r\n";
+    QTest::newRow("typed line with a dot alone") << "Dr. Who" << "Dr. Who";
+    QTest::newRow("a numbered line with no phrase alone") << "12. " << "";
 }
 
 void TestExport::exportTextDropsTheNumbers()

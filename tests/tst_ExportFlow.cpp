@@ -75,6 +75,9 @@ void TestExportFlow::exportWritesThePhrasesWithoutNumbers_data()
     QTest::newRow("two numbered lines") << "1. a x\n2. a y" << QByteArray("a x\r\na y\r\n");
     QTest::newRow("phrase holding the separator") << "1. a. b x\n" << QByteArray("a. b x\r\n");
     QTest::newRow("two line breaks") << "\n\n" << QByteArray("\r\n\r\n");
+    QTest::newRow("typed lines with a dot kept whole")
+        << "1. a x\nDr. Who\nSt. Louis hotels\n4. a y\n007. x"
+        << QByteArray("a x\r\nDr. Who\r\nSt. Louis hotels\r\na y\r\n007. x\r\n");
     QTest::newRow("typed line kept whole") << "手机价格\n2. a y"
                                            << QByteArray("\xe6\x89\x8b\xe6\x9c\xba\xe4\xbb\xb7\xe6\xa0\xbc\r\na y\r\n");
 }

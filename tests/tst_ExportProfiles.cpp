@@ -228,6 +228,10 @@ void TestExportProfiles::formatsWriteExactBytes_data()
     QTest::newRow("csv quotes commas, quotes and outer blanks")
         << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom) << "手机" << kFixture << "a.csv"
         << kBom + utf8("关键词\r\n手机 价格\r\n\"手机,价格\"\r\n\"说\"\"好\"\"\"\r\n\" 前导\"\r\n😀\r\n");
+    QTest::newRow("csv keeps typed lines with a dot whole")
+        << profileOf(ExportFormat::Csv, TextEncoding::Utf8) << "手机"
+        << "1. 手机 价格\nDr. Who\nSt. Louis hotels\n4. Mr. Who\n007. x" << "a.csv"
+        << utf8("关键词\r\n手机 价格\r\nDr. Who\r\nSt. Louis hotels\r\nMr. Who\r\n007. x\r\n");
     QTest::newRow("tsv needs no quotes for commas")
         << profileOf(ExportFormat::Tsv, TextEncoding::Utf8) << "手机" << kFixture << "a.tsv"
         << utf8("关键词\r\n手机 价格\r\n手机,价格\r\n\"说\"\"好\"\"\"\r\n\" 前导\"\r\n😀\r\n");
@@ -476,6 +480,9 @@ void TestExportProfiles::splitFilesAreNamed_data()
                               << QStringList{"/d/a_001.txt", "/d/a_002.txt", "/d/a_003.txt"};
     QTest::newRow("exactly full") << "/d/a.csv" << 5LL << 10LL << QStringList{"/d/a_001.csv", "/d/a_002.csv"};
     QTest::newRow("fewer than one file") << "/d/a.xlsx" << 100LL << 3LL << QStringList{"/d/a_001.xlsx"};
+    QTest::newRow("no phrases, no split") << "/d/a.txt" << 0LL << 0LL << QStringList{"/d/a.txt"};
+    QTest::newRow("no phrases, split") << "/d/a.txt" << 10LL << 0LL << QStringList{"/d/a_001.txt"};
+    QTest::newRow("split below zero is none") << "/d/a.txt" << -3LL << 25LL << QStringList{"/d/a.txt"};
     QTest::newRow("no extension") << "/d.x/list" << 1LL << 2LL
                                   << QStringList{"/d.x/list_001", "/d.x/list_002"};
     QTest::newRow("only the last dot")

@@ -148,6 +148,8 @@ private slots:
     void tidyOnImportFollowsTheOption();
     void badFilesLeaveTheBoxAsItWas_data();
     void badFilesLeaveTheBoxAsItWas();
+    void fileTidyingToNothingIsRefused_data();
+    void fileTidyingToNothingIsRefused();
     void columnChoiceDecidesWhatIsImported_data();
     void columnChoiceDecidesWhatIsImported();
     void unknownEncodingIsChosenWithAPreview_data();
@@ -470,6 +472,47 @@ void TestImportFlow::badFilesLeaveTheBoxAsItWas()
     QCOMPARE(box()->toPlainText(), QString("旧词"));
     QCOMPARE(box()->document()->availableUndoSteps(), undoSteps);
     QVERIFY(!m_window->isRunning());
+}
+
+void TestImportFlow::fileTidyingToNothingIsRefused_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("old");
+
+    const QList<std::pair<const char *, QByteArray>> files{
+        {"two blanks", QByteArray("\x20\x20\x0a")},
+        {"an ideographic space", QByteArray("\xe3\x80\x80\n")},
+    };
+    for (const auto &[what, bytes] : files) {
+        for (const char *from : {"button", "drop"}) {
+            QTest::addRow("%s, %s, empty box", what, from) << from << bytes << "";
+            QTest::addRow("%s, %s, box holding keywords", what, from) << from << bytes << "旧词\n老词";
+        }
+    }
+}
+
+// Lines that are nothing but blanks the tidying removes leave nothing to import: the file is
+// refused as an empty one is, before anything is asked about the box or written into it.
+void TestImportFlow::fileTidyingToNothingIsRefused()
+{
+    QFETCH(QString, from);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, old);
+
+    QVERIFY(m_window->tidiesImports());
+    typeText(box(), old);
+    QCOMPARE(box()->toPlainText(), old);
+    const int undoSteps = box()->document()->availableUndoSteps();
+    const QString path = fixture("blanks.txt", bytes);
+    MessageSeen seen;
+    QVERIFY(import(from, {path}, {DialogScript::press(QMessageBox::Ok, &seen)}));
+    QCOMPARE(seen.text, QString("无法导入文件 %1\n文件中没有可导入的关键词。").arg(path));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(box()->toPlainText(), old);
+    QCOMPARE(box()->document()->availableUndoSteps(), undoSteps);
+    QVERIFY(!m_window->isRunning());
+    QVERIFY(!box()->isReadOnly());
 }
 
 void TestImportFlow::columnChoiceDecidesWhatIsImported_data()

@@ -106,6 +106,8 @@ private slots:
 
     void badFilesAreRefusedWithTheirReason_data();
     void badFilesAreRefusedWithTheirReason();
+    void keywordsTidyingToNothingAreRefusedWhenTidied_data();
+    void keywordsTidyingToNothingAreRefusedWhenTidied();
     void unreadableFilesSayWhy_data();
     void unreadableFilesSayWhy();
     void permissionDeniedIsNamed();
@@ -475,6 +477,50 @@ void TestKeywordImport::badFilesAreRefusedWithTheirReason()
     QCOMPARE(result.error, error);
     QCOMPARE(result.message, message);
     QVERIFY(result.keywords.isEmpty());
+}
+
+void TestKeywordImport::keywordsTidyingToNothingAreRefusedWhenTidied_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("untidied"); // read without tidying
+    QTest::addColumn<QStringList>("tidied");   // read for tidying; empty: refused
+
+    QTest::newRow("two blanks") << "a.txt" << QByteArray("\x20\x20\x0a") << QStringList{"  "} << QStringList{};
+    QTest::newRow("an ideographic space") << "b.txt" << QByteArray("\xe3\x80\x80") << QStringList{"\u3000"}
+                                          << QStringList{};
+    // Text holding a tab is read as a table: tabs are tried in a table's cells below.
+    QTest::newRow("blanks of every kind") << "c.txt" << QByteArray(" \xe2\x80\x8b \n\xe3\x80\x80 \xef\xbb\xbf\n")
+                                          << QStringList{" \u200B ", "\u3000 \uFEFF"} << QStringList{};
+    QTest::newRow("a keyword among them") << "d.txt" << QByteArray("  \n\xe3\x80\x80" "a\n")
+                                          << QStringList{"  ", "\u3000a"} << QStringList{"\u3000a"};
+    QTest::newRow("a table's blank cells") << "f.tsv" << QByteArray("\x20\x20\tx\n\xe3\x80\x80\ty\n\"\t\"\tz\n")
+                                           << QStringList{"  ", "\u3000", "\t"} << QStringList{};
+    QTest::newRow("a column of blanks") << "e.csv" << QByteArray("关键词,出价\n\xe3\x80\x80,1\n  ,2\n")
+                                        << QStringList{"\u3000", "  "} << QStringList{};
+}
+
+// What the tidying would empty is left out only when the keywords are to be tidied.
+void TestKeywordImport::keywordsTidyingToNothingAreRefusedWhenTidied()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, untidied);
+    QFETCH(QStringList, tidied);
+
+    const QString path = m_dir.filePath(name);
+    QVERIFY(writeFile(path, bytes));
+    const ImportResult plain = readKeywordFile(path);
+    QCOMPARE(plain.error, ImportError::None);
+    QCOMPARE(plain.keywords, untidied);
+    const ImportResult forTidying = readKeywordFile(path, {.tidy = true});
+    QCOMPARE(forTidying.keywords, tidied);
+    if (tidied.isEmpty()) {
+        QCOMPARE(forTidying.error, ImportError::Empty);
+        QCOMPARE(forTidying.message, QString("文件中没有可导入的关键词。"));
+    } else {
+        QCOMPARE(forTidying.error, ImportError::None);
+    }
 }
 
 void TestKeywordImport::unreadableFilesSayWhy_data()

@@ -965,6 +965,9 @@ void TestPhraseCommands::dedupIsOneUndoStepAndSaysWhatChanged_data()
     QTest::newRow("numbers as typed are renumbered by place, options menu")
         << "options menu" << "7. a\n7. b\n\n9. a\n2. c\n" << "1. a\n2. b\n\n4. c\n"
         << "删除重复 1 行，剩余 4 行。";
+    QTest::newRow("typed lines with a dot are phrases whole, options menu")
+        << "options menu" << "Dr. Who\n1. a x\nMr. Who\n5. a x\nSt. Louis hotels\n0. x\n01. x\n7. x"
+        << "Dr. Who\n2. a x\nMr. Who\nSt. Louis hotels\n0. x\n01. x\n7. x" << "删除重复 1 行，剩余 7 行。";
     QTest::newRow("nothing repeated, options menu") << "options menu" << "1. a x\n2. a y\nfree"
                                                     << "1. a x\n2. a y\nfree" << "列表中没有重复的短语。";
     QTest::newRow("nothing repeated, list menu") << "list menu" << "1. a x\n" << "1. a x\n"

@@ -1,6 +1,7 @@
 #include "PhraseOracle.h"
 #include "core/Export.h"
 #include "core/Joining.h"
+#include "core/LineList.h"
 #include "core/PhraseGenerator.h"
 #include "core/Settings.h"
 #include "core/Tidy.h"
@@ -58,6 +59,8 @@ private slots:
     void tidyCleansKeywordLines_data();
     void tidyCleansKeywordLines();
     void tidyReportsWhatChanged();
+    void tidiesToBlankAgreesWithTidying_data();
+    void tidiesToBlankAgreesWithTidying();
     void listDedupKeepsFirstAndRenumbers_data();
     void listDedupKeepsFirstAndRenumbers();
 
@@ -247,6 +250,30 @@ void TestPhraseOptions::tidyReportsWhatChanged()
     QCOMPARE(nothing.message(), QString("副关键词无需整理。"));
 }
 
+void TestPhraseOptions::tidiesToBlankAgreesWithTidying_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("one blank") << " " << true;
+    QTest::newRow("two blanks") << "  " << true;
+    QTest::newRow("tab") << "\t" << true;
+    QTest::newRow("ideographic space") << QString::fromUtf16(u"\u3000") << true;
+    QTest::newRow("zero width, BOM and blanks") << QString::fromUtf16(u" \u200B\uFEFF\t\u3000 ") << true;
+    QTest::newRow("a letter among them") << QString::fromUtf16(u"\u3000a\u3000") << false;
+    QTest::newRow("full-width digit") << QString::fromUtf16(u" \uFF11 ") << false;
+    QTest::newRow("no-break space stays") << QString::fromUtf16(u"\u00A0") << false;
+    QTest::newRow("a keyword") << "北京" << false;
+}
+
+void TestPhraseOptions::tidiesToBlankAgreesWithTidying()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, blank);
+    QCOMPARE(tidiesToBlank(line), blank);
+    QCOMPARE(isBlankKeyword(tidyKeyword(line)), blank);
+}
+
 void TestPhraseOptions::listDedupKeepsFirstAndRenumbers_data()
 {
     QTest::addColumn<QString>("list");
@@ -259,6 +286,11 @@ void TestPhraseOptions::listDedupKeepsFirstAndRenumbers_data()
     QTest::newRow("final break kept") << "1. a\n2. a\n" << "1. a\n" << 1;
     QTest::newRow("empty lines stay") << "1. a\n\n\n4. a" << "1. a\n\n" << 1;
     QTest::newRow("nothing repeated") << "1. a\n2. b" << "1. a\n2. b" << 0;
+    QTest::newRow("typed lines with a dot are phrases whole")
+        << "Dr. Who\n1. a x\nMr. Who\n5. a x" << "Dr. Who\n2. a x\nMr. Who" << 1;
+    QTest::newRow("only a number from 1 without leading zeros is a number")
+        << "1. x\n0. x\n01. x\n007. x\nx\n3.5. x\n 2. x" << "1. x\n0. x\n01. x\n007. x\n3.5. x\n 2. x" << 1;
+    QTest::newRow("a typed line repeating a typed line goes") << "Dr. Who\n2. b\nDr. Who" << "Dr. Who\n2. b" << 1;
 }
 
 void TestPhraseOptions::listDedupKeepsFirstAndRenumbers()

@@ -107,6 +107,7 @@ private slots:
     void copyTakesEveryProblemNotOnlyThoseListed();
     void adgroupLimitIsTheFirstRow();
     void checkOnlyShowsAndWritesNothing();
+    void typedLinesAreCheckedWhole();
     void longListIsCheckedInStepsThatEscStops();
     void countIsSaidBeforeTheRun();
     void skippingRunNumbersTheListWithoutGaps();
@@ -259,6 +260,34 @@ void TestPlatformChecks::checkOnlyShowsAndWritesNothing()
 }
 
 // 200,001 lines: a run of its own with progress; Esc stops it with nothing asked or written.
+// A line typed by hand is checked and reported as it stands, ". " inside it or not; only the
+// number of a numbered line is no part of its phrase.
+void TestPlatformChecks::typedLinesAreCheckedWhole()
+{
+    const QString numbered = QString(80, u'x');              // 80 characters: allowed
+    const QString typed = "St. Louis " + QString(71, u'y');  // 81 characters
+    const QString numberedWithDot = "Mr. " + QString(76, u'z'); // 80 characters
+    const QString list = QString("1. %1\n%2\nDr. Who\n4. %3").arg(numbered, typed, numberedWithDot);
+    m_window->Memo1->setPlainText(list);
+    m_window->setCheckOptions(checking(Platform::Google, ViolationAction::Skip));
+    CheckSeen seen;
+    {
+        DialogScript script;
+        script.then(answerCheck({"checkClose"}, &seen));
+        menuAction(m_window->optionsButton->menu(), "平台检查…")->trigger();
+        QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    }
+    QCOMPARE(seen.summary, "共 4 行，其中 1 行不符合要求。");
+    QCOMPARE(seen.rows, (QList<QStringList>{{"2", typed, "超过 80 个字符（当前 81）"}}));
+    QCOMPARE(m_window->Memo1->toPlainText(), list);
+
+    // Skipped on export, the typed line goes whole and the others are written as checked.
+    DialogScript save;
+    save.then(DialogScript::saveAs(m_files->filePath("typed.txt")));
+    QVERIFY(m_window.exportWith(save));
+    QCOMPARE(readFile(m_files->filePath("typed.txt")), QString("%1\r\nDr. Who\r\n%2\r\n").arg(numbered, numberedWithDot).toUtf8());
+}
+
 void TestPlatformChecks::longListIsCheckedInStepsThatEscStops()
 {
     m_window->activateWindow();

@@ -1,6 +1,7 @@
 #include "core/KeywordImport.h"
 
 #include "core/LineList.h"
+#include "core/Tidy.h"
 #include "core/Workbook.h"
 
 #include <QBuffer>
@@ -40,6 +41,12 @@ ImportResult tooLarge(KeywordFormat format, qint64 size)
                    QStringLiteral("文件过大（%1），最多可导入 64 MB，请拆分后导入。").arg(shown));
 }
 
+// A blank line or cell, or with tidying one of nothing but what tidying removes.
+bool isNoKeyword(QStringView keyword, const ImportOptions &options)
+{
+    return isBlankKeyword(keyword) || (options.tidy && tidiesToBlank(keyword));
+}
+
 bool isKeywordHeader(const QString &cell)
 {
     static const QStringList names{QStringLiteral("关键词"), QStringLiteral("关键词名称"),
@@ -69,7 +76,7 @@ public:
         if (m_result.column >= cells.size())
             return;
         QString keyword = singleLine(cells[m_result.column]);
-        if (!isBlankKeyword(keyword))
+        if (!isNoKeyword(keyword, m_options))
             m_result.keywords.append(std::move(keyword));
     }
 
@@ -109,7 +116,7 @@ ImportResult readLines(const QString &text, const ImportOptions &options)
     result.header = options.header.value_or(!lines.isEmpty() && isKeywordHeader(lines.constFirst()));
     if (result.header && !lines.isEmpty())
         lines.removeFirst();
-    lines.removeIf([](const QString &line) { return isBlankKeyword(line); });
+    lines.removeIf([&options](const QString &line) { return isNoKeyword(line, options); });
     if (lines.isEmpty() || options.column > 0)
         return failure(ImportError::Empty, kNothingToImport);
     result.keywords = std::move(lines);

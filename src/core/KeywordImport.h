@@ -41,6 +41,9 @@ struct ImportOptions {
     // Text only: read in this encoding (a name QStringDecoder knows, "GB18030", "Big5"...)
     // instead of detecting one. Bytes it cannot decode become U+FFFD, as the user chose.
     QByteArray encoding;
+    // Whether the keywords are tidied (tidyKeyword) once read: a line or cell that tidying
+    // leaves blank is then no keyword, so a file of nothing else is refused as empty.
+    bool tidy = false;
 };
 
 enum class ImportError {

@@ -3,6 +3,7 @@
 #include "core/LineList.h"
 #include "core/NumberedLine.h"
 
+#include <algorithm>
 #include <utility>
 
 
@@ -89,6 +90,13 @@ QString tidyKeyword(const QString &line, TidyReport *report)
         report->collapsed += result != narrowed ? 1 : 0;
     }
     return result;
+}
+
+// Trimming removes every edge blank; whatever else a line holds is left at its ends and
+// neither narrowing nor collapsing turns it into a blank.
+bool tidiesToBlank(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), isEdgeBlank);
 }
 
 QStringList tidyKeywords(const QStringList &lines, TidyReport *report)

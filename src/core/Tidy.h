@@ -24,6 +24,10 @@ struct TidyReport {
 // and U+3000 made half width. Case and Chinese punctuation stay as typed.
 QString tidyKeyword(const QString &line, TidyReport *report = nullptr);
 
+// Whether tidyKeyword leaves the line blank: it holds nothing but blanks, tabs, U+3000,
+// U+200B and U+FEFF (or nothing at all).
+bool tidiesToBlank(QStringView line);
+
 // The lines tidied, blank ones dropped and later duplicates removed (the first kept).
 QStringList tidyKeywords(const QStringList &lines, TidyReport *report = nullptr);
 
