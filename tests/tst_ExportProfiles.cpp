@@ -295,6 +295,12 @@ void TestExportProfiles::formatsWriteExactBytes_data()
                       "手机,手机_001,手机 价格,精确,,,\r\n"
                       "手机,手机_002,\"手机,价格\",短语,,,\r\n"
                       "手机,手机_002,\"手机,价格\",精确,,,\r\n");
+    QTest::newRow("baidu sheet calls broad match 智能")
+        << profileOf(ExportFormat::CnBulk, TextEncoding::Utf8, {MatchType::Broad}) << "手机"
+        << "1. 手机 价格"
+        << "b.csv"
+        << utf8("推广计划名称,推广单元名称,关键词名称,匹配模式,出价,访问URL,移动访问URL\r\n"
+                "手机,手机,手机 价格,智能,,,\r\n");
     QTest::newRow("360 sheet, ad groups not numbered when one is enough")
         <<
         [&] {

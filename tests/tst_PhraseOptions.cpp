@@ -219,11 +219,15 @@ void TestPhraseOptions::tidyCleansKeywordLines_data()
     QTest::newRow("inner runs collapse") << QStringList{"北京  \t SEO"} << QStringList{"北京 SEO"};
     QTest::newRow("full width made half width")
         << QStringList{QString::fromUtf16(u"ＳＥＯ１２ａｂ\u3000优化")} << QStringList{"SEO12ab 优化"};
+    QTest::newRow("full width to the last letter and digit")
+        << QStringList{QString::fromUtf16(u"ＡＺａｚ０９"), QString::fromUtf16(u"Ｚ９ｚ")} << QStringList{"AZaz09", "Z9z"};
     QTest::newRow("chinese punctuation and case stay")
         << QStringList{"北京，SEO（优化）", "Nike"} << QStringList{"北京，SEO（优化）", "Nike"};
     QTest::newRow("circled digits stay") << QStringList{"①号"} << QStringList{"①号"};
     QTest::newRow("blank lines go") << QStringList{"a", "", " ", "  ", "b"} << QStringList{"a", "b"};
     QTest::newRow("later duplicates go") << QStringList{"b", "a", "b ", "a", "c"} << QStringList{"b", "a", "c"};
+    QTest::newRow("the first copy stays where it stands")
+        << QStringList{"北京", "上海", " 北京", "广州"} << QStringList{"北京", "上海", "广州"};
     QTest::newRow("case tells apart") << QStringList{"SEO", "seo"} << QStringList{"SEO", "seo"};
 }
 
