@@ -25,11 +25,10 @@ BoxHistory::BoxHistory(QPlainTextEdit *box)
     box->setDocument(current());
 }
 
+// The shown document goes with the box, the others here.
 BoxHistory::~BoxHistory()
 {
-    auto *own = new QTextDocument(m_box);
-    own->setDocumentLayout(new QPlainTextDocumentLayout(own));
-    m_box->setDocument(own);
+    m_documents[m_shown].document.release()->setParent(m_box);
 }
 
 std::unique_ptr<QTextDocument> BoxHistory::newDocument()

@@ -20,7 +20,7 @@ class BoxHistory : public QObject
 
 public:
     explicit BoxHistory(QPlainTextEdit *box);
-    // Call while the box still stands: it is given a document of its own again.
+    // Call while the box still stands: it keeps the document it shows.
     ~BoxHistory() override;
 
     // An empty document for the box with the box's font and layout settings, not shown yet.
