@@ -149,12 +149,12 @@ void SessionKeeper::watchBoxes()
     connect(m_boxes.list, &QPlainTextEdit::textChanged, this, [this] { m_listExported = false; });
 }
 
-// A box changing while it is read makes what was read worthless: the save waits for the
-// next pause instead.
+// A box changing while it is read in slices makes what was read worthless: the save waits
+// for the next pause instead.
 void SessionKeeper::noteChange(Part part)
 {
     ++m_generation[indexOf(part)];
-    if (m_gathering && !m_gathering->parts.empty() && m_gathering->parts.front() == part)
+    if (boxOf(part) && m_gathering && !m_gathering->parts.empty() && m_gathering->parts.front() == part)
         dropGathering();
     if (!isKeeping())
         return;
@@ -330,7 +330,11 @@ void SessionKeeper::startWriting(std::vector<Snapshot> snapshots)
 {
     m_writing = std::make_shared<Writing>(Writing{m_folder, std::move(snapshots), {}});
     m_writer.reset(QThread::create([writing = m_writing] { writing->run(); }));
-    connect(m_writer.get(), &QThread::finished, this, &SessionKeeper::finishWriting);
+    // Unless a save at once took the outcomes first.
+    connect(m_writer.get(), &QThread::finished, this, [this, writing = m_writing] {
+        if (m_writing == writing)
+            finishWriting();
+    });
     m_writer->start();
 }
 
