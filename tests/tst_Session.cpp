@@ -22,6 +22,7 @@
 #include <QTextBlock>
 
 #include <csignal>
+#include <optional>
 
 using namespace testsupport;
 using namespace tarvique;
@@ -105,6 +106,17 @@ void select(QPlainTextEdit *box, int anchor, int position)
     box->setTextCursor(cursor);
 }
 
+// The web engine runs in processes of its own, children of the program's.
+bool webEngineStarted(qint64 pid)
+{
+    const QByteArray children = readFile(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    for (const QByteArray &child : children.split(' ')) {
+        if (!child.isEmpty() && readFile(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child))).startsWith("QtWebEngine"))
+            return true;
+    }
+    return false;
+}
+
 bool waitForSave(TForm1 *window)
 {
     QSignalSpy saved(window->session(), &SessionKeeper::saved);
@@ -152,6 +164,7 @@ private slots:
 
 private:
     bool startProgram(QProcess &program, quint32 *window);
+    std::optional<QString> typeUntilSaved(quint32 window);
 
     WindowFixture m_window;
 };
@@ -417,21 +430,42 @@ bool TestSession::startProgram(QProcess &program, quint32 *window)
     program.start(QStringLiteral(TARVIQUE_PROGRAM), {});
     if (!program.waitForStarted())
         return false;
-    // The window is made anew on the X server once its web panes come: the one to type
-    // into is the one that stays.
+    // The window is made anew on the X server for its web panes, just after their engine
+    // started: the one to type into is the one that stays.
     QElapsedTimer waiting;
     waiting.start();
+    while (!webEngineStarted(program.processId()) && waiting.elapsed() < 60'000)
+        QTest::qWait(100);
     quint32 seen = 0;
     while (waiting.elapsed() < 60'000) {
-        QTest::qWait(2000);
+        QTest::qWait(500);
         *window = viewableWindowTitled(QStringLiteral("专版"));
         if (*window != 0 && *window == seen)
             break;
         seen = *window;
     }
-    giveKeyboardTo(*window);
-    QTest::qWait(500);
     return *window != 0 && *window == seen;
+}
+
+// Gives the program's window the keyboard and types into it until its first save shows
+// the keys arrive (a busy program may not have taken the keyboard yet); returns what it
+// saved, or nothing.
+std::optional<QString> TestSession::typeUntilSaved(quint32 window)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        giveKeyboardTo(window);
+        QTest::qWait(500);
+        if (!typeInto(window, "r"))
+            return std::nullopt;
+        QElapsedTimer waiting;
+        waiting.start();
+        while (waiting.elapsed() < 6000) {
+            QTest::qWait(100);
+            if (QFile::exists(sessionPath(SessionPart::MainKeyword)))
+                return savedText(SessionPart::MainKeyword);
+        }
+    }
+    return std::nullopt;
 }
 
 // Killed at once, it loses no more than the last few seconds: what it saved is there, its
@@ -442,14 +476,17 @@ void TestSession::killedProgramLeavesWhatItSaved()
     quint32 window = 0;
     if (!startProgram(program, &window))
         QSKIP("needs the program's window on an X server");
+    const std::optional<QString> typed = typeUntilSaved(window);
+    QVERIFY(typed);
     QVERIFY(typeInto(window, "keptbeforekill"));
-    QTRY_COMPARE_WITH_TIMEOUT(savedText(SessionPart::MainKeyword), QString("keptbeforekill"), kSavePatienceMs);
+    const QString kept = *typed + "keptbeforekill";
+    QTRY_COMPARE_WITH_TIMEOUT(savedText(SessionPart::MainKeyword), kept, kSavePatienceMs);
     ::kill(pid_t(program.processId()), SIGKILL);
     QVERIFY(program.waitForFinished());
     QVERIFY(QFile::exists(sessionFolder() + "/lock"));
 
     TForm1 *restarted = m_window.restart();
-    QCOMPARE(restarted->Edit1->text(), QString("keptbeforekill"));
+    QCOMPARE(restarted->Edit1->text(), kept);
     QVERIFY(restarted->session()->isKeeping());
     QCOMPARE(restarted->sbar->currentMessage(), QString());
 }
@@ -470,14 +507,16 @@ void TestSession::terminatedProgramSavesAtOnce()
     quint32 window = 0;
     if (!startProgram(program, &window))
         QSKIP("needs the program's window on an X server");
+    const std::optional<QString> typed = typeUntilSaved(window);
+    QVERIFY(typed);
     QVERIFY(typeInto(window, "savedonterminate"));
     QTest::qWait(1000);
-    QVERIFY(!QFile::exists(sessionPath(SessionPart::MainKeyword)));
+    QCOMPARE(savedText(SessionPart::MainKeyword), *typed);
     ::kill(pid_t(program.processId()), signalNumber);
     QVERIFY(program.waitForFinished(10'000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(savedText(SessionPart::MainKeyword), QString("savedonterminate"));
+    QCOMPARE(savedText(SessionPart::MainKeyword), *typed + "savedonterminate");
     QVERIFY(!QFile::exists(sessionFolder() + "/lock"));
 }
 
