@@ -468,11 +468,18 @@ void benchSessionSave()
         runScheme(window, window.bsSkinButton4);
         drawNow(window);
         lines = window.listLineCount();
+        QElapsedTimer sinceRun;
+        sinceRun.start();
+        // The run's own aftermath (its sink let go of) comes first, a second before the save.
+        QEventLoop settling;
+        QTimer::singleShot(1000, &settling, &QEventLoop::quit);
+        settling.exec();
         QEventLoop loop;
         QObject::connect(window.session(), &SessionKeeper::saved, &loop, &QEventLoop::quit);
         Heartbeat heartbeat;
-        untilSaved = secondsOf([&] { loop.exec(); });
+        loop.exec();
         stall = heartbeat.longest();
+        untilSaved = sinceRun.nsecsElapsed() / 1e9;
     }
     const qint64 bytes = QFileInfo(defaultSessionFolder() + u'/' + sessionFileName(SessionPart::List)).size();
     QElapsedTimer starting;
