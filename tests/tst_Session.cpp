@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "WindowFixture.h"
-#include "WindowSystem.h"
+#include "XServer.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 
@@ -163,8 +163,8 @@ private slots:
     void terminatedProgramSavesAtOnce();
 
 private:
-    bool startProgram(QProcess &program, quint32 *window);
-    std::optional<QString> typeUntilSaved(quint32 window);
+    bool startProgram(QProcess &program, const XServer &screen, quint32 *window);
+    std::optional<QString> typeUntilSaved(const XServer &screen, quint32 window);
 
     WindowFixture m_window;
 };
@@ -419,13 +419,17 @@ void TestSession::optionsTurnRestoringOffAndOn()
     QCOMPARE(savedText(SessionPart::MainKeyword), QString("又开了"));
 }
 
-// The built program, on this test's X server, with this test's settings and data folders.
-bool TestSession::startProgram(QProcess &program, quint32 *window)
+// The built program on an X server of its own, with this test's settings and data folders.
+bool TestSession::startProgram(QProcess &program, const XServer &screen, quint32 *window)
 {
-    if (!onX11())
+    if (!screen.running())
         return false;
     m_window.close();
     QDir(sessionFolder()).removeRecursively();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), screen.display());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(TARVIQUE_PROGRAM), {});
     if (!program.waitForStarted())
@@ -439,7 +443,7 @@ bool TestSession::startProgram(QProcess &program, quint32 *window)
     quint32 seen = 0;
     while (waiting.elapsed() < 60'000) {
         QTest::qWait(500);
-        *window = viewableWindowTitled(QStringLiteral("专版"));
+        *window = screen.viewableWindowTitled(QStringLiteral("专版"));
         if (*window != 0 && *window == seen)
             break;
         seen = *window;
@@ -450,12 +454,12 @@ bool TestSession::startProgram(QProcess &program, quint32 *window)
 // Gives the program's window the keyboard and types into it until its first save shows
 // the keys arrive (a busy program may not have taken the keyboard yet); returns what it
 // saved, or nothing.
-std::optional<QString> TestSession::typeUntilSaved(quint32 window)
+std::optional<QString> TestSession::typeUntilSaved(const XServer &screen, quint32 window)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        giveKeyboardTo(window);
+        screen.giveKeyboardTo(window);
         QTest::qWait(500);
-        if (!typeInto(window, "r"))
+        if (!screen.typeInto(window, "r"))
             return std::nullopt;
         QElapsedTimer waiting;
         waiting.start();
@@ -472,13 +476,14 @@ std::optional<QString> TestSession::typeUntilSaved(quint32 window)
 // lock does not keep the next start from keeping the boxes.
 void TestSession::killedProgramLeavesWhatItSaved()
 {
+    XServer screen;
     QProcess program;
     quint32 window = 0;
-    if (!startProgram(program, &window))
-        QSKIP("needs the program's window on an X server");
-    const std::optional<QString> typed = typeUntilSaved(window);
+    if (!startProgram(program, screen, &window))
+        QSKIP("needs Xvfb for the program's window");
+    const std::optional<QString> typed = typeUntilSaved(screen, window);
     QVERIFY(typed);
-    QVERIFY(typeInto(window, "keptbeforekill"));
+    QVERIFY(screen.typeInto(window, "keptbeforekill"));
     const QString kept = *typed + "keptbeforekill";
     QTRY_COMPARE_WITH_TIMEOUT(savedText(SessionPart::MainKeyword), kept, kSavePatienceMs);
     ::kill(pid_t(program.processId()), SIGKILL);
@@ -503,13 +508,14 @@ void TestSession::terminatedProgramSavesAtOnce_data()
 void TestSession::terminatedProgramSavesAtOnce()
 {
     QFETCH(int, signalNumber);
+    XServer screen;
     QProcess program;
     quint32 window = 0;
-    if (!startProgram(program, &window))
-        QSKIP("needs the program's window on an X server");
-    const std::optional<QString> typed = typeUntilSaved(window);
+    if (!startProgram(program, screen, &window))
+        QSKIP("needs Xvfb for the program's window");
+    const std::optional<QString> typed = typeUntilSaved(screen, window);
     QVERIFY(typed);
-    QVERIFY(typeInto(window, "savedonterminate"));
+    QVERIFY(screen.typeInto(window, "savedonterminate"));
     QTest::qWait(1000);
     QCOMPARE(savedText(SessionPart::MainKeyword), *typed);
     ::kill(pid_t(program.processId()), signalNumber);
