@@ -4,9 +4,11 @@
 // 1,000,000-line run: the event loop's longest stall, its time against a one-shot insert,
 // memory per line; the longest stall with very long lines, while a cancelled run is taken
 // back, and while 列表去重 rewrites a million-line list; undo and redo of a 916,895-line
-// run, of 清除 and of 列表去重; importing a 1,000,000-line file.
+// run, of 清除 and of 列表去重; importing a 1,000,000-line file; the longest stall while the
+// session of a 916,895-line list is saved, and the next start bringing it back.
 #include "AppSetup.h"
 #include "ListSink.h"
+#include "SessionKeeper.h"
 #include "TextBox.h"
 #include "Timing.h"
 #include "Unit1.h"
@@ -14,8 +16,12 @@
 #include "core/KeywordImport.h"
 #include "core/LineList.h"
 #include "core/PhraseGenerator.h"
+#include "core/Session.h"
+#include "core/Settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -509,20 +515,72 @@ void benchImport()
     printTarget("longest event-loop stall", stall, 3, " s", Goal::AtMost, 0.15);
 }
 
+// The list of scheme four on 70 keywords (916,895 lines) saved as the window keeps it for the
+// next start: the event loop's longest stall from the run's end until the files are
+// written; then the next start bringing it back, until the window is drawn.
+void benchSessionSave()
+{
+    QDir(defaultSessionFolder()).removeRecursively();
+    SettingsFile().setRestoresSession(true);
+    qint64 lines = 0;
+    double stall = 0;
+    double untilSaved = 0;
+    {
+        TForm1 window(quietAddresses());
+        prepare(window, 70);
+        window.setLargeRunThreshold(2'000'000);
+        runScheme(window, window.bsSkinButton4);
+        drawNow(window);
+        lines = window.listLineCount();
+        QElapsedTimer sinceRun;
+        sinceRun.start();
+        // The run's own aftermath (its sink let go of) comes first, a second before the save.
+        QEventLoop settling;
+        QTimer::singleShot(1000, &settling, &QEventLoop::quit);
+        settling.exec();
+        QEventLoop loop;
+        QObject::connect(window.session(), &SessionKeeper::saved, &loop, &QEventLoop::quit);
+        Heartbeat heartbeat;
+        loop.exec();
+        stall = heartbeat.longest();
+        untilSaved = sinceRun.nsecsElapsed() / 1e9;
+    }
+    const qint64 bytes = QFileInfo(defaultSessionFolder() + u'/' + sessionFileName(SessionPart::List)).size();
+    QElapsedTimer starting;
+    starting.start();
+    auto restarted = std::make_unique<TForm1>(quietAddresses());
+    restarted->show();
+    drawNow(*restarted);
+    const double restoring = starting.nsecsElapsed() / 1e9;
+    const bool same = restarted->listLineCount() == lines;
+    restarted.reset();
+    SettingsFile().setRestoresSession(false);
+    std::printf("session of a %lld-line list (%.1f MB file), saved %.3f s after the run's end "
+                "(3 s of it the pause before a save)\n",
+                (long long)lines, bytes / 1e6, untilSaved);
+    printTarget("longest event-loop stall while saving", stall, 3, " s", Goal::AtMost, 0.05);
+    std::printf("next start with it, until drawn: %.3f s (same lines: %s)\n\n", restoring, same ? "yes" : "NO");
+}
+
 int main(int argc, char *argv[])
 {
-    // The windows read and write their settings file; keep the user's own out of it.
+    // The windows read and write their settings file and keep their boxes; keep the user's
+    // own out of it. Only the session's part keeps the boxes: the others measure runs into
+    // windows that start empty.
     QTemporaryDir config;
+    QTemporaryDir data;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     prepareProcess();
     QApplication app(argc, argv);
     prepareApplication(app);
+    SettingsFile().setRestoresSession(false);
     // Each part by name (bench_window long-lines cancel), or all of them.
     const std::pair<const char *, void (*)()> parts[] = {
         {"scheme", benchScheme},       {"skip", benchSkippingRun}, {"export", benchExport},
         {"million", benchMillionLineRun},
         {"long-lines", benchLongLines}, {"cancel", benchCancel}, {"dedup", benchListDedup},
-        {"undo", benchUndo},           {"import", benchImport}};
+        {"undo", benchUndo},           {"import", benchImport},    {"session", benchSessionSave}};
     const QStringList chosen = app.arguments().mid(1);
     for (const auto &[name, run] : parts) {
         if (chosen.isEmpty() || chosen.contains(QLatin1String(name)))

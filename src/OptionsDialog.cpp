@@ -61,6 +61,7 @@ OptionsDialog::OptionsDialog(const PhraseOptions &options, const ExportProfile &
     m_tabs->addTab(m_exportForm, QStringLiteral("导出"));
     m_platformForm = new PlatformForm(CheckOptions{});
     m_tabs->addTab(m_platformForm, QStringLiteral("平台"));
+    m_tabs->addTab(makeGeneralTab(), QStringLiteral("常规"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
@@ -130,6 +131,32 @@ QWidget *OptionsDialog::makeImportTab()
     layout->addWidget(note);
     layout->addStretch();
     return tab;
+}
+
+QWidget *OptionsDialog::makeGeneralTab()
+{
+    auto *tab = new QWidget;
+    auto *layout = new QVBoxLayout(tab);
+    m_restoreSession = new QCheckBox(QStringLiteral("启动时恢复上次的内容"));
+    m_restoreSession->setObjectName(QStringLiteral("restoreSession"));
+    m_restoreSession->setChecked(true);
+    layout->addWidget(m_restoreSession);
+    auto *note = new QLabel(QStringLiteral("主关键词、副关键词和关键词列表在改动几秒后自动保存，"
+                                           "下次启动时连同光标和滚动位置一起恢复。"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch();
+    return tab;
+}
+
+bool OptionsDialog::restoresSession() const
+{
+    return m_restoreSession->isChecked();
+}
+
+void OptionsDialog::setRestoresSession(bool restore)
+{
+    m_restoreSession->setChecked(restore);
 }
 
 bool OptionsDialog::tidiesImports() const

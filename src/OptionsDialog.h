@@ -14,7 +14,8 @@ class QTabWidget;
 
 // The options dialog (选项): tab 组合 holds how the parts of a phrase are joined, with a live
 // preview, and whether the keywords are tidied before every run; tab 导入 whether imported
-// keywords are tidied; tab 导出 the export profile; tab 平台 the platform checks.
+// keywords are tidied; tab 导出 the export profile; tab 平台 the platform checks; tab 常规
+// whether the window's contents come back at the next start.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     tarvique::PhraseOptions options() const;
     bool tidiesImports() const;
     void setTidiesImports(bool tidy);
+    bool restoresSession() const;
+    void setRestoresSession(bool restore);
     tarvique::ExportProfile exportProfile() const;
     tarvique::CheckOptions checkOptions() const;
     void setCheckOptions(const tarvique::CheckOptions &options);
@@ -37,6 +40,7 @@ public:
 private:
     QWidget *makeJoinTab(const tarvique::PhraseOptions &options);
     QWidget *makeImportTab();
+    QWidget *makeGeneralTab();
     tarvique::JoinMode chosenMode() const;
     void showPreview();
 
@@ -49,6 +53,7 @@ private:
     QLabel *m_preview;
     QCheckBox *m_tidyBeforeRun;
     QCheckBox *m_tidyImports;
+    QCheckBox *m_restoreSession;
     ExportForm *m_exportForm;
     PlatformForm *m_platformForm;
 };

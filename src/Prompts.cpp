@@ -281,4 +281,15 @@ TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype column
     }
 }
 
+bool confirmQuitUnexported(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("关键词列表尚未导出，确定退出吗？"), QMessageBox::Yes | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("退出"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace tarvique

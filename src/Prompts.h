@@ -74,4 +74,9 @@ enum class TablePasteChoice { FirstColumn, EveryCell, AsIs, Cancel };
 // (No) or 取消 (Cancel, also Esc).
 TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype columns);
 
+// Closing the window while the list is neither exported nor kept for the next start:
+// 「关键词列表尚未导出，确定退出吗？」 with 退出 (Yes) and 取消 (Cancel, the default, also Esc);
+// true for 退出.
+bool confirmQuitUnexported(QWidget *parent);
+
 } // namespace tarvique

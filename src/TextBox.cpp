@@ -50,6 +50,8 @@ TextBox::TextBox(QWidget *parent)
     : QPlainTextEdit(parent),
       m_history(std::make_unique<BoxHistory>(this))
 {
+    // Another document shown is the box's text changed, for everyone who follows it.
+    connect(m_history.get(), &BoxHistory::documentShown, this, &QPlainTextEdit::textChanged);
 }
 
 TextBox::~TextBox() = default;

@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include "AdPane.h"
-#include "BoxHistory.h"
 #include "CheckThreads.h"
 #include "EditMenu.h"
 #include "ImportPrompts.h"
@@ -9,6 +8,7 @@
 #include "ListSink.h"
 #include "OptionsDialog.h"
 #include "Prompts.h"
+#include "SessionKeeper.h"
 #include "core/Export.h"
 #include "core/ExportSink.h"
 #include "core/ExportWriter.h"
@@ -89,6 +89,7 @@ TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimit
     setUpTextBoxes();
     setUpStatusBar();
     setUpRunControls();
+    setUpSession();
     Form1 = this;
     FormCreate();
     // The web engine takes a while to start: the window is on screen first. A pane shown
@@ -224,6 +225,21 @@ void TForm1::setCheckOptions(const CheckOptions &options)
     reportSettingsWrite(m_settings.setCheckOptions(options));
 }
 
+// The last session's boxes are back before the window shows.
+void TForm1::setUpSession()
+{
+    m_session = std::make_unique<SessionKeeper>(this, SessionKeeper::Boxes{Edit1, Memo2, Memo1});
+    connect(m_session.get(), &SessionKeeper::said, this, &TForm1::showStatus);
+    if (m_settings.restoresSession())
+        m_session->restoreAndKeep();
+}
+
+void TForm1::setRestoresSession(bool restore)
+{
+    m_session->keep(restore);
+    reportSettingsWrite(m_settings.setRestoresSession(restore));
+}
+
 void TForm1::reportSettingsWrite(bool written)
 {
     if (written || m_toldSettingsUnwritable)
@@ -237,6 +253,7 @@ void TForm1::openOptions()
 {
     OptionsDialog dialog(m_options, m_exportProfile, Edit1->text(), keywordLinesOf(Memo2->document()), this);
     dialog.setTidiesImports(m_tidyImports);
+    dialog.setRestoresSession(m_settings.restoresSession());
     dialog.setCheckOptions(m_checkOptions);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -244,6 +261,8 @@ void TForm1::openOptions()
     // Written only when changed, so the file holds the keys only once the user set them.
     if (dialog.tidiesImports() != m_tidyImports)
         setTidiesImports(dialog.tidiesImports());
+    if (dialog.restoresSession() != m_settings.restoresSession())
+        setRestoresSession(dialog.restoresSession());
     if (dialog.exportProfile() != m_exportProfile)
         setExportProfile(dialog.exportProfile());
     if (dialog.checkOptions() != m_checkOptions)
@@ -434,7 +453,6 @@ void TForm1::setUpRunControls()
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_run->cancel(); });
     connect(m_escape, &QShortcut::activated, this, [this] { m_run->cancel(); });
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::showLineCount);
-    connect(&Memo1->history(), &BoxHistory::documentShown, this, &TForm1::showLineCount);
     setRunning(false);
     showLineCount();
 }
@@ -906,6 +924,8 @@ bool TForm1::writeExport(const QString &path, const QString &list, ExportProfile
     }
     if (result.outcome == SaveResult::Failed)
         showExportFailure(result, profile);
+    if (result.outcome == SaveResult::Saved)
+        m_session->listExported();
     return result.outcome == SaveResult::Saved;
 }
 

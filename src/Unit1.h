@@ -23,6 +23,7 @@ class QPushButton;
 class QShortcut;
 class QWebEngineNewWindowRequest;
 class SchemeRun;
+class SessionKeeper;
 
 // The program's one window: keyword inputs, scheme commands, the numbered keyword list.
 class TForm1 : public QWidget, public Ui::TForm1
@@ -86,6 +87,9 @@ public:
     // 导入时整理: imported keywords are tidied (on unless set off).
     bool tidiesImports() const { return m_tidyImports; }
     void setTidiesImports(bool tidy);
+    // 启动时恢复上次的内容: the boxes are kept for the next start (on unless set off).
+    void setRestoresSession(bool restore);
+    SessionKeeper *session() const { return m_session.get(); }
 
 signals:
     void runEnded();
@@ -112,6 +116,7 @@ private:
     void setUpRunControls();
     void setUpPhraseCommands();
     void setUpImport();
+    void setUpSession();
     std::optional<tarvique::ImportResult> readForImport(const QString &path);
     void putImported(const QStringList &keywords, const QString &summary);
     void reportSettingsWrite(bool written);
@@ -167,6 +172,8 @@ private:
     bool m_tidyImports = true;
     std::function<void()> m_whenCompleted; // for the run under way
     std::function<void()> m_whenFailed;
+    // Last, so it is gone (having saved the boxes) before anything else of the window.
+    std::unique_ptr<SessionKeeper> m_session;
 };
 
 // The window, once created.

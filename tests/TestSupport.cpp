@@ -12,9 +12,12 @@ namespace testsupport {
 
 void prepareProcess()
 {
-    // The user's own settings never reach a test, and a test's never stay behind.
+    // The user's own settings and kept windows never reach a test, and a test's never stay
+    // behind.
     static QTemporaryDir config;
+    static QTemporaryDir data;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     tarvique::prepareProcess();
 }
 

@@ -14,7 +14,7 @@ class QWidget;
 namespace testsupport {
 
 // Before the application object: the program's own process settings, and a settings
-// folder of the test program's own.
+// folder and a data folder (where the window keeps its boxes) of the test program's own.
 void prepareProcess();
 // After it: the program's own look, as the entry sets it.
 void prepareApplication();

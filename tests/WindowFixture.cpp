@@ -2,7 +2,9 @@
 
 #include "DialogScript.h"
 #include "Unit1.h"
+#include "core/Session.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,8 +33,22 @@ QPushButton *buttonFor(TForm1 &window, QChar key)
 TForm1 *WindowFixture::create(const tarvique::Addresses &addresses, const UpdateSite::Limits &updateLimits)
 {
     close();
+    QDir(tarvique::defaultSessionFolder()).removeRecursively();
+    return make(addresses, updateLimits);
+}
+
+TForm1 *WindowFixture::restart()
+{
+    close();
+    return make(m_addresses, m_updateLimits);
+}
+
+TForm1 *WindowFixture::make(const tarvique::Addresses &addresses, const UpdateSite::Limits &updateLimits)
+{
     QTest::failOnWarning(
         QRegularExpression(QStringLiteral("No such slot|No such signal|connectSlotsByName")));
+    m_addresses = addresses;
+    m_updateLimits = updateLimits;
     m_window = new TForm1(addresses, updateLimits);
     return m_window;
 }

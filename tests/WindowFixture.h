@@ -21,10 +21,14 @@ public:
     WindowFixture(const WindowFixture &) = delete;
     WindowFixture &operator=(const WindowFixture &) = delete;
 
-    // Makes the window, not shown yet; it starts its update check at once. From here on a
-    // layout binding that misses its handler, which Qt only warns about, fails the test.
+    // Makes the window, not shown yet; it starts its update check at once, and without the
+    // boxes an earlier window kept. From here on a layout binding that misses its handler,
+    // which Qt only warns about, fails the test.
     TForm1 *create(const tarvique::Addresses &addresses = quietAddresses(),
                    const UpdateSite::Limits &updateLimits = {});
+    // Ends the window as ending the program does and makes it anew with the boxes it kept,
+    // as the program's next start; not shown yet.
+    TForm1 *restart();
     // Makes the window and shows it, and waits until its ad panes have their pages; false
     // when it never appeared on the screen.
     bool open(const tarvique::Addresses &addresses = quietAddresses(),
@@ -45,7 +49,11 @@ public:
     bool exportWith(const DialogScript &script);
 
 private:
+    TForm1 *make(const tarvique::Addresses &addresses, const UpdateSite::Limits &updateLimits);
+
     QPointer<TForm1> m_window;
+    tarvique::Addresses m_addresses;
+    UpdateSite::Limits m_updateLimits;
 };
 
 } // namespace testsupport

@@ -244,7 +244,7 @@ void TestExportProfilesFlow::exportTabKeepsTheProfileAndPreviewsTheFirstRow()
         QStringList titles;
         for (int i = 0; i < tabs->count(); ++i)
             titles.append(tabs->tabText(i));
-        if (titles != QStringList({"组合", "导入", "导出", "平台"}))
+        if (titles != QStringList({"组合", "导入", "导出", "平台", "常规"}))
             return;
         auto *formats = dialog->findChild<QComboBox *>("exportFormat");
         formats->setCurrentIndex(formats->findData(int(ExportFormat::GoogleEditor)));

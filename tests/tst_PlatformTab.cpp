@@ -122,7 +122,7 @@ void openPlatformTab(QWidget *dialog)
 {
     auto *tabs = dialog->findChild<QTabWidget *>();
     QVERIFY(tabs);
-    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->count(), 5);
     QCOMPARE(tabs->tabText(3), QString("平台"));
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
     QCOMPARE(tabs->currentIndex(), 3);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -71,8 +72,12 @@ void TestProject1::terminatingEndsAtOnceAndCleanly()
     site.route(m_page.path(), reply);
     QSignalSpy requested(&site, &HttpTestServer::requested);
 
+    // The program keeps its settings and its boxes in folders of the test's own.
+    QTemporaryDir home;
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarvique.updatecheck.debug=true"));
     program.setProcessEnvironment(environment);

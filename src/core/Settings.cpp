@@ -12,6 +12,7 @@ const QString kJoinMode = QStringLiteral("join/mode");
 const QString kJoinCustom = QStringLiteral("join/custom");
 const QString kTidyBeforeRun = QStringLiteral("tidy/beforeRun");
 const QString kImportTidy = QStringLiteral("import/tidy");
+const QString kSessionRestore = QStringLiteral("session/restore");
 
 QString nameOf(bool value)
 {
@@ -97,6 +98,16 @@ bool SettingsFile::setTidiesImports(bool tidy)
     return written();
 }
 
+bool SettingsFile::restoresSession() const
+{
+    return boolNamed(m_settings->value(kSessionRestore).toString()).value_or(true);
+}
+
+bool SettingsFile::setRestoresSession(bool restore)
+{
+    m_settings->setValue(kSessionRestore, nameOf(restore));
+    return written();
+}
 
 ExportProfile SettingsFile::exportProfile() const
 {

@@ -25,9 +25,10 @@ struct PhraseOptions {
 // The program's settings file, Tarvique/Tarvique.ini under $XDG_CONFIG_HOME (or
 // ~/.config). Its keys and values are a file format: join/mode = blank | none | smart |
 // smart-spaced | custom, join/custom, tidy/beforeRun = true | false, import/tidy = true |
-// false, and the export profile: export/format, export/encoding (missing: the format's own
-// default), export/eol, export/split, export/match, export/campaign, export/adgroup,
-// export/perAdgroup, export/bid, export/url, export/platform (see ExportProfile); the
+// false, session/restore = true | false, and the export profile: export/format,
+// export/encoding (missing: the format's own default), export/eol, export/split,
+// export/match, export/campaign, export/adgroup, export/perAdgroup, export/bid,
+// export/url, export/platform (see ExportProfile); the
 // platform checks: check/platform = none | google | microsoft | baidu | 360 | sogou | shenma,
 // check/onViolation = ask | skip | export, and check/<platform>/maxLength, maxWords,
 // forbidden, perAdgroup for the platforms whose rules were changed. A value
@@ -44,6 +45,9 @@ public:
     // Whether imported keywords are tidied (on unless set off).
     bool tidiesImports() const;
     bool setTidiesImports(bool tidy);
+    // Whether the window brings back its boxes at the next start (on unless set off).
+    bool restoresSession() const;
+    bool setRestoresSession(bool restore);
     ExportProfile exportProfile() const;
     bool setExportProfile(const ExportProfile &profile);
     CheckOptions checkOptions() const;
