@@ -139,6 +139,8 @@ private slots:
     void streamedRunsWriteWhatTheListExportWrites();
     void takenBackRunsLeaveNoFile_data();
     void takenBackRunsLeaveNoFile();
+    void runsWriteTheSameToADeviceAndToAFile_data();
+    void runsWriteTheSameToADeviceAndToAFile();
 
 private:
     QTemporaryDir m_config;
@@ -739,6 +741,48 @@ void TestExportProfiles::takenBackRunsLeaveNoFile()
     QCOMPARE(stopped.outcome, SaveResult::Failed);
     QCOMPARE(readFile(path), QByteArray("old"));
     QCOMPARE(entriesOf(dir.path()), QStringList{name});
+}
+
+void TestExportProfiles::runsWriteTheSameToADeviceAndToAFile_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<bool>("numbered");
+    QTest::newRow("txt, the fast way") << profileOf(ExportFormat::Txt, TextEncoding::Utf8Bom) << false;
+    QTest::newRow("txt, numbered") << profileOf(ExportFormat::Txt, TextEncoding::Gb18030) << true;
+    QTest::newRow("txt, match types") << profileOf(ExportFormat::Txt, TextEncoding::Utf8, {MatchType::Exact}) << false;
+    QTest::newRow("txt, utf-16") << profileOf(ExportFormat::Txt, TextEncoding::Utf16LeBom) << false;
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom, {MatchType::Broad}) << false;
+    QTest::newRow("msads-bulk") << profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8) << false;
+}
+
+// Two main keywords, two schemes each, one after another: a device takes the same bytes as a
+// file, the header once.
+void TestExportProfiles::runsWriteTheSameToADeviceAndToAFile()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(bool, numbered);
+    QList<RunPhrases> runs;
+    for (const QString main : {"手机", "电脑"}) {
+        for (int k : {2, 1})
+            runs.append({.mainKeyword = main, .keywords = {"价格", "a,b", "c"}, .wordsPerPhrase = k});
+    }
+    const RunWriterOptions options{.numbered = numbered};
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("runs");
+    RunWriter toDevice(device, profile, runs, options);
+    RunWriter toFile(path, profile, runs, options);
+    for (RunWriter *writer : {&toDevice, &toFile}) {
+        QVERIFY(writer->open());
+        QCOMPARE(writer->total(), 12);
+        while (writer->produced() < writer->total())
+            QVERIFY(writer->takeNext(5));
+        QVERIFY(writer->finish());
+    }
+    QCOMPARE(device.data(), readFile(path));
+    QVERIFY(device.data().size() > 12 * 3);
+    QCOMPARE(device.data().contains("\r\n12. "), numbered);
 }
 
 QTEST_GUILESS_MAIN(TestExportProfiles)

@@ -310,12 +310,14 @@ void CliRun::showProgress(qint64 written, qint64 total, bool last)
     m_streams.messages.write((line + (last ? QStringLiteral("\n") : QString())).toUtf8());
 }
 
-} // namespace
-
+// Generates the runs the options ask for and writes them; returns the exit code. A file
+// named with -o is replaced only once everything was written.
 int runCli(const CliOptions &options, bool chinese, CliStreams &streams)
 {
     return CliRun(options, chinese, streams).run();
 }
+
+} // namespace
 
 int runCommandLine(const QStringList &arguments, bool chinese, CliStreams &streams)
 {

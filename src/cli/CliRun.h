@@ -28,8 +28,4 @@ struct CliStreams {
 // The whole command line, as tarvique-cli runs it; returns the exit code.
 int runCommandLine(const QStringList &arguments, bool chinese, CliStreams &streams);
 
-// Generates the runs the options ask for and writes them; returns the exit code. A file
-// named with -o is replaced only once everything was written.
-int runCli(const CliOptions &options, bool chinese, CliStreams &streams);
-
 } // namespace tarvique
