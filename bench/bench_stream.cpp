@@ -5,8 +5,7 @@
 // beside the target, fdatasync, then linked into place).
 // Usage: bench_stream DIR [KEYWORDS]; fewer keywords than 200 make smaller files.
 #include "core/Export.h"
-#include "core/ExportSink.h"
-#include "core/FileSink.h"
+#include "core/RunWriter.h"
 #include "core/SchemeRun.h"
 #include "Timing.h"
 
@@ -39,6 +38,14 @@ QStringList benchKeywords(int count)
 EncodedPhraseGenerator benchPhrases(const QStringList &keywords)
 {
     return exportPhrases(QStringLiteral("手机"), keywords, 4, kEncoding);
+}
+
+// One phrase a line in UTF-8, as the export writes plain text.
+ExportProfile utf8Text()
+{
+    ExportProfile profile;
+    profile.encoding = TextEncoding::Utf8;
+    return profile;
 }
 
 // A number from one of the kernel's "label value" files about this process.
@@ -74,9 +81,9 @@ struct Stream {
 // pays for freeing an old one.
 Stream streamScheme(const QString &path, const QStringList &keywords)
 {
-    auto sink = std::make_unique<FileSink>(path, kEncoding, benchPhrases(keywords));
-    sink->open();
-    SchemeRun run(std::move(sink));
+    std::unique_ptr<RunWriter> writer = makeRunWriter({QStringLiteral("手机"), keywords, 4}, utf8Text(), path);
+    writer->open();
+    SchemeRun run(std::move(writer));
     QEventLoop loop;
     QObject::connect(&run, &SchemeRun::ended, &loop, &QEventLoop::quit);
     const qint64 callsBefore = writeCalls();
@@ -121,10 +128,8 @@ double writeLikeTheExport(const QString &path, qint64 bytes, const QByteArray &b
 double writeThroughSink(const RunPhrases &run, const QString &path, const std::optional<SkipRules> &skip,
                         qint64 *skipped)
 {
-    ExportProfile profile;
-    profile.encoding = TextEncoding::Utf8;
     const double seconds = secondsOf([&] {
-        const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, path, skip);
+        const std::unique_ptr<RunWriter> sink = makeRunWriter(run, utf8Text(), path, skip);
         sink->open();
         while (sink->produced() < sink->total())
             sink->takeNext(4 << 20);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ExportSink.h"
+#include "core/RunWriter.h"
 #include "core/PhraseGenerator.h"
 #include "core/PlatformCheck.h"
 #include "core/SchemeRun.h"

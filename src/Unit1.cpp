@@ -10,7 +10,7 @@
 #include "Prompts.h"
 #include "SessionKeeper.h"
 #include "core/Export.h"
-#include "core/ExportSink.h"
+#include "core/RunWriter.h"
 #include "core/ExportWriter.h"
 #include "core/LineList.h"
 #include "core/PlatformCheck.h"
@@ -650,12 +650,12 @@ void TForm1::streamToFile(const RunPhrases &run)
     }
     if (!fitsOnDisk(path, run, profile))
         return;
-    std::unique_ptr<RunExportSink> file = makeRunExportSink(run, profile, path, skip);
+    std::unique_ptr<RunWriter> file = makeRunWriter(run, profile, path, skip);
     if (!file->open()) {
         showExportFailure(file->result(), profile);
         return;
     }
-    const RunExportSink *sink = file.get();
+    const RunWriter *sink = file.get();
     m_whenFailed = [this, sink, profile] { showExportFailure(sink->result(), profile); };
     if (skip)
         m_whenCompleted = [this, sink] { showStatus(skippedMessage(sink->skipped())); };

@@ -3,7 +3,7 @@
 #include "Addresses.h"
 #include "CheckDialog.h"
 #include "ChkVerUnit.h"
-#include "core/ExportSink.h"
+#include "core/RunWriter.h"
 #include "core/KeywordImport.h"
 #include "core/PhraseGenerator.h"
 #include "core/SchemeRun.h"

@@ -3,8 +3,8 @@
 #include "FailingDevice.h"
 #include "Files.h"
 #include "Workbook.h"
-#include "core/ExportSink.h"
 #include "core/ExportWriter.h"
+#include "core/RunWriter.h"
 #include "core/Settings.h"
 
 #include <QBuffer>
@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 using namespace tarvique;
@@ -53,6 +55,30 @@ QString listOfPhrases(int n)
     for (int i = 1; i <= n; ++i)
         list += QStringLiteral("%1. p%1\n").arg(i);
     return list;
+}
+
+// A run written to path the way the command-line tool drives the run writer: text the
+// encoding cannot hold is refused first (error naming the part); goOn, when given, hears the
+// progress after every piece and stops the writing by returning false (outcome Failed).
+ExportResult writeWholeRun(const RunPhrases &run, const ExportProfile &profile, const QString &path,
+                           const std::function<bool(qint64 produced, qint64 total)> &goOn = {})
+{
+    const QString unencodable = unencodablePart(run, profile, path);
+    if (!unencodable.isNull())
+        return {.outcome = SaveResult::Unencodable, .error = unencodable, .failedPath = path};
+    const std::unique_ptr<RunWriter> writer = makeRunWriter(run, profile, path);
+    if (!writer->open())
+        return writer->result();
+    while (writer->produced() < writer->total()) {
+        if (!writer->takeNext(4 << 20))
+            return writer->result();
+        if (goOn && !goOn(writer->produced(), writer->total())) {
+            writer->takeBack(kNoCharacterLimit);
+            return {.outcome = SaveResult::Failed};
+        }
+    }
+    writer->finish();
+    return writer->result();
 }
 
 // Rows of a workbook's sheets one after another, headers included.
@@ -113,6 +139,8 @@ private slots:
     void streamedRunsWriteWhatTheListExportWrites();
     void takenBackRunsLeaveNoFile_data();
     void takenBackRunsLeaveNoFile();
+    void runsWriteTheSameToADeviceAndToAFile_data();
+    void runsWriteTheSameToADeviceAndToAFile();
 
 private:
     QTemporaryDir m_config;
@@ -210,7 +238,7 @@ void TestExportProfiles::defaultProfileWritesTodaysBytes()
     QCOMPARE(saveListExport(dir.filePath("list"), list, profile, "a").outcome, SaveResult::Saved);
     QCOMPARE(readFile(dir.filePath("list")), today);
     const RunPhrases run{.mainKeyword = "a", .keywords = {"x", "y", "z"}, .wordsPerPhrase = 2};
-    QCOMPARE(writeRunExport(run, profile, dir.filePath("run")).outcome, SaveResult::Saved);
+    QCOMPARE(writeWholeRun(run, profile, dir.filePath("run")).outcome, SaveResult::Saved);
     QCOMPARE(readFile(dir.filePath("run")), today);
     QCOMPARE(entriesOf(dir.path()), QStringList({"list", "run"}));
 }
@@ -387,7 +415,7 @@ void TestExportProfiles::encodingsWriteExactBytes()
     QTemporaryDir dir;
     QCOMPARE(saveListExport(dir.filePath("list.txt"), list, profile, {}).outcome, SaveResult::Saved);
     QCOMPARE(readFile(dir.filePath("list.txt")), bytes);
-    QCOMPARE(writeRunExport(run, profile, dir.filePath("run.txt")).outcome, SaveResult::Saved);
+    QCOMPARE(writeWholeRun(run, profile, dir.filePath("run.txt")).outcome, SaveResult::Saved);
     QCOMPARE(readFile(dir.filePath("run.txt")), bytes);
 }
 
@@ -405,7 +433,7 @@ void TestExportProfiles::unencodableTextIsFoundBeforeAnyFileIsWritten()
     QCOMPARE(entriesOf(dir.path()), QStringList{"a_001.csv"});
 
     const RunPhrases run{.mainKeyword = "手机", .keywords = {"价格", "😀"}, .wordsPerPhrase = 1};
-    const ExportResult streamed = writeRunExport(run, profile, path);
+    const ExportResult streamed = writeWholeRun(run, profile, path);
     QCOMPARE(streamed.outcome, SaveResult::Unencodable);
     QCOMPARE(streamed.error, QString("副关键词“😀”"));
     profile.campaign = QStringLiteral("😀");
@@ -465,7 +493,7 @@ void TestExportProfiles::workbookGoesOnInANewSheetPastExcelsRows()
     QTemporaryDir dir;
     const QString path = dir.filePath("big.xlsx");
     const RunPhrases run{.mainKeyword = "k", .keywords = keywords, .wordsPerPhrase = 1};
-    QCOMPARE(writeRunExport(run, profileOf(ExportFormat::Xlsx, TextEncoding::System), path).outcome,
+    QCOMPARE(writeWholeRun(run, profileOf(ExportFormat::Xlsx, TextEncoding::System), path).outcome,
              SaveResult::Saved);
     const Workbook book = readWorkbook(path);
     QCOMPARE(book.sheetNames, QStringList({"关键词", "关键词 (2)"}));
@@ -677,7 +705,7 @@ void TestExportProfiles::streamedRunsWriteWhatTheListExportWrites()
     QCOMPARE(saveListExport(listDir.filePath(name), list, profile, run.mainKeyword).outcome,
              SaveResult::Saved);
 
-    const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, runDir.filePath(name));
+    const std::unique_ptr<RunWriter> sink = makeRunWriter(run, profile, runDir.filePath(name));
     QVERIFY(sink->open());
     while (sink->produced() < sink->total())
         QVERIFY(sink->takeNext(12));
@@ -705,7 +733,7 @@ void TestExportProfiles::takenBackRunsLeaveNoFile()
     const QString path = dir.filePath(name);
     QVERIFY(writeFile(path, "old"));
     const RunPhrases run{.mainKeyword = "m", .keywords = {"a", "b", "c", "d", "e"}, .wordsPerPhrase = 2};
-    const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, path);
+    const std::unique_ptr<RunWriter> sink = makeRunWriter(run, profile, path);
     QVERIFY(sink->open());
     QVERIFY(sink->takeNext(8));
     QVERIFY(sink->produced() < sink->total());
@@ -715,10 +743,52 @@ void TestExportProfiles::takenBackRunsLeaveNoFile()
 
     int pieces = 0;
     const ExportResult stopped =
-        writeRunExport(run, profile, path, [&](qint64, qint64) { return ++pieces < 1; });
-    QVERIFY(stopped.cancelled);
+        writeWholeRun(run, profile, path, [&](qint64, qint64) { return ++pieces < 1; });
+    QCOMPARE(stopped.outcome, SaveResult::Failed);
     QCOMPARE(readFile(path), QByteArray("old"));
     QCOMPARE(entriesOf(dir.path()), QStringList{name});
+}
+
+void TestExportProfiles::runsWriteTheSameToADeviceAndToAFile_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<bool>("numbered");
+    QTest::newRow("txt, the fast way") << profileOf(ExportFormat::Txt, TextEncoding::Utf8Bom) << false;
+    QTest::newRow("txt, numbered") << profileOf(ExportFormat::Txt, TextEncoding::Gb18030) << true;
+    QTest::newRow("txt, match types") << profileOf(ExportFormat::Txt, TextEncoding::Utf8, {MatchType::Exact}) << false;
+    QTest::newRow("txt, utf-16") << profileOf(ExportFormat::Txt, TextEncoding::Utf16LeBom) << false;
+    QTest::newRow("csv") << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom, {MatchType::Broad}) << false;
+    QTest::newRow("msads-bulk") << profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8) << false;
+}
+
+// Two main keywords, two schemes each, one after another: a device takes the same bytes as a
+// file, the header once.
+void TestExportProfiles::runsWriteTheSameToADeviceAndToAFile()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(bool, numbered);
+    QList<RunPhrases> runs;
+    for (const QString main : {"手机", "电脑"}) {
+        for (int k : {2, 1})
+            runs.append({.mainKeyword = main, .keywords = {"价格", "a,b", "c"}, .wordsPerPhrase = k});
+    }
+    const RunWriterOptions options{.numbered = numbered};
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("runs");
+    RunWriter toDevice(device, profile, runs, options);
+    RunWriter toFile(path, profile, runs, options);
+    for (RunWriter *writer : {&toDevice, &toFile}) {
+        QVERIFY(writer->open());
+        QCOMPARE(writer->total(), 12);
+        while (writer->produced() < writer->total())
+            QVERIFY(writer->takeNext(5));
+        QVERIFY(writer->finish());
+    }
+    QCOMPARE(device.data(), readFile(path));
+    QVERIFY(device.data().size() > 12 * 3);
+    QCOMPARE(device.data().contains("\r\n12. "), numbered);
 }
 
 QTEST_GUILESS_MAIN(TestExportProfiles)

@@ -1,7 +1,7 @@
-#include "core/ExportSink.h"
 #include "core/PhraseGenerator.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
+#include "core/RunWriter.h"
 
 #include <QRandomGenerator>
 #include <QSettings>
@@ -401,7 +401,7 @@ void TestPlatformRules::streamedRunSkipsInAnyPieces()
     profile.eol = LineEnd(eol);
     QTemporaryDir dir;
     const QString path = dir.filePath("run.txt");
-    const std::unique_ptr<RunExportSink> sink = makeRunExportSink(run, profile, path, SkipRules{rules, context});
+    const std::unique_ptr<RunWriter> sink = makeRunWriter(run, profile, path, SkipRules{rules, context});
     QVERIFY(sink->open());
     while (sink->produced() < sink->total())
         QVERIFY(sink->takeNext(1 + random.bounded(60)));

@@ -1,4 +1,4 @@
-#include "core/BatchRun.h"
+#include "cli/CliRun.h"
 #include "core/QuitOnTerminate.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     input.open(stdin, QIODevice::ReadOnly);
     output.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     messages.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    tarvique::BatchStreams streams{input, output, messages, ::isatty(STDERR_FILENO) == 1};
+    tarvique::CliStreams streams{input, output, messages, ::isatty(STDERR_FILENO) == 1};
     const bool chinese = QLocale::system().language() == QLocale::Chinese;
     return tarvique::runCommandLine(QCoreApplication::arguments(), chinese, streams);
 }

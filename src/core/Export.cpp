@@ -97,17 +97,18 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
 // one join into the encoding of the whole phrase.
 EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
                                      int wordsPerPhrase, const QByteArray &encoding, JoinMode join,
-                                     const QString &custom, QStringView lineEnd)
+                                     const QString &custom, QStringView lineEnd, std::optional<qint64> numberedFrom)
 {
     QList<QByteArray> encodedKeywords;
     encodedKeywords.reserve(keywords.size());
     for (const QString &keyword : keywords)
         encodedKeywords.append(encoded(keyword, encoding));
-    const EncodedPhraseGenerator::Style style{.numbered = false,
+    const EncodedPhraseGenerator::Style style{.numbered = numberedFrom.has_value(),
                                               .separator = encoded(lineEnd.toString(), encoding),
                                               .join = join,
                                               .custom = encoded(custom, encoding)};
-    return EncodedPhraseGenerator(encoded(mainKeyword, encoding), encodedKeywords, wordsPerPhrase, 1, style,
+    return EncodedPhraseGenerator(encoded(mainKeyword, encoding), encodedKeywords, wordsPerPhrase,
+                                  numberedFrom.value_or(1), style,
                                   isSmart(join) ? PartClasses::of(mainKeyword, keywords) : PartClasses{});
 }
 

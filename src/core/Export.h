@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <optional>
+
 class QIODevice;
 
 namespace tarvique {
@@ -51,14 +53,13 @@ QByteArray systemEncodingName();
 // First line (from 0) of text that holds a character the encoding cannot represent, or -1.
 qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding);
 
-// The phrases of a run as the export writes them (no numbers, CR LF or the line end given
-// between lines), each
-// keyword encoded once. Check first that the encoding represents them all
-// (firstUnencodableLine).
+// The phrases of a run as the export writes them (no numbers unless numbered from the one
+// given, CR LF or the line end given between lines), each keyword encoded once. Check first
+// that the encoding represents them all (firstUnencodableLine).
 EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
                                      int wordsPerPhrase, const QByteArray &encoding,
                                      JoinMode join = JoinMode::Blank, const QString &custom = {},
-                                     QStringView lineEnd = u"\r\n");
+                                     QStringView lineEnd = u"\r\n", std::optional<qint64> numberedFrom = {});
 
 // Encodes text into a device piece by piece and checks that every byte was taken.
 // It stops at the first character the encoding cannot represent: nothing is ever

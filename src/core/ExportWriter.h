@@ -67,7 +67,6 @@ struct ExportResult {
     QString error;      // the reason, when Failed
     QString failedPath; // the file that could not be written
     int filesWritten = 0;
-    bool cancelled = false; // stopped on request (writeRunExport)
 };
 
 // Writes phrases in a profile to a file, or with a split to numbered files of at most

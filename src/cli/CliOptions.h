@@ -17,7 +17,7 @@ namespace tarvique {
 QString pick(bool chinese, QStringView zh, QStringView en);
 
 // What a command line asks of tarvique-cli.
-struct BatchOptions {
+struct CliOptions {
     QStringList mainKeywords; // one run per main keyword, in order
     QString keywordFile;      // "-" is standard input
     int column = -1;          // of a table, from 0; -1 as the import chooses
@@ -40,7 +40,7 @@ struct BatchOptions {
 struct ParsedCommandLine {
     enum Request { Run, Help, Version };
     Request request = Run;
-    BatchOptions options;
+    CliOptions options;
     QString usageError; // set when the command line cannot be run
 };
 

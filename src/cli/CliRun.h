@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BatchOptions.h"
+#include "cli/CliOptions.h"
 
 class QIODevice;
 
@@ -16,9 +16,9 @@ enum ExitCode {
     ExitInterrupted = 130,
 };
 
-// Where a batch run reads and writes: data on the output, messages (and progress, when a
+// Where a run of the tool reads and writes: data on the output, messages (and progress, when a
 // person watches them on a terminal) on the other stream.
-struct BatchStreams {
+struct CliStreams {
     QIODevice &input;
     QIODevice &output;
     QIODevice &messages;
@@ -26,10 +26,6 @@ struct BatchStreams {
 };
 
 // The whole command line, as tarvique-cli runs it; returns the exit code.
-int runCommandLine(const QStringList &arguments, bool chinese, BatchStreams &streams);
-
-// Generates the runs the options ask for and writes them; returns the exit code. A file
-// named with -o is replaced only once everything was written.
-int runBatch(const BatchOptions &options, bool chinese, BatchStreams &streams);
+int runCommandLine(const QStringList &arguments, bool chinese, CliStreams &streams);
 
 } // namespace tarvique

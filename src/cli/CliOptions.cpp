@@ -1,4 +1,4 @@
-#include "core/BatchOptions.h"
+#include "cli/CliOptions.h"
 
 #include "core/LineList.h"
 
@@ -37,7 +37,7 @@ void addOptions(QCommandLineParser &parser)
     }
 }
 
-std::optional<JoinMode> batchJoinMode(const QString &name)
+std::optional<JoinMode> cliJoinMode(const QString &name)
 {
     const std::optional<JoinMode> mode = joinModeNamed(name);
     if (mode == JoinMode::Custom)
@@ -60,7 +60,7 @@ QString badValue(bool chinese, const QString &option, const QString &value, QStr
 }
 
 // The export profile: -f, -e, --eol, --match, the names, --split.
-QString readExportOptions(const QCommandLineParser &parser, BatchOptions &options, bool chinese)
+QString readExportOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
     ExportProfile &profile = options.profile;
     if (parser.isSet("f")) {
@@ -118,7 +118,7 @@ QString readExportOptions(const QCommandLineParser &parser, BatchOptions &option
 }
 
 // The platform check: --platform, its limits, --on-violation.
-QString readCheckOptions(const QCommandLineParser &parser, BatchOptions &options, bool chinese)
+QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
     if (parser.isSet("platform")) {
         const std::optional<Platform> platform = platformNamed(parser.value("platform"));
@@ -141,16 +141,16 @@ QString readCheckOptions(const QCommandLineParser &parser, BatchOptions &options
     }
     const QString action = parser.value("on-violation");
     if (action == u"skip")
-        options.onViolation = BatchOptions::OnViolation::Skip;
+        options.onViolation = CliOptions::OnViolation::Skip;
     else if (action == u"fail")
-        options.onViolation = BatchOptions::OnViolation::Fail;
+        options.onViolation = CliOptions::OnViolation::Fail;
     else if (!action.isEmpty() && action != u"report")
         return badValue(chinese, "--on-violation", action, u"report、skip 或 fail", u"report, skip or fail");
     return {};
 }
 
 // Fills options from a parsed command line; the first thing wrong, or nothing.
-QString readOptions(const QCommandLineParser &parser, BatchOptions &options, bool chinese)
+QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
     if (!parser.isSet("m"))
         return pick(chinese, u"缺少 -m（主关键词；可为空：-m \"\"）", u"-m is missing (the main keyword; may be empty: -m \"\")");
@@ -181,7 +181,7 @@ QString readOptions(const QCommandLineParser &parser, BatchOptions &options, boo
     if (parser.isSet("j") && parser.isSet("sep"))
         return pick(chinese, u"--sep 不可与 --join 同用", u"--sep cannot be used together with --join");
     if (parser.isSet("j")) {
-        const std::optional<JoinMode> mode = batchJoinMode(parser.value("j"));
+        const std::optional<JoinMode> mode = cliJoinMode(parser.value("j"));
         if (!mode)
             return pick(chinese, u"-j 的值“%1”无效：应为 blank、none、smart 或 smart-spaced",
                         u"bad -j value \"%1\": give blank, none, smart or smart-spaced")

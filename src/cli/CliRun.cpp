@@ -1,0 +1,345 @@
+#include "cli/CliRun.h"
+
+#include "core/Checked.h"
+#include "core/Export.h"
+#include "core/KeywordImport.h"
+#include "core/PhraseGenerator.h"
+#include "core/QuitOnTerminate.h"
+#include "core/RunWriter.h"
+#include "core/Tidy.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <functional>
+#include <memory>
+
+namespace tarvique {
+
+namespace {
+
+constexpr qint64 kChunkBytes = 1 << 20;
+constexpr qint64 kProgressEveryMs = 500;
+
+using OnViolation = CliOptions::OnViolation;
+
+class CliRun
+{
+public:
+    CliRun(const CliOptions &options, bool chinese, CliStreams &streams);
+
+    int run();
+
+private:
+    int fail(int code, QStringView zh, QStringView en, const QStringList &arguments = {});
+    QString keywordFileName() const;
+    bool toStandardOutput() const { return m_options.output.isEmpty() || m_options.output == u"-"; }
+    std::optional<QStringList> readKeywords(int *exitCode);
+    std::optional<qint64> phraseCount(qsizetype keywords) const;
+    int printCount(const QStringList &keywords, qint64 total);
+    int refuseUnencodable(const QStringList &keywords);
+    QList<RunPhrases> runsOf(const QStringList &keywords) const;
+    std::unique_ptr<RunWriter> writerOf(const QStringList &keywords);
+    std::optional<RuleChecks> ruleChecks();
+    int write(const QStringList &keywords, qint64 total);
+    int failedWriting(const ExportResult &result);
+    bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
+    void reportViolation(qint64 place, QStringView phrase, const QString &reasons);
+    int violationsFound(const QStringList &keywords);
+    void showProgress(qint64 written, qint64 total, bool last = false);
+
+    const CliOptions &m_options;
+    const bool m_chinese;
+    CliStreams &m_streams;
+    const QByteArray m_codec;
+    PlatformRules m_rules;
+    CheckContext m_checkContext;
+    std::optional<PhraseChecker> m_checker;
+    QElapsedTimer m_sinceProgress;
+    bool m_interrupted = false;
+};
+
+CliRun::CliRun(const CliOptions &options, bool chinese, CliStreams &streams)
+    : m_options(options),
+      m_chinese(chinese),
+      m_streams(streams),
+      m_codec(codecOf(options.profile.encoding)),
+      m_rules(PlatformRules::defaults(options.platform))
+{
+    m_rules.maxLength = options.maxLength.value_or(m_rules.maxLength);
+    m_rules.maxWords = options.maxWords.value_or(m_rules.maxWords);
+    // Checked as written: a workbook holds any character.
+    m_checkContext.encoding = writesWorkbook(options.profile.format, options.output) ? QByteArray("UTF-8") : m_codec;
+    m_checkContext.matchTypes = !options.profile.match.isEmpty();
+    if (options.platform != Platform::None)
+        m_checker.emplace(m_rules, m_checkContext);
+}
+
+int CliRun::fail(int code, QStringView zh, QStringView en, const QStringList &arguments)
+{
+    QString message = pick(m_chinese, zh, en);
+    for (const QString &argument : arguments)
+        message = message.arg(argument);
+    m_streams.messages.write(("tarvique-cli: " + message + u'\n').toUtf8());
+    return code;
+}
+
+QString CliRun::keywordFileName() const
+{
+    return m_options.keywordFile == u"-" ? pick(m_chinese, u"标准输入", u"standard input") : m_options.keywordFile;
+}
+
+// The keywords as the window's import reads them; a file without any makes no phrase.
+std::optional<QStringList> CliRun::readKeywords(int *exitCode)
+{
+    const ImportOptions options{.column = m_options.column};
+    const ImportResult read = m_options.keywordFile == u"-"
+                                  ? readKeywordDevice(&m_streams.input, KeywordFormat::Text, options)
+                                  : readKeywordFile(m_options.keywordFile, options);
+    switch (read.error) {
+    case ImportError::None:
+        return m_options.tidy ? tidyKeywords(read.keywords) : read.keywords;
+    case ImportError::Empty:
+        return QStringList();
+    case ImportError::Unreadable:
+    case ImportError::PermissionDenied:
+        *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2", {keywordFileName(), read.message});
+        return std::nullopt;
+    case ImportError::TooLarge:
+    case ImportError::Damaged:
+    case ImportError::UnsupportedXls:
+    case ImportError::UnknownEncoding:
+        break;
+    }
+    *exitCode = fail(ExitDataError, u"无法读取 %1 中的关键词：%2", u"cannot read the keywords of %1: %2",
+                     {keywordFileName(), read.message});
+    return std::nullopt;
+}
+
+// The phrases of all runs together; nothing when they are beyond counting.
+std::optional<qint64> CliRun::phraseCount(qsizetype keywords) const
+{
+    Checked count = 0;
+    for (int k : m_options.schemes) {
+        const qint64 perRun = combinationCount(keywords, k);
+        if (perRun == std::numeric_limits<qint64>::max())
+            return std::nullopt;
+        count = count + Checked(perRun) * qint64(m_options.mainKeywords.size());
+    }
+    return count.value();
+}
+
+// The count on a line of its own; with a platform, the phrases breaking its rules on a
+// second one (exact, or at most that many in the smart joins).
+int CliRun::printCount(const QStringList &keywords, qint64 total)
+{
+    QByteArray lines = QByteArray::number(total) + '\n';
+    if (m_options.platform != Platform::None) {
+        Checked violations = 0;
+        for (const QString &main : m_options.mainKeywords) {
+            for (int k : m_options.schemes) {
+                const std::optional<ViolationCount> counted = countViolations(
+                    main, keywords, k, m_options.join, m_options.custom, m_rules, m_checkContext);
+                violations = violations + (counted ? Checked(counted->count) : Checked::overflow());
+            }
+        }
+        if (!violations.fits())
+            return fail(ExitDataError, u"组合数量过大：无法计数。", u"too many combinations to count.");
+        lines += QByteArray::number(*violations.value()) + '\n';
+    }
+    m_streams.output.write(lines);
+    return ExitSuccess;
+}
+
+int CliRun::refuseUnencodable(const QStringList &keywords)
+{
+    for (const QString &main : m_options.mainKeywords) {
+        const RunPhrases run{main, keywords, 1, m_options.join, m_options.custom};
+        const QString part = unencodablePart(run, m_options.profile, m_options.output);
+        if (!part.isNull())
+            return fail(ExitDataError, u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
+                        u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
+                        {part, QString::fromLatin1(m_codec)});
+    }
+    return ExitSuccess;
+}
+
+int CliRun::run()
+{
+    int exitCode = ExitSuccess;
+    const std::optional<QStringList> keywords = readKeywords(&exitCode);
+    if (!keywords)
+        return exitCode;
+    const std::optional<qint64> total = phraseCount(keywords->size());
+    if (!total)
+        return fail(ExitDataError, u"组合数量过大：无法计数，无法生成。", u"too many combinations to count; nothing generated.");
+    if (m_options.countOnly)
+        return printCount(*keywords, *total);
+    if (int refused = refuseUnencodable(*keywords))
+        return refused;
+    if (m_checker && m_options.onViolation == OnViolation::Fail && (exitCode = violationsFound(*keywords)))
+        return exitCode;
+    return write(*keywords, *total);
+}
+
+QList<RunPhrases> CliRun::runsOf(const QStringList &keywords) const
+{
+    QList<RunPhrases> runs;
+    for (const QString &main : m_options.mainKeywords) {
+        for (int k : m_options.schemes)
+            runs.append({main, keywords, k, m_options.join, m_options.custom});
+    }
+    return runs;
+}
+
+std::unique_ptr<RunWriter> CliRun::writerOf(const QStringList &keywords)
+{
+    const RunWriterOptions options{.checks = ruleChecks(), .numbered = m_options.numbered};
+    if (toStandardOutput())
+        return std::make_unique<RunWriter>(m_streams.output, m_options.profile, runsOf(keywords), options);
+    return std::make_unique<RunWriter>(m_options.output, m_options.profile, runsOf(keywords), options);
+}
+
+// With a platform, every phrase is judged as it is written; those breaking the rules are
+// reported unless they were before anything was written.
+std::optional<RuleChecks> CliRun::ruleChecks()
+{
+    if (!m_checker)
+        return std::nullopt;
+    RuleChecks checks{.rules = {m_rules, m_checkContext}, .leaveOut = m_options.onViolation == OnViolation::Skip};
+    if (m_options.onViolation != OnViolation::Fail)
+        checks.report = [this](qint64 place, QStringView phrase, const QString &reasons) {
+            reportViolation(place, phrase, reasons);
+        };
+    return checks;
+}
+
+// Every run in turn, in pieces, until all is written, a write fails or termination is
+// requested; a file is replaced only once it is whole.
+int CliRun::write(const QStringList &keywords, qint64 total)
+{
+    const std::unique_ptr<RunWriter> writer = writerOf(keywords);
+    m_sinceProgress.start();
+    bool written = writer->open();
+    while (written && writer->produced() < writer->total()) {
+        written = writer->takeNext(kChunkBytes).has_value();
+        if (written && terminateRequested()) {
+            writer->takeBack(kNoCharacterLimit);
+            return ExitInterrupted;
+        }
+        showProgress(writer->produced(), total);
+    }
+    if (written && writer->finish()) {
+        showProgress(total, total, true);
+        return ExitSuccess;
+    }
+    writer->takeBack(kNoCharacterLimit);
+    return failedWriting(writer->result());
+}
+
+int CliRun::failedWriting(const ExportResult &result)
+{
+    if (toStandardOutput())
+        return fail(ExitIoFailure, u"无法写入标准输出：%1", u"cannot write to standard output: %1", {result.error});
+    return fail(ExitIoFailure, u"无法保存文件 %1：%2", u"cannot save %1: %2",
+                {result.failedPath.isEmpty() ? m_options.output : result.failedPath, result.error});
+}
+
+// Every phrase of every run in turn, with its place among them (from 1); stops when take
+// says so or on a request to terminate.
+bool CliRun::forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take)
+{
+    const PhraseGenerator::Style style{
+        .numbered = false, .separator = QStringLiteral("\n"), .join = m_options.join, .custom = m_options.custom};
+    QString chunk;
+    qint64 place = 0;
+    for (const RunPhrases &run : runsOf(keywords)) {
+        PhraseGenerator phrases(run.mainKeyword, keywords, run.wordsPerPhrase, 1, style);
+        while (!phrases.atEnd()) {
+            chunk.resize(0);
+            phrases.appendTo(chunk, phrases.total(), kChunkBytes);
+            for (QStringView phrase : QStringView(chunk).tokenize(u'\n', Qt::SkipEmptyParts)) {
+                if (!take(++place, phrase))
+                    return false;
+            }
+            m_interrupted = terminateRequested();
+            if (m_interrupted)
+                return false;
+        }
+    }
+    return true;
+}
+
+// 行号\t关键词\t原因 on the message stream.
+void CliRun::reportViolation(qint64 place, QStringView phrase, const QString &reasons)
+{
+    const QString line = QString::number(place) + u'\t' + phrase + u'\t' + reasons + u'\n';
+    m_streams.messages.write(line.toUtf8());
+}
+
+// Before anything is written: every phrase checked and the offending ones reported.
+int CliRun::violationsFound(const QStringList &keywords)
+{
+    qint64 violations = 0;
+    forEachPhrase(keywords, [&](qint64 place, QStringView phrase) {
+        if (!m_checker->keeps(phrase)) {
+            ++violations;
+            reportViolation(place, phrase, m_checker->reasonsOf(phrase));
+        }
+        return true;
+    });
+    if (m_interrupted)
+        return ExitInterrupted;
+    if (violations == 0)
+        return ExitSuccess;
+    return fail(ExitCheckFailed, u"%1 条短语不符合%2的要求，没有写入任何内容。",
+                u"%1 phrases break the rules of %2; nothing was written.",
+                {QString::number(violations), platformTitle(m_options.platform)});
+}
+
+// 「已生成 1,234,567 / 91,390,000 行」, for a person watching a terminal, at most twice a second.
+void CliRun::showProgress(qint64 written, qint64 total, bool last)
+{
+    if (!m_streams.messagesOnTerminal || m_options.quiet || (!last && m_sinceProgress.elapsed() < kProgressEveryMs))
+        return;
+    m_sinceProgress.restart();
+    const QLocale numbers(QLocale::English);
+    const QString line = pick(m_chinese, u"\r已生成 %1 / %2 行", u"\r%1 / %2 lines written")
+                             .arg(numbers.toString(written), numbers.toString(total));
+    m_streams.messages.write((line + (last ? QStringLiteral("\n") : QString())).toUtf8());
+}
+
+// Generates the runs the options ask for and writes them; returns the exit code. A file
+// named with -o is replaced only once everything was written.
+int runCli(const CliOptions &options, bool chinese, CliStreams &streams)
+{
+    return CliRun(options, chinese, streams).run();
+}
+
+} // namespace
+
+int runCommandLine(const QStringList &arguments, bool chinese, CliStreams &streams)
+{
+    const ParsedCommandLine parsed = parseCommandLine(arguments, chinese);
+    if (!parsed.usageError.isEmpty()) {
+        const QString message = pick(chinese, u"用法错误：%1\n请用 tarvique-cli --help 查看用法。\n",
+                                     u"usage error: %1\nSee tarvique-cli --help.\n")
+                                    .arg(parsed.usageError);
+        streams.messages.write(message.toUtf8());
+        return ExitUsageError;
+    }
+    switch (parsed.request) {
+    case ParsedCommandLine::Help:
+        streams.output.write(helpText(chinese).toUtf8());
+        return ExitSuccess;
+    case ParsedCommandLine::Version:
+        streams.output.write(("tarvique-cli " + QCoreApplication::applicationVersion() + u'\n').toUtf8());
+        return ExitSuccess;
+    case ParsedCommandLine::Run:
+        break;
+    }
+    return runCli(parsed.options, chinese, streams);
+}
+
+} // namespace tarvique

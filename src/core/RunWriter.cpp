@@ -1,0 +1,465 @@
+#include "core/RunWriter.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarvique {
+
+// How the phrases of a run become bytes: lines of plain text, or the rows of a table.
+class RunWriter::Engine
+{
+public:
+    virtual ~Engine() = default;
+
+    virtual bool begin() = 0;
+    // The run's phrases are numbered from firstNumber where numbers are written.
+    virtual void startRun(const RunPhrases &run, qint64 firstNumber, std::optional<RunVerdicts> verdicts) = 0;
+    virtual qint64 runProduced() const = 0;
+    virtual qint64 runTotal() const = 0;
+    virtual std::optional<qint64> writeNext(qint64 maxCharacters) = 0;
+    // After the run's last phrase.
+    virtual bool endRun() = 0;
+    virtual bool finish() = 0;
+    virtual void discard() = 0;
+    virtual ExportResult result() const = 0;
+    qint64 skipped() const { return m_skipped; }
+
+protected:
+    qint64 m_skipped = 0;
+};
+
+namespace {
+
+QString firstUnencodableOf(const QStringList &texts, const QByteArray &codec)
+{
+    const qsizetype at = firstUnencodableLine(texts.join(u'\n'), codec);
+    return at < 0 ? QString() : texts[at];
+}
+
+ExportResult failedWith(const SaveResult &failure, const QString &path = {})
+{
+    return {.outcome = failure.outcome, .error = failure.error, .failedPath = path};
+}
+
+// Bytes to a device, every one of them taken or the writing stops.
+class DeviceBytes
+{
+public:
+    DeviceBytes(QIODevice &device, const QByteArray &codec)
+        : m_writer(device, codec)
+    {
+    }
+
+    bool open() { return true; }
+    bool write(QByteArrayView bytes) { return m_writer.writeEncoded(bytes) || fail(); }
+    bool commit() { return true; }
+    void discard() {}
+    ExportResult result() const
+    {
+        return m_failed ? failedWith({SaveResult::Failed, m_writer.errorString()}) : ExportResult{};
+    }
+
+private:
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    TextWriter m_writer;
+    bool m_failed = false;
+};
+
+// Bytes to a file that replaces the old one only once everything was written.
+class FileBytes
+{
+public:
+    FileBytes(const QString &path, const QByteArray &codec)
+        : m_path(path),
+          m_file(path, codec)
+    {
+    }
+
+    bool open() { return m_file.open() || fail(); }
+    bool write(QByteArrayView bytes) { return m_file.writeEncoded(bytes) || fail(); }
+    bool commit()
+    {
+        m_result = m_file.commit();
+        return m_result.outcome == SaveResult::Saved;
+    }
+    void discard() { m_file.discard(); }
+    ExportResult result() const
+    {
+        return m_result.outcome == SaveResult::Saved ? ExportResult{} : failedWith(m_result, m_path);
+    }
+
+private:
+    bool fail()
+    {
+        m_result = m_file.failure();
+        return false;
+    }
+
+    QString m_path;
+    ReplacingTextFile m_file;
+    SaveResult m_result{SaveResult::Saved, {}};
+};
+
+// One phrase a line in a code set that encodes piece by piece: every keyword encoded once
+// per run, the lines written as the generator makes them, the line end after each.
+template <typename Bytes>
+class PlainLines : public RunWriter::Engine
+{
+public:
+    template <typename Target>
+    PlainLines(const ExportProfile &profile, bool numbered, Target &&target)
+        : m_codec(codecOf(profile.encoding)),
+          m_bytes(std::forward<Target>(target), m_codec),
+          m_byteOrderMark(byteOrderMarkOf(profile.encoding)),
+          m_lineEnd(profile.eol == LineEnd::CrLf ? "\r\n" : "\n"),
+          m_numbered(numbered)
+    {
+    }
+
+    bool begin() override { return m_bytes.open() && m_bytes.write(m_byteOrderMark); }
+    void startRun(const RunPhrases &run, qint64 firstNumber, std::optional<RunVerdicts> verdicts) override;
+    qint64 runProduced() const override { return m_phrases->produced(); }
+    qint64 runTotal() const override { return m_phrases->total(); }
+    std::optional<qint64> writeNext(qint64 maxCharacters) override;
+    bool endRun() override { return !m_anyKept || m_bytes.write(m_lineEnd); }
+    bool finish() override { return m_bytes.commit(); }
+    void discard() override { m_bytes.discard(); }
+    ExportResult result() const override { return m_bytes.result(); }
+
+private:
+    bool writeKept(QByteArrayView chunk);
+
+    QByteArray m_codec;
+    Bytes m_bytes;
+    QByteArray m_byteOrderMark;
+    QByteArray m_lineEnd; // ASCII in every code set that encodes piece by piece
+    bool m_numbered;
+    std::optional<EncodedPhraseGenerator> m_phrases;
+    std::optional<RunVerdicts> m_verdicts;
+    QByteArray m_chunk;
+    bool m_anyKept = false; // of the run in hand
+};
+
+template <typename Bytes>
+void PlainLines<Bytes>::startRun(const RunPhrases &run, qint64 firstNumber, std::optional<RunVerdicts> verdicts)
+{
+    m_phrases = exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, m_codec, run.join, run.custom,
+                              QString::fromLatin1(m_lineEnd),
+                              m_numbered ? std::optional(firstNumber) : std::nullopt);
+    m_verdicts = std::move(verdicts);
+    m_anyKept = false;
+}
+
+template <typename Bytes>
+std::optional<qint64> PlainLines<Bytes>::writeNext(qint64 maxCharacters)
+{
+    m_chunk.resize(0); // keeps its memory for the next chunk
+    const bool continuing = m_phrases->produced() > 0;
+    m_phrases->appendTo(m_chunk, m_phrases->total(), maxCharacters);
+    if (!m_verdicts) {
+        m_anyKept = true;
+        return m_bytes.write(m_chunk) ? std::optional(m_chunk.size()) : std::nullopt;
+    }
+    // Every line but the run's first comes after a line end.
+    const QByteArrayView lines = QByteArrayView(m_chunk).sliced(continuing ? m_lineEnd.size() : 0);
+    return writeKept(lines) ? std::optional(m_chunk.size()) : std::nullopt;
+}
+
+// The line end ends with the only line feed of a line. Lines kept one after another are
+// written as they stand.
+template <typename Bytes>
+bool PlainLines<Bytes>::writeKept(QByteArrayView chunk)
+{
+    qsizetype keptFrom = -1;
+    qsizetype keptTo = 0;
+    bool written = true;
+    const auto writeKeptLines = [&] {
+        if (keptFrom < 0)
+            return;
+        written = written && (!m_anyKept || m_bytes.write(m_lineEnd))
+                  && m_bytes.write(chunk.sliced(keptFrom, keptTo - keptFrom));
+        m_anyKept = true;
+        keptFrom = -1;
+    };
+    for (qsizetype start = 0; start <= chunk.size();) {
+        const void *feed = std::memchr(chunk.data() + start, '\n', size_t(chunk.size() - start));
+        const qsizetype end = feed ? static_cast<const char *>(feed) - chunk.data() - (m_lineEnd.size() - 1)
+                                   : chunk.size();
+        if (m_verdicts->nextKeeps()) {
+            keptFrom = keptFrom < 0 ? start : keptFrom;
+            keptTo = end;
+        } else {
+            ++m_skipped;
+            writeKeptLines();
+        }
+        start = end + m_lineEnd.size();
+    }
+    writeKeptLines();
+    return written;
+}
+
+// Table rows to a device as text: the header once, then every run's rows.
+class DeviceTable
+{
+public:
+    DeviceTable(QIODevice &device, const ExportProfile &profile, const QString &mainKeyword)
+        : m_profile(profile),
+          m_text(device, profile.format, profile.encoding, profile.eol),
+          m_table(profile, mainKeyword, 0)
+    {
+    }
+
+    bool begin() { return m_text.begin(m_table.headerRows()) || fail(); }
+    void startRun(const QString &mainKeyword, qint64 phraseCount)
+    {
+        m_table = KeywordTable(m_profile, mainKeyword, phraseCount);
+    }
+    bool writePhrase(QStringView phrase)
+    {
+        bool written = true;
+        m_table.rowsOf(phrase, [&](const TableRow &row) { written = written && m_text.row(row); });
+        return written || fail();
+    }
+    bool finish() { return m_text.end() || fail(); }
+    void discard() {}
+    ExportResult result() const
+    {
+        if (!m_failed)
+            return {};
+        return failedWith({m_text.hitUnencodable() ? SaveResult::Unencodable : SaveResult::Failed, m_text.errorString()});
+    }
+
+private:
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    ExportProfile m_profile;
+    DelimitedText m_text;
+    KeywordTable m_table;
+    bool m_failed = false;
+};
+
+// Every phrase as the rows of a table (DeviceTable or ExportWriter), judged first where
+// there are checks.
+template <typename Rows>
+class TableRows : public RunWriter::Engine
+{
+public:
+    template <typename... Target>
+    TableRows(const std::optional<RuleChecks> &checks, Target &&...target)
+        : m_rows(std::forward<Target>(target)...),
+          m_checks(checks)
+    {
+        if (checks)
+            m_checker.emplace(checks->rules.rules, checks->rules.context);
+    }
+
+    bool begin() override { return m_rows.begin(); }
+    void startRun(const RunPhrases &run, qint64, std::optional<RunVerdicts> verdicts) override
+    {
+        const PhraseGenerator::Style style{
+            .numbered = false, .separator = QStringLiteral("\n"), .join = run.join, .custom = run.custom};
+        m_phrases.emplace(run.mainKeyword, run.keywords, run.wordsPerPhrase, 1, style);
+        m_rows.startRun(run.mainKeyword, m_phrases->total());
+        m_verdicts = std::move(verdicts);
+    }
+    qint64 runProduced() const override { return m_phrases->produced(); }
+    qint64 runTotal() const override { return m_phrases->total(); }
+    std::optional<qint64> writeNext(qint64 maxCharacters) override;
+    bool endRun() override { return true; }
+    bool finish() override { return m_rows.finish(); }
+    void discard() override { m_rows.discard(); }
+    ExportResult result() const override { return m_rows.result(); }
+
+private:
+    bool keeps(QStringView phrase);
+
+    Rows m_rows;
+    std::optional<RuleChecks> m_checks;
+    std::optional<PhraseChecker> m_checker;
+    std::optional<PhraseGenerator> m_phrases;
+    std::optional<RunVerdicts> m_verdicts; // the quick way to the checker's verdicts, where there is one
+    QString m_chunk;
+    qint64 m_place = 0; // of the phrase in hand, among all generated
+};
+
+template <typename Rows>
+std::optional<qint64> TableRows<Rows>::writeNext(qint64 maxCharacters)
+{
+    const bool continuing = m_phrases->produced() > 0;
+    m_chunk.resize(0); // keeps its memory for the next chunk
+    m_phrases->appendTo(m_chunk, m_phrases->total(), maxCharacters);
+    // Every line but the run's first comes after a separator.
+    const QStringView lines = QStringView(m_chunk).mid(continuing ? 1 : 0);
+    for (QStringView phrase : lines.tokenize(u'\n')) {
+        ++m_place;
+        if (keeps(phrase) && !m_rows.writePhrase(phrase))
+            return std::nullopt;
+    }
+    return m_chunk.size();
+}
+
+// Whether the phrase is written; one breaking the rules is reported.
+template <typename Rows>
+bool TableRows<Rows>::keeps(QStringView phrase)
+{
+    if (!m_checks || (m_verdicts ? m_verdicts->nextKeeps() : m_checker->keeps(phrase)))
+        return true;
+    if (m_checks->report)
+        m_checks->report(m_place, phrase, m_checker->reasonsOf(phrase));
+    if (!m_checks->leaveOut)
+        return true;
+    ++m_skipped;
+    return false;
+}
+
+} // namespace
+
+QString unencodablePart(const RunPhrases &run, const ExportProfile &profile, const QString &path)
+{
+    if (!encodesPieceByPiece(profile.encoding) || writesWorkbook(profile.format, path))
+        return {};
+    const QByteArray codec = codecOf(profile.encoding);
+    const QList<std::pair<QString, QString>> named = {
+        {QStringLiteral("主关键词"), run.mainKeyword},
+        {QStringLiteral("自定义分隔符"), run.join == JoinMode::Custom ? run.custom : QString()},
+        {QStringLiteral("推广计划名称"), profile.campaign},
+        {QStringLiteral("推广单元名称"), profile.adgroup},
+        {QStringLiteral("出价"), profile.bid},
+        {QStringLiteral("访问URL"), profile.url},
+    };
+    for (const auto &[name, text] : named) {
+        if (firstUnencodableLine(text, codec) >= 0)
+            return name;
+    }
+    const QString keyword = firstUnencodableOf(run.keywords, codec);
+    return keyword.isNull() ? QString() : QStringLiteral("副关键词“%1”").arg(keyword);
+}
+
+RunWriter::RunWriter(const QList<RunPhrases> &runs, RunWriterOptions options)
+    : m_runs(runs),
+      m_options(std::move(options))
+{
+    const std::optional<RuleChecks> &checks = m_options.checks;
+    const bool quickVerdicts = checks && checks->leaveOut && !checks->report;
+    for (const RunPhrases &run : m_runs) {
+        m_total += combinationCount(run.keywords.size(), run.wordsPerPhrase);
+        m_verdicts.append(quickVerdicts ? RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase,
+                                                          run.join, run.custom, checks->rules.rules,
+                                                          checks->rules.context)
+                                        : std::nullopt);
+    }
+}
+
+RunWriter::RunWriter(QIODevice &device, const ExportProfile &profile, const QList<RunPhrases> &runs,
+                     RunWriterOptions options)
+    : RunWriter(runs, std::move(options))
+{
+    if (writesPlainLines(profile))
+        m_engine = std::make_unique<PlainLines<DeviceBytes>>(profile, m_options.numbered, device);
+    else
+        m_engine = std::make_unique<TableRows<DeviceTable>>(m_options.checks, device, profile,
+                                                            m_runs.value(0).mainKeyword);
+}
+
+RunWriter::RunWriter(const QString &path, const ExportProfile &profile, const QList<RunPhrases> &runs,
+                     RunWriterOptions options)
+    : RunWriter(runs, std::move(options))
+{
+    if (writesPlainLines(profile))
+        m_engine = std::make_unique<PlainLines<FileBytes>>(profile, m_options.numbered, path);
+    else
+        m_engine = std::make_unique<TableRows<ExportWriter>>(m_options.checks, path, profile,
+                                                             m_runs.value(0).mainKeyword, m_total);
+}
+
+RunWriter::~RunWriter() = default;
+
+// The fast way needs plain lines and, with checks, a verdict on every phrase without its text.
+bool RunWriter::writesPlainLines(const ExportProfile &profile) const
+{
+    const bool judgedWithoutText = !m_options.checks
+                                   || std::all_of(m_verdicts.cbegin(), m_verdicts.cend(),
+                                                  [](const std::optional<RunVerdicts> &verdicts) { return bool(verdicts); });
+    return profile.format == ExportFormat::Txt && profile.match.isEmpty() && profile.split == 0
+           && encodesPieceByPiece(profile.encoding) && judgedWithoutText;
+}
+
+bool RunWriter::open()
+{
+    return m_engine->begin();
+}
+
+qint64 RunWriter::produced() const
+{
+    return m_producedBefore + (m_run < 0 ? 0 : m_engine->runProduced());
+}
+
+std::optional<qint64> RunWriter::takeNext(qint64 maxCharacters)
+{
+    if (!moveToRunWithPhrases())
+        return 0;
+    const std::optional<qint64> taken = m_engine->writeNext(maxCharacters);
+    if (taken && m_engine->runProduced() == m_engine->runTotal() && !m_engine->endRun())
+        return std::nullopt;
+    return taken;
+}
+
+// False when no run is left with phrases to write.
+bool RunWriter::moveToRunWithPhrases()
+{
+    while (m_run < 0 || m_engine->runProduced() == m_engine->runTotal()) {
+        if (m_run + 1 == m_runs.size())
+            return false;
+        startRun(m_run + 1);
+    }
+    return true;
+}
+
+void RunWriter::startRun(qsizetype index)
+{
+    if (m_run >= 0)
+        m_producedBefore += m_engine->runTotal();
+    m_run = index;
+    m_engine->startRun(m_runs[index], m_producedBefore + 1, std::move(m_verdicts[index]));
+}
+
+bool RunWriter::finish()
+{
+    return m_engine->finish();
+}
+
+bool RunWriter::takeBack(qint64)
+{
+    m_engine->discard();
+    return true;
+}
+
+ExportResult RunWriter::result() const
+{
+    return m_engine->result();
+}
+
+qint64 RunWriter::skipped() const
+{
+    return m_engine->skipped();
+}
+
+std::unique_ptr<RunWriter> makeRunWriter(const RunPhrases &run, const ExportProfile &profile, const QString &path,
+                                         const std::optional<SkipRules> &skip)
+{
+    const RunWriterOptions options{.checks = skip ? std::optional(RuleChecks{.rules = *skip}) : std::nullopt};
+    return std::make_unique<RunWriter>(path, profile, QList{run}, options);
+}
+
+} // namespace tarvique

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/ExportWriter.h"
+#include "core/PlatformCheck.h"
+#include "core/PlatformRules.h"
+#include "core/SchemeRun.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+namespace tarvique {
+
+// The phrases of one scheme run: what the window and the command-line tool both give.
+struct RunPhrases {
+    QString mainKeyword;
+    QStringList keywords; // the non-blank keyword lines
+    int wordsPerPhrase = 1;
+    JoinMode join = JoinMode::Blank;
+    QString custom;
+};
+
+// Where in a run's input the first character lies that the profile's encoding cannot hold
+// when written to path: 主关键词, 自定义分隔符, 副关键词“…”, 推广计划名称 …; a null
+// string when everything fits.
+QString unencodablePart(const RunPhrases &run, const ExportProfile &profile, const QString &path);
+
+// The rules phrases are judged by as they are written.
+struct SkipRules {
+    PlatformRules rules;
+    CheckContext context;
+};
+
+// What a writer does with the phrases that break the rules.
+struct RuleChecks {
+    SkipRules rules;
+    bool leaveOut = true; // false writes them all the same
+    // Told of every one: its place among all phrases generated (from 1), the phrase, why.
+    std::function<void(qint64 place, QStringView phrase, const QString &reasons)> report;
+};
+
+struct RunWriterOptions {
+    std::optional<RuleChecks> checks;
+    // "N. phrase", numbered across runs; plain text without checks only.
+    bool numbered = false;
+};
+
+// Writes the phrases of one or more runs, one after another, in an export profile: text,
+// CSV/TSV, bulk sheets, workbooks, split into files, leaving out rule-breaking phrases.
+// The target is a device (standard output too: one stream, never split nor a workbook) or
+// a path (written through temporary files, each renamed into place once whole).
+//
+// Step by step, as SchemeRun drives it or a loop does: open(), takeNext(n) until
+// produced() == total(), finish(); takeBack() after a failure or to stop. Plain text in a
+// code set that encodes piece by piece takes the fast way: keywords encoded once each.
+// Check unencodablePart() first.
+class RunWriter : public SchemeRun::Sink
+{
+public:
+    class Engine;
+
+    RunWriter(QIODevice &device, const ExportProfile &profile, const QList<RunPhrases> &runs,
+              RunWriterOptions options = {});
+    RunWriter(const QString &path, const ExportProfile &profile, const QList<RunPhrases> &runs,
+              RunWriterOptions options = {});
+    ~RunWriter() override;
+
+    // Opens the (first) file, so a target that cannot be written is known before any work.
+    bool open();
+    qint64 total() const override { return m_total; }
+    qint64 produced() const override;
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
+    bool finish() override;
+    // The file under way goes; files of a split already written stay.
+    bool takeBack(qint64 maxCharacters) override;
+    QString errorString() const override { return result().error; }
+    ExportResult result() const;
+    // Phrases left out for breaking the rules.
+    qint64 skipped() const;
+
+private:
+    RunWriter(const QList<RunPhrases> &runs, RunWriterOptions options);
+    bool writesPlainLines(const ExportProfile &profile) const;
+    bool moveToRunWithPhrases();
+    void startRun(qsizetype index);
+
+    QList<RunPhrases> m_runs;
+    RunWriterOptions m_options;
+    QList<std::optional<RunVerdicts>> m_verdicts; // the quick way to the checks' verdicts, per run
+    std::unique_ptr<Engine> m_engine;
+    qsizetype m_run = -1;
+    qint64 m_producedBefore = 0; // by the runs before the one in hand
+    qint64 m_total = 0;
+};
+
+// The writer of one run to path, leaving out the phrases that break the rules given: a
+// streamed run of the window.
+std::unique_ptr<RunWriter> makeRunWriter(const RunPhrases &run, const ExportProfile &profile, const QString &path,
+                                         const std::optional<SkipRules> &skip = std::nullopt);
+
+} // namespace tarvique
