@@ -4,6 +4,7 @@
 #include "ChkVerUnit.h"
 #include "core/ExportProfile.h"
 #include "core/PlatformRules.h"
+#include "core/RunPlan.h"
 #include "core/Settings.h"
 
 #include <QWidget>
@@ -44,7 +45,7 @@ public:
     bool isRunning() const;
     // Runs of more lines or characters than these ask first whether to write them to a
     // file instead.
-    void setLargeRunThreshold(qint64 lines, qint64 characters = 64'000'000);
+    void setLargeRunThreshold(qint64 lines, qint64 characters = tarvique::LargeRunThresholds{}.characters);
 
     const tarvique::PhraseOptions &phraseOptions() const { return m_options; }
     // Takes new options and writes them to the settings file at once.
