@@ -3,77 +3,31 @@
 #include "AdPane.h"
 #include "CheckThreads.h"
 #include "EditMenu.h"
-#include "ImportPrompts.h"
+#include "ExportFlow.h"
+#include "ImportFlow.h"
 #include "KeywordReader.h"
-#include "ListSink.h"
 #include "OptionsDialog.h"
 #include "Prompts.h"
+#include "RunController.h"
+#include "SchemeFlow.h"
 #include "SessionKeeper.h"
-#include "core/Export.h"
-#include "core/RunWriter.h"
-#include "core/ExportWriter.h"
 #include "core/LineList.h"
-#include "core/PlatformCheck.h"
-#include "core/PhraseGenerator.h"
-#include "core/SchemeRun.h"
 #include "core/Tidy.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QStorageInfo>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QThread>
 
 TForm1 *Form1 = nullptr;
 
 using namespace tarvique;
-
-namespace {
-
-// The keywords of a pool as strings of their own.
-QStringList keywordsIn(const KeywordPool<char16_t> &pool)
-{
-    QStringList keywords;
-    keywords.reserve(pool.count());
-    for (qsizetype at = 0; at < pool.count(); ++at)
-        keywords.append(QStringView(pool.unitsOf(at), pool.lengthOf(at)).toString());
-    return keywords;
-}
-
-// Boxes up to this size are read at once; larger ones in pieces, as the steps of a run.
-constexpr qint64 kReadAtOnceCharacters = 4'000'000;
-
-// Lists up to this many lines are checked at once; longer ones in steps, with progress.
-constexpr qint64 kCheckAtOnceLines = 200'000;
-// Counting a run's rule-breaking phrases takes about 5 ms per 1,000 keywords at most: a
-// thread of its own for more than this.
-constexpr qsizetype kCountAtOnceKeywords = 20'000;
-
-// The check's view of an export not written yet: as if to the name the save dialog proposes.
-CheckContext checkContextBeforeSaving(const ExportProfile &profile)
-{
-    return checkContextOf(profile, proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
-}
-
-// "第 3 行" for the line at index 2.
-QString lineName(qsizetype line)
-{
-    return QStringLiteral("第 %1 行").arg(line + 1);
-}
-
-} // namespace
 
 TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimits, QWidget *parent)
     : QWidget(parent),
@@ -84,6 +38,7 @@ TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimit
     setUpExportDialog(sd);
     setupUi(this);
     setUpWindow();
+    setUpFlows();
     setUpPhraseCommands();
     setUpImport();
     setUpTextBoxes();
@@ -114,6 +69,20 @@ void TForm1::setUpWindow()
     setFixedSize(607, 468);
     move(190, 127);
     setWindowIcon(QIcon(QStringLiteral(":/tarvique.png")));
+}
+
+// The window's flows: runs into the list, the export, the import, and the one run under way.
+void TForm1::setUpFlows()
+{
+    m_runs = new RunController(this);
+    m_exports = new ExportFlow(this, sd, *m_runs, Memo1, Edit1, m_exportProfile, m_checkOptions);
+    m_imports = new ImportFlow(this, *m_runs, Memo2);
+    m_schemes = new SchemeFlow(this, *m_runs, *m_exports, Memo1, Memo2, m_options, m_checkOptions, m_exportProfile);
+    connect(m_exports, &ExportFlow::statusMessage, this, &TForm1::showStatus);
+    connect(m_imports, &ImportFlow::statusMessage, this, &TForm1::showStatus);
+    connect(m_schemes, &SchemeFlow::statusMessage, this, &TForm1::showStatus);
+    connect(m_imports, &ImportFlow::keywordsHeld, this, [this] { holdKeywords(true); });
+    connect(m_schemes, &SchemeFlow::keywordsHeld, this, [this] { holdKeywords(true); });
 }
 
 void TForm1::setUpTextBoxes()
@@ -209,7 +178,7 @@ void TForm1::setPhraseOptions(const PhraseOptions &options)
 
 void TForm1::setTidiesImports(bool tidy)
 {
-    m_tidyImports = tidy;
+    m_imports->setTidies(tidy);
     reportSettingsWrite(m_settings.setTidiesImports(tidy));
 }
 
@@ -230,6 +199,7 @@ void TForm1::setUpSession()
 {
     m_session = std::make_unique<SessionKeeper>(this, SessionKeeper::Boxes{Edit1, Memo2, Memo1});
     connect(m_session.get(), &SessionKeeper::said, this, &TForm1::showStatus);
+    connect(m_exports, &ExportFlow::listSaved, m_session.get(), &SessionKeeper::listExported);
     if (m_settings.restoresSession())
         m_session->restoreAndKeep();
 }
@@ -252,14 +222,14 @@ void TForm1::reportSettingsWrite(bool written)
 void TForm1::openOptions()
 {
     OptionsDialog dialog(m_options, m_exportProfile, Edit1->text(), keywordLinesOf(Memo2->document()), this);
-    dialog.setTidiesImports(m_tidyImports);
+    dialog.setTidiesImports(tidiesImports());
     dialog.setRestoresSession(m_settings.restoresSession());
     dialog.setCheckOptions(m_checkOptions);
     if (dialog.exec() != QDialog::Accepted)
         return;
     setPhraseOptions(dialog.options());
     // Written only when changed, so the file holds the keys only once the user set them.
-    if (dialog.tidiesImports() != m_tidyImports)
+    if (dialog.tidiesImports() != tidiesImports())
         setTidiesImports(dialog.tidiesImports());
     if (dialog.restoresSession() != m_settings.restoresSession())
         setRestoresSession(dialog.restoresSession());
@@ -283,35 +253,9 @@ void TForm1::tidySecondaryKeywords()
     showStatus(report.message());
 }
 
-namespace {
-
-// Reading and tidying a large file take a moment: the work runs on a thread of its own
-// while the window goes on drawing under a busy cursor; input waits until it is done.
-template <typename Work>
-auto offTheMainThread(Work work)
-{
-    decltype(work()) result;
-    QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    QGuiApplication::restoreOverrideCursor();
-    return result;
-}
-
-ImportResult readWhileBusy(const QString &path, const ImportOptions &options)
-{
-    return offTheMainThread([&] { return readKeywordFile(path, options); });
-}
-
-} // namespace
-
 void TForm1::setUpImport()
 {
-    m_tidyImports = m_settings.tidiesImports();
+    m_imports->setTidies(m_settings.tidiesImports());
     m_importAction = new QAction(QStringLiteral("从文件导入…"), this);
     connect(m_importAction, &QAction::triggered, this, &TForm1::chooseImportFiles);
     importKeywords->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -322,109 +266,22 @@ void TForm1::setUpImport()
 
 void TForm1::chooseImportFiles()
 {
-    if (m_run)
-        return;
-    const QStringList paths = askImportFiles(this);
-    if (!paths.isEmpty())
-        importFiles(paths);
+    m_imports->chooseFiles();
 }
 
 void TForm1::importFiles(const QStringList &paths)
 {
-    // While a run is under way it owns the boxes; nothing is imported meanwhile.
-    if (m_run)
-        return;
-    QStringList keywords;
-    QByteArray encoding;
-    for (const QString &path : paths) {
-        const std::optional<ImportResult> read = readForImport(path);
-        if (!read)
-            return;
-        keywords += read->keywords;
-        encoding = read->encoding;
-    }
-    // 「（kw.csv，GB18030 编码）」, 「（kw.xlsx）」 or 「（3 个文件）」
-    QString summary = QStringLiteral("%1 个文件").arg(paths.size());
-    if (paths.size() == 1) {
-        summary = QFileInfo(paths.constFirst()).fileName();
-        if (!encoding.isEmpty())
-            summary += QStringLiteral("，%1 编码").arg(QString::fromLatin1(encoding));
-    }
-    if (m_tidyImports)
-        keywords = offTheMainThread([&] { return tarvique::tidyKeywords(keywords); });
-    putImported(keywords, summary);
+    m_imports->importFiles(paths);
 }
 
-// The file's keywords, after the user chose its encoding or column where that was needed;
-// nothing when the user cancelled or the file could not be read (which was said).
-std::optional<ImportResult> TForm1::readForImport(const QString &path)
+bool TForm1::tidiesImports() const
 {
-    const QString name = QFileInfo(path).fileName();
-    // Lines the tidying would empty are no keywords: a file of them is refused as empty.
-    ImportOptions options{.tidy = m_tidyImports};
-    ImportResult read = readWhileBusy(path, options);
-    if (read.error == ImportError::UnknownEncoding) {
-        options.encoding = askImportEncoding(this, name, read.sample);
-        if (options.encoding.isEmpty())
-            return std::nullopt;
-        read = readWhileBusy(path, options);
-    }
-    if (read.ok() && read.columnCount() > 1) {
-        const std::optional<ColumnChoice> choice = askImportColumn(this, name, read);
-        if (!choice)
-            return std::nullopt;
-        if (choice->column != read.column || choice->header != read.header) {
-            options.column = choice->column;
-            options.header = choice->header;
-            read = readWhileBusy(path, options);
-        }
-    }
-    if (!read.ok()) {
-        showImportFailure(this, path, read.message);
-        return std::nullopt;
-    }
-    return read;
-}
-
-// The keywords into the secondary keywords' box, added at its end or in place of its text,
-// as one undo step written in pieces.
-void TForm1::putImported(const QStringList &keywords, const QString &summary)
-{
-    QString text = keywords.join(u'\n');
-    const QString old = Memo2->toPlainText();
-    if (!old.isEmpty()) {
-        switch (askImportDestination(this, linesOf(old).size(), keywords.size())) {
-        case ImportDestination::Append:
-            text = old + (old.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + text;
-            break;
-        case ImportDestination::Replace:
-            break;
-        case ImportDestination::Cancel:
-            return;
-        }
-    }
-    const qsizetype count = keywords.size();
-    m_whenCompleted = [this, count, summary] {
-        showStatus(QStringLiteral("已导入 %1 个关键词（%2）").arg(QLocale().toString(count), summary));
-    };
-    holdKeywords(true);
-    startRun(new SchemeRun(std::make_unique<ListRewriteSink>(Memo2, std::move(text)), this));
+    return m_imports->tidies();
 }
 
 void TForm1::dedupList()
 {
-    if (m_run)
-        return;
-    auto sink = std::make_unique<ListDedupSink>(Memo1);
-    const ListDedupSink *dedup = sink.get();
-    m_whenCompleted = [this, dedup] {
-        const ListDedup &result = dedup->result();
-        showStatus(result.removed == 0 ? QStringLiteral("列表中没有重复的短语。")
-                                       : QStringLiteral("删除重复 %1 行，剩余 %2 行。")
-                                             .arg(QLocale().toString(result.removed),
-                                                  QLocale().toString(result.remaining)));
-    };
-    startRun(new SchemeRun(std::move(sink), this));
+    m_schemes->dedupList();
 }
 
 void TForm1::setUpStatusBar()
@@ -450,8 +307,11 @@ void TForm1::setUpRunControls()
     sbar->addWidget(m_progress);
     sbar->addWidget(m_cancel);
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_run->cancel(); });
-    connect(m_escape, &QShortcut::activated, this, [this] { m_run->cancel(); });
+    connect(m_cancel, &QPushButton::clicked, m_runs, &RunController::cancel);
+    connect(m_escape, &QShortcut::activated, m_runs, &RunController::cancel);
+    connect(m_runs, &RunController::runningChanged, this, &TForm1::setRunning);
+    connect(m_runs, &RunController::progressed, this, &TForm1::showRunProgress);
+    connect(m_runs, &RunController::ended, this, &TForm1::runEnded);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::showLineCount);
     setRunning(false);
     showLineCount();
@@ -512,103 +372,26 @@ void TForm1::adweb2NewWindow2(QWebEngineNewWindowRequest &request)
 
 qint64 TForm1::listLineCount() const
 {
-    const QTextDocument *list = Memo1->document();
-    const bool endsWithBreak = list->lastBlock().length() == 1;
-    return list->blockCount() - (endsWithBreak ? 1 : 0);
+    return SchemeFlow::lineCountOf(Memo1->document());
+}
+
+bool TForm1::isRunning() const
+{
+    return m_runs->isRunning();
+}
+
+void TForm1::setLargeRunThreshold(qint64 lines, qint64 characters)
+{
+    m_schemes->setLargeRunThresholds({.lines = lines, .characters = characters});
 }
 
 void TForm1::runScheme(int wordsPerPhrase)
 {
-    if (m_run)
+    if (m_runs->isRunning())
         return;
     if (m_options.tidyBeforeRun)
         tidySecondaryKeywords();
-    const QString mainKeyword = Edit1->text();
-    auto reader = std::make_unique<KeywordPoolSink>(Memo2->document());
-    if (Memo2->document()->characterCount() <= kReadAtOnceCharacters) {
-        reader->readAll();
-        runOnKeywords(mainKeyword, reader->takePool(), wordsPerPhrase);
-        return;
-    }
-    KeywordPoolSink *read = reader.get();
-    m_whenCompleted = [this, read, mainKeyword, wordsPerPhrase] {
-        runOnKeywords(mainKeyword, read->takePool(), wordsPerPhrase);
-    };
-    holdKeywords(true);
-    startRun(new SchemeRun(std::move(reader), this));
-}
-
-void TForm1::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> keywords, int wordsPerPhrase)
-{
-    const qsizetype keywordCount = keywords.count();
-    const qint64 firstNumber = listLineCount() + 1;
-    // Phrases left out would leave gaps in the engine's numbers: the list numbers them.
-    const PhraseGenerator::Style style{.numbered = !skipsInRuns(), .join = m_options.join, .custom = m_options.custom};
-    PhraseGenerator phrases(mainKeyword, std::move(keywords), wordsPerPhrase, firstNumber, style);
-    if (phrases.total() == 0)
-        return;
-    const std::optional<qint64> length = phrases.totalLength();
-    if (!length) {
-        showRunTooLarge(this, approximateCombinationCount(keywordCount, wordsPerPhrase));
-        return;
-    }
-    // The keywords as strings of their own, for the checks and a file, only when needed: a
-    // long box has millions.
-    const auto runOf = [&] {
-        return RunPhrases{mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join, m_options.custom};
-    };
-    const CheckContext context = checkContextBeforeSaving(m_exportProfile);
-    const std::optional<RunPhrases> checkedRun = m_checkOptions.checks() ? std::optional(runOf()) : std::nullopt;
-    const std::optional<RunCheckSummary> summary = checkedRun ? checkSummaryOf(*checkedRun, context) : std::nullopt;
-    const QString checkSummary = summary ? summary->text : QString();
-    if (!checkSummary.isEmpty())
-        showStatus(checkSummary);
-    const bool fitsList = *length < kListCharacterLimit - Memo1->document()->characterCount();
-    if (!fitsList || phrases.total() > m_largeRunLines || *length > m_largeRunCharacters) {
-        const qint64 listBytes = ListSink::bytesNeeded(phrases).value_or(0);
-        switch (askAboutLargeRun(this, phrases.total(), listBytes, fitsList, checkSummary)) {
-        case LargeRunChoice::ToFile:
-            streamToFile(checkedRun ? *checkedRun : runOf());
-            return;
-        case LargeRunChoice::Cancel:
-            return;
-        case LargeRunChoice::ToList:
-            break;
-        }
-    }
-    if (!skipsInRuns()) {
-        startRun(new SchemeRun(std::make_unique<ListSink>(Memo1, std::move(phrases)), this));
-        return;
-    }
-    const SkipRules skip{m_checkOptions.current(), context};
-    const RunPhrases &run = *checkedRun;
-    auto sink = std::make_unique<ListSink>(
-        Memo1, std::move(phrases), skip, firstNumber,
-        RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom, skip.rules, context));
-    const ListSink *list = sink.get();
-    m_whenCompleted = [this, list] { showStatus(skippedMessage(list->skipped())); };
-    startRun(new SchemeRun(std::move(sink), this));
-}
-
-bool TForm1::skipsInRuns() const
-{
-    return m_checkOptions.checks() && m_checkOptions.onViolation == ViolationAction::Skip;
-}
-
-// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」 and the count it says.
-std::optional<RunCheckSummary> TForm1::checkSummaryOf(const RunPhrases &run, const CheckContext &context) const
-{
-    const auto summary = [&] {
-        return runCheckSummary(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom,
-                               m_checkOptions.current(), context);
-    };
-    return run.keywords.size() > kCountAtOnceKeywords ? offTheMainThread(summary) : summary();
-}
-
-QString TForm1::skippedMessage(qint64 skipped) const
-{
-    return QStringLiteral("已跳过 %1 行不符合要求的短语（%2）。")
-        .arg(QLocale().toString(skipped), platformTitle(m_checkOptions.platform));
+    m_schemes->generate(Edit1->text(), wordsPerPhrase);
 }
 
 // While the keywords are read in pieces their box holds still.
@@ -619,85 +402,6 @@ void TForm1::holdKeywords(bool hold)
     m_tidyAction->setEnabled(!hold);
 }
 
-// The phrases go to a file, or the files of a split, as the export would write them in the
-// kept profile, without passing the list.
-void TForm1::streamToFile(const RunPhrases &run)
-{
-    ExportProfile profile = m_exportProfile;
-    const qint64 total = combinationCount(run.keywords.size(), run.wordsPerPhrase);
-    const QString path = askExportPath(profile, total);
-    if (path.isEmpty())
-        return;
-    const QString unencodable = unencodablePart(run, profile, path);
-    if (!unencodable.isNull()) {
-        if (!agreeToSaveAsUtf8(this, unencodable, codecOf(profile.encoding)))
-            return;
-        profile.encoding = fallbackEncoding(profile.format);
-        const QString stillUnencodable = unencodablePart(run, profile, path);
-        if (!stillUnencodable.isNull()) {
-            showUnencodableEvenInUtf8(this, stillUnencodable);
-            return;
-        }
-    }
-    std::optional<SkipRules> skip;
-    if (m_checkOptions.checks()) {
-        const SkipRules rules{m_checkOptions.current(), checkContextOf(profile, path)};
-        const std::optional<ViolationAction> action = violationActionFor(run, rules.context);
-        if (!action)
-            return;
-        if (*action == ViolationAction::Skip)
-            skip = rules;
-    }
-    if (!fitsOnDisk(path, run, profile))
-        return;
-    std::unique_ptr<RunWriter> file = makeRunWriter(run, profile, path, skip);
-    if (!file->open()) {
-        showExportFailure(file->result(), profile);
-        return;
-    }
-    const RunWriter *sink = file.get();
-    m_whenFailed = [this, sink, profile] { showExportFailure(sink->result(), profile); };
-    if (skip)
-        m_whenCompleted = [this, sink] { showStatus(skippedMessage(sink->skipped())); };
-    startRun(new SchemeRun(std::move(file), this), path);
-}
-
-// What a run written to a file does with the phrases that break the rules: as set, or as
-// the user answers when some do; nothing when the user cancelled.
-std::optional<ViolationAction> TForm1::violationActionFor(const RunPhrases &run, const CheckContext &context)
-{
-    if (m_checkOptions.onViolation != ViolationAction::Ask)
-        return m_checkOptions.onViolation;
-    const std::optional<RunCheckSummary> summary = checkSummaryOf(run, context);
-    if (summary && summary->violations.count == 0)
-        return ViolationAction::Export;
-    return askAboutRunViolations(this, summary ? summary->text : QString());
-}
-
-// The text of the phrases as an estimate of any format's size: a workbook compresses its
-// cells, the names and types of the bulk sheets add to each row.
-bool TForm1::fitsOnDisk(const QString &path, const RunPhrases &run, const ExportProfile &profile)
-{
-    const EncodedPhraseGenerator phrases = exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase,
-                                                         codecOf(profile.encoding), run.join, run.custom);
-    const qint64 needed = phrases.totalLength().value_or(std::numeric_limits<qint64>::max());
-    const qint64 available = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
-    if (available < 0 || needed < available)
-        return true; // a disk that does not say lets the write itself tell
-    showDiskTooSmall(this, path, needed, available);
-    return false;
-}
-
-void TForm1::startRun(SchemeRun *run, const QString &path)
-{
-    m_run = run;
-    connect(run, &SchemeRun::progressed, this, &TForm1::showRunProgress);
-    connect(run, &SchemeRun::ended, this, [this, path](SchemeRun::Outcome outcome) { endRun(path, outcome); });
-    setRunning(true);
-    showRunProgress(0, run->total());
-    run->start();
-}
-
 void TForm1::showRunProgress(qint64 produced, qint64 total)
 {
     // A run with nothing to do has no share of it done.
@@ -705,32 +409,12 @@ void TForm1::showRunProgress(qint64 produced, qint64 total)
     m_progress->setFormat(QStringLiteral("%1 / %2").arg(QLocale().toString(produced), QLocale().toString(total)));
 }
 
-// What follows a completed run (the run proper after its keywords were read, a report)
-// starts once this one is gone; the sink stays until the event loop deletes the run.
-void TForm1::endRun(const QString &path, SchemeRun::Outcome outcome)
-{
-    SchemeRun *run = std::exchange(m_run, nullptr);
-    run->deleteLater();
-    const QString failure = run->sink().errorString();
-    const std::function<void()> whenCompleted = std::exchange(m_whenCompleted, nullptr);
-    const std::function<void()> whenFailed = std::exchange(m_whenFailed, nullptr);
-    setRunning(false);
-    holdKeywords(false);
-    if (outcome == SchemeRun::Outcome::Failed && whenFailed)
-        whenFailed();
-    else if (outcome == SchemeRun::Outcome::Failed && !path.isEmpty())
-        showSaveFailure(this, path, failure);
-    else if (outcome == SchemeRun::Outcome::Failed)
-        showStatus(failure);
-    if (outcome == SchemeRun::Outcome::Completed && whenCompleted)
-        whenCompleted();
-    if (!m_run)
-        emit runEnded();
-}
-
-// While a run is under way nothing else may change the list, so numbering never interleaves.
+// While a run is under way nothing else may change the list, so numbering never interleaves;
+// a box held for the run is free again once it ends.
 void TForm1::setRunning(bool running)
 {
+    if (!running)
+        holdKeywords(false);
     for (QPushButton *command : {bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4,
                                  bsSkinButton5, btnExport})
         command->setEnabled(!running);
@@ -768,172 +452,21 @@ void TForm1::Button5Click()
 
 void TForm1::Button3Click()
 {
-    if (!m_run)
+    if (!m_runs->isRunning())
         Memo1->clearAsStep();
 }
 
 void TForm1::btnExportClick()
 {
-    exportList(m_exportProfile);
+    m_exports->exportList(m_exportProfile);
 }
 
 void TForm1::exportAs()
 {
-    if (m_run)
-        return;
-    const QString list = Memo1->toPlainText();
-    QString firstPhrase;
-    forEachExportPhrase(list, [&firstPhrase](QStringView phrase, bool first) {
-        if (first)
-            firstPhrase = phrase.toString();
-    });
-    const std::optional<ExportProfile> profile = askExportProfile(this, m_exportProfile, Edit1->text(), firstPhrase);
-    if (profile)
-        exportList(*profile);
-}
-
-void TForm1::exportList(const ExportProfile &profile)
-{
-    const QString list = Memo1->toPlainText();
-    if (hasNothingToExport(list)) {
-        showNothingToExport(this);
-        return;
-    }
-    if (!m_checkOptions.checks()) {
-        exportWhole(list, profile);
-        return;
-    }
-    checkList(list, profile, [this, list, profile](const CheckFindings &findings, const std::vector<qint64> &violating) {
-        exportChecked(list, profile, findings, violating);
-    });
+    m_exports->exportAs();
 }
 
 void TForm1::checkListOnly()
 {
-    if (m_run)
-        return;
-    if (!m_checkOptions.checks()) {
-        showNoPlatformChosen(this);
-        return;
-    }
-    const QString list = Memo1->toPlainText();
-    if (hasNothingToExport(list)) {
-        showStatus(QStringLiteral("关键词列表是空的，没有可检查的短语。"));
-        return;
-    }
-    checkList(list, m_exportProfile, [this](const CheckFindings &findings, const std::vector<qint64> &) {
-        CheckDialog dialog(findings, CheckDialog::Purpose::CheckOnly, this);
-        dialog.exec();
-    });
-}
-
-// Checks the phrases of the list as the export writes them: at once for a list of up to
-// 200,000 lines, in steps with progress (Esc stops it) for a longer one. Then hands on what
-// it found and the lines that break the rules.
-void TForm1::checkList(const QString &list, const ExportProfile &profile,
-                       std::function<void(const CheckFindings &, const std::vector<qint64> &)> then)
-{
-    const PlatformRules rules = m_checkOptions.current();
-    const CheckContext context = checkContextBeforeSaving(profile);
-    auto sink = std::make_unique<ListCheckSink>(list, rules, context);
-    const ListCheckSink *checking = sink.get();
-    const auto report = [list, profile, rules, context, checking, then] {
-        const ListCheck &check = checking->check();
-        const QString fileProblem = adgroupProblem(rules, profile, check.lines());
-        const std::vector<qint64> &violating = check.violatingLines();
-        const CheckFindings findings{rules.platform, check.lines(), check.violations(), fileProblem, check.listed(),
-                                     [list, violating, rules, context, fileProblem] {
-                                         return problemsTsv(fileProblem, problemsAt(list, violating, rules, context));
-                                     }};
-        then(findings, violating);
-    };
-    if (exportPhraseCount(list) <= kCheckAtOnceLines) {
-        sink->takeNext(kNoCharacterLimit);
-        report();
-        return;
-    }
-    m_whenCompleted = report;
-    startRun(new SchemeRun(std::move(sink), this));
-}
-
-void TForm1::exportChecked(const QString &list, const ExportProfile &profile, const CheckFindings &findings,
-                           const std::vector<qint64> &violating)
-{
-    ViolationAction action = m_checkOptions.onViolation;
-    if (findings.foundAnything() && action == ViolationAction::Ask) {
-        const std::optional<ViolationAction> chosen = askAboutViolations(this, findings);
-        if (!chosen)
-            return;
-        action = *chosen;
-    }
-    if (violating.empty() || action != ViolationAction::Skip) {
-        exportWhole(list, profile);
-        return;
-    }
-    const QString kept = listWithout(list, violating);
-    if (hasNothingToExport(kept)) {
-        showEveryLineBreaksRules(this, platformTitle(findings.platform));
-        return;
-    }
-    exportWhole(kept, profile, skippedMessage(qint64(violating.size())));
-}
-
-// Asks where, then writes the list; says `afterwards` in the status bar once it is saved.
-void TForm1::exportWhole(const QString &list, const ExportProfile &profile, const QString &afterwards)
-{
-    const QString path = askExportPath(profile, exportPhraseCount(list));
-    if (!path.isEmpty() && writeExport(path, list, profile) && !afterwards.isEmpty())
-        showStatus(afterwards);
-}
-
-// The save dialog for the profile's format with the date's name proposed, then one question
-// before replacing the file, or any of the files of a split; an empty path when the user
-// stopped at either.
-QString TForm1::askExportPath(const ExportProfile &profile, qint64 phraseCount)
-{
-    setExportDialogFormat(sd, profile.format);
-    sd->selectFile(proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
-    if (sd->exec() != QDialog::Accepted || sd->selectedFiles().isEmpty())
-        return {};
-    const QString path = sd->selectedFiles().constFirst();
-    const QStringList paths = exportPaths(path, profile, phraseCount);
-    const qsizetype existing = std::count_if(paths.begin(), paths.end(), [](const QString &file) {
-        return QFileInfo::exists(file);
-    });
-    if (existing == 0)
-        return path;
-    if (profile.split == 0)
-        return confirmOverwrite(this, path) ? path : QString();
-    return confirmOverwriteFiles(this, paths.size(), existing) ? path : QString();
-}
-
-bool TForm1::writeExport(const QString &path, const QString &list, ExportProfile profile)
-{
-    ExportResult result = saveListExport(path, list, profile, Edit1->text());
-    if (result.outcome == SaveResult::Unencodable) {
-        const qsizetype line = firstUnencodableLine(exportTextOf(list), codecOf(profile.encoding));
-        const QString where = line >= 0 ? lineName(line) : QStringLiteral("推广计划或单元的名称");
-        if (!agreeToSaveAsUtf8(this, where, codecOf(profile.encoding)))
-            return false;
-        profile.encoding = fallbackEncoding(profile.format);
-        result = saveListExport(path, list, profile, Edit1->text());
-        if (result.outcome == SaveResult::Unencodable) {
-            showUnencodableEvenInUtf8(this, lineName(firstUnencodableLine(exportTextOf(list), "UTF-8")));
-            return false;
-        }
-    }
-    if (result.outcome == SaveResult::Failed)
-        showExportFailure(result, profile);
-    if (result.outcome == SaveResult::Saved)
-        m_session->listExported();
-    return result.outcome == SaveResult::Saved;
-}
-
-// The file that failed and why; for a split, how many files were written before it.
-void TForm1::showExportFailure(const ExportResult &result, const ExportProfile &profile)
-{
-    if (profile.split > 0)
-        showSplitSaveFailure(this, result.filesWritten, result.failedPath, result.error);
-    else
-        showSaveFailure(this, result.failedPath, result.error);
+    m_exports->checkListOnly();
 }

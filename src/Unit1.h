@@ -1,18 +1,15 @@
 #pragma once
 
 #include "Addresses.h"
-#include "CheckDialog.h"
 #include "ChkVerUnit.h"
-#include "core/RunWriter.h"
-#include "core/KeywordImport.h"
-#include "core/PhraseGenerator.h"
-#include "core/SchemeRun.h"
+#include "core/ExportProfile.h"
+#include "core/PlatformRules.h"
+#include "core/RunPlan.h"
 #include "core/Settings.h"
 
 #include <QWidget>
 
-#include <functional>
-#include <optional>
+#include <memory>
 
 #include "ui_Unit1.h"
 
@@ -22,7 +19,10 @@ class QProgressBar;
 class QPushButton;
 class QShortcut;
 class QWebEngineNewWindowRequest;
-class SchemeRun;
+class ExportFlow;
+class ImportFlow;
+class RunController;
+class SchemeFlow;
 class SessionKeeper;
 
 // The program's one window: keyword inputs, scheme commands, the numbered keyword list.
@@ -45,16 +45,10 @@ public:
     qint64 listLineCount() const;
 
     // A scheme run is under way: its lines go into the list (or a file) chunk by chunk.
-    bool isRunning() const { return m_run != nullptr; }
+    bool isRunning() const;
     // Runs of more lines or characters than these ask first whether to write them to a
     // file instead.
-    void setLargeRunThreshold(qint64 lines, qint64 characters = 64'000'000)
-    {
-        m_largeRunLines = lines;
-        m_largeRunCharacters = characters;
-    }
-    // The list never holds more characters than this: the text box counts in 32 bits.
-    static constexpr qint64 kListCharacterLimit = 1LL << 30;
+    void setLargeRunThreshold(qint64 lines, qint64 characters = tarvique::LargeRunThresholds{}.characters);
 
     const tarvique::PhraseOptions &phraseOptions() const { return m_options; }
     // Takes new options and writes them to the settings file at once.
@@ -85,7 +79,7 @@ public:
     // read is named with the reason, and the box stays as it was.
     void importFiles(const QStringList &paths);
     // 导入时整理: imported keywords are tidied (on unless set off).
-    bool tidiesImports() const { return m_tidyImports; }
+    bool tidiesImports() const;
     void setTidiesImports(bool tidy);
     // 启动时恢复上次的内容: the boxes are kept for the next start (on unless set off).
     void setRestoresSession(bool restore);
@@ -115,46 +109,25 @@ private:
     void setUpAdPanes();
     void setUpRunControls();
     void setUpPhraseCommands();
+    void setUpFlows();
     void setUpImport();
     void setUpSession();
-    std::optional<tarvique::ImportResult> readForImport(const QString &path);
-    void putImported(const QStringList &keywords, const QString &summary);
     void reportSettingsWrite(bool written);
     void showJoinMode();
     void chooseJoinMode(int index);
     void showStatus(const QString &message);
     void runScheme(int wordsPerPhrase);
-    void runOnKeywords(const QString &mainKeyword, tarvique::KeywordPool<char16_t> keywords, int wordsPerPhrase);
-    bool skipsInRuns() const;
     void holdKeywords(bool hold);
-    void streamToFile(const tarvique::RunPhrases &run);
-    bool fitsOnDisk(const QString &path, const tarvique::RunPhrases &run,
-                    const tarvique::ExportProfile &profile);
-    void startRun(SchemeRun *run, const QString &path = {});
     void showRunProgress(qint64 produced, qint64 total);
-    void endRun(const QString &path, SchemeRun::Outcome outcome);
     void setRunning(bool running);
     void showLineCount();
-    void exportList(const tarvique::ExportProfile &profile);
-    void checkList(const QString &list, const tarvique::ExportProfile &profile,
-                   std::function<void(const CheckFindings &, const std::vector<qint64> &)> then);
-    void exportChecked(const QString &list, const tarvique::ExportProfile &profile, const CheckFindings &findings,
-                       const std::vector<qint64> &violating);
-    void exportWhole(const QString &list, const tarvique::ExportProfile &profile, const QString &afterwards = {});
-    std::optional<tarvique::RunCheckSummary> checkSummaryOf(const tarvique::RunPhrases &run,
-                                                            const tarvique::CheckContext &context) const;
-    std::optional<tarvique::ViolationAction> violationActionFor(const tarvique::RunPhrases &run,
-                                                                const tarvique::CheckContext &context);
-    QString skippedMessage(qint64 skipped) const;
-    QString askExportPath(const tarvique::ExportProfile &profile, qint64 phraseCount);
-    bool writeExport(const QString &path, const QString &list, tarvique::ExportProfile profile);
-    void showExportFailure(const tarvique::ExportResult &result, const tarvique::ExportProfile &profile);
 
     const tarvique::Addresses m_addresses;
     const UpdateSite::Limits m_updateLimits;
-    SchemeRun *m_run = nullptr;
-    qint64 m_largeRunLines = 1'000'000;
-    qint64 m_largeRunCharacters = 64'000'000;
+    RunController *m_runs;
+    ExportFlow *m_exports;
+    ImportFlow *m_imports;
+    SchemeFlow *m_schemes;
     QLabel *m_lineCount;
     QProgressBar *m_progress;
     QPushButton *m_cancel;
@@ -169,9 +142,6 @@ private:
     QAction *m_exportAsAction;
     QAction *m_checkAction;
     QAction *m_importAction;
-    bool m_tidyImports = true;
-    std::function<void()> m_whenCompleted; // for the run under way
-    std::function<void()> m_whenFailed;
     // Last, so it is gone (having saved the boxes) before anything else of the window.
     std::unique_ptr<SessionKeeper> m_session;
 };

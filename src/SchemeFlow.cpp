@@ -1,0 +1,182 @@
+#include "SchemeFlow.h"
+
+#include "ExportFlow.h"
+#include "KeywordReader.h"
+#include "ListSink.h"
+#include "Prompts.h"
+#include "RunChecks.h"
+#include "RunController.h"
+#include "TextBox.h"
+#include "core/RunWriter.h"
+
+#include <QLocale>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace tarvique;
+
+namespace {
+
+// Boxes up to this size are read at once; larger ones in pieces, as the steps of a run.
+constexpr qint64 kReadAtOnceCharacters = 4'000'000;
+
+// The keywords of a pool as strings of their own.
+QStringList keywordsIn(const KeywordPool<char16_t> &pool)
+{
+    QStringList keywords;
+    keywords.reserve(pool.count());
+    for (qsizetype at = 0; at < pool.count(); ++at)
+        keywords.append(QStringView(pool.unitsOf(at), pool.lengthOf(at)).toString());
+    return keywords;
+}
+
+QString dedupMessage(const ListDedup &result)
+{
+    if (result.removed == 0)
+        return QStringLiteral("列表中没有重复的短语。");
+    return QStringLiteral("删除重复 %1 行，剩余 %2 行。")
+        .arg(QLocale().toString(result.removed), QLocale().toString(result.remaining));
+}
+
+} // namespace
+
+SchemeFlow::SchemeFlow(QWidget *window, RunController &runs, ExportFlow &exports, TextBox *list,
+                       const QPlainTextEdit *keywords, const PhraseOptions &options, const CheckOptions &checks,
+                       const ExportProfile &keptProfile)
+    : QObject(window),
+      m_window(window),
+      m_runs(runs),
+      m_exports(exports),
+      m_list(list),
+      m_keywords(keywords),
+      m_options(options),
+      m_checks(checks),
+      m_keptProfile(keptProfile)
+{
+}
+
+qint64 SchemeFlow::lineCountOf(const QTextDocument *list)
+{
+    const bool endsWithBreak = list->lastBlock().length() == 1;
+    return list->blockCount() - (endsWithBreak ? 1 : 0);
+}
+
+void SchemeFlow::generate(const QString &mainKeyword, int wordsPerPhrase)
+{
+    auto reader = std::make_unique<KeywordPoolSink>(m_keywords->document());
+    if (m_keywords->document()->characterCount() <= kReadAtOnceCharacters) {
+        reader->readAll();
+        runOnKeywords(mainKeyword, reader->takePool(), wordsPerPhrase);
+        return;
+    }
+    KeywordPoolSink *read = reader.get();
+    emit keywordsHeld();
+    SchemeRun *reading = m_runs.start(std::move(reader));
+    connect(&m_runs, &RunController::completed, reading, [this, read, mainKeyword, wordsPerPhrase] {
+        runOnKeywords(mainKeyword, read->takePool(), wordsPerPhrase);
+    });
+    sayFailuresOf(reading);
+}
+
+void SchemeFlow::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> keywords, int wordsPerPhrase)
+{
+    const qsizetype keywordCount = keywords.count();
+    const qint64 firstNumber = lineCountOf(m_list->document()) + 1;
+    // Phrases left out would leave gaps in the engine's numbers: the list numbers them.
+    const PhraseGenerator::Style style{
+        .numbered = !skipsViolations(m_checks), .join = m_options.join, .custom = m_options.custom};
+    PhraseGenerator phrases(mainKeyword, std::move(keywords), wordsPerPhrase, firstNumber, style);
+    const RunPlan plan = planFor(phrases, keywordCount, wordsPerPhrase);
+    if (plan.decision == RunDecision::TooLarge)
+        showRunTooLarge(m_window, plan.approximatePhrases);
+    if (plan.decision == RunDecision::NothingToRun || plan.decision == RunDecision::TooLarge)
+        return;
+    // The keywords as strings of their own, for the checks and a file, only when needed: a
+    // long box has millions.
+    const auto runOf = [&] {
+        return RunPhrases{mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join, m_options.custom};
+    };
+    const CheckContext context = checkContextBeforeSaving(m_keptProfile);
+    const std::optional<RunPhrases> checkedRun = m_checks.checks() ? std::optional(runOf()) : std::nullopt;
+    switch (destinationOf(plan, phrases, announceViolations(checkedRun, context))) {
+    case LargeRunChoice::ToFile:
+        m_exports.streamRun(checkedRun ? *checkedRun : runOf());
+        break;
+    case LargeRunChoice::ToList:
+        startListRun(std::move(phrases), checkedRun, firstNumber, context);
+        break;
+    case LargeRunChoice::Cancel:
+        break;
+    }
+}
+
+RunPlan SchemeFlow::planFor(const PhraseGenerator &phrases, qsizetype keywordCount, int wordsPerPhrase) const
+{
+    return planRun({.keywords = keywordCount,
+                    .wordsPerPhrase = wordsPerPhrase,
+                    .phrases = phrases.total(),
+                    .characters = phrases.totalLength(),
+                    .listCharacters = m_list->document()->characterCount()},
+                   m_thresholds);
+}
+
+// Shows how many of the run's phrases break the platform's rules, and returns what it showed.
+QString SchemeFlow::announceViolations(const std::optional<RunPhrases> &run, const CheckContext &context)
+{
+    const std::optional<RunCheckSummary> summary =
+        run ? countRunViolations(*run, m_checks.current(), context) : std::nullopt;
+    const QString text = summary ? summary->text : QString();
+    if (!text.isEmpty())
+        emit statusMessage(text);
+    return text;
+}
+
+// The list, unless the run is large for it: then the user chooses.
+LargeRunChoice SchemeFlow::destinationOf(const RunPlan &plan, const PhraseGenerator &phrases,
+                                         const QString &checkSummary)
+{
+    if (plan.decision == RunDecision::ToList)
+        return LargeRunChoice::ToList;
+    const qint64 listBytes = ListSink::bytesNeeded(phrases).value_or(0);
+    return askAboutLargeRun(m_window, plan.phrases, listBytes, plan.decision == RunDecision::AskListOrFile,
+                            checkSummary);
+}
+
+// Into the list; leaving out the phrases that break the rules, when set so, and saying how many.
+void SchemeFlow::startListRun(PhraseGenerator phrases, const std::optional<RunPhrases> &checkedRun,
+                              qint64 firstNumber, const CheckContext &context)
+{
+    if (!skipsViolations(m_checks)) {
+        sayFailuresOf(m_runs.start(std::make_unique<ListSink>(m_list, std::move(phrases))));
+        return;
+    }
+    const SkipRules skip{m_checks.current(), context};
+    const RunPhrases &checked = *checkedRun;
+    auto sink = std::make_unique<ListSink>(m_list, std::move(phrases), skip, firstNumber,
+                                           RunVerdicts::of(checked.mainKeyword, checked.keywords, checked.wordsPerPhrase,
+                                                           checked.join, checked.custom, skip.rules, context));
+    const ListSink *list = sink.get();
+    SchemeRun *started = m_runs.start(std::move(sink));
+    connect(&m_runs, &RunController::completed, started, [this, list] {
+        emit statusMessage(skippedMessage(list->skipped(), m_checks.platform));
+    });
+    sayFailuresOf(started);
+}
+
+void SchemeFlow::dedupList()
+{
+    if (m_runs.isRunning())
+        return;
+    auto sink = std::make_unique<ListDedupSink>(m_list);
+    const ListDedupSink *dedup = sink.get();
+    SchemeRun *started = m_runs.start(std::move(sink));
+    connect(&m_runs, &RunController::completed, started, [this, dedup] {
+        emit statusMessage(dedupMessage(dedup->result()));
+    });
+    sayFailuresOf(started);
+}
+
+void SchemeFlow::sayFailuresOf(SchemeRun *run)
+{
+    connect(&m_runs, &RunController::failed, run, [this](const QString &reason) { emit statusMessage(reason); });
+}
