@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake
+  build-essential cmake clang-format clang-tidy
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qt6-webengine-dev libqt6opengl6-dev
   fonts-noto-cjk fonts-liberation2

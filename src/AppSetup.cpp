@@ -72,11 +72,11 @@ void prepareApplication(QApplication &app)
     registerResources();
     // The name alone, no display name: Qt would append a display name to every window title.
     // The program's own message boxes take it as their title.
-    app.setApplicationName(QStringLiteral("Tarvique"));
-    app.setApplicationVersion(QStringLiteral(TARVIQUE_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvique"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVIQUE_VERSION));
     // Wayland compositors find the window's icon and name through its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(TARVIQUE_DESKTOP_ID));
-    app.setWindowIcon(QIcon(QStringLiteral(":/tarvique.png")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvique.png")));
     installQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // The web engine describes its set-up on every start; QT_LOGGING_RULES can bring it back.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));

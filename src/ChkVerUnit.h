@@ -14,7 +14,7 @@ struct UpdateSite {
     struct Limits {
         std::chrono::milliseconds inactivity{30'000};
         std::chrono::milliseconds overall{60'000};
-        qsizetype maxBody = 1024 * 1024;
+        qsizetype maxBody = qsizetype(1024) * 1024;
     };
 
     QString base; // the page's name is appended directly, without a separator

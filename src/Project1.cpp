@@ -29,5 +29,5 @@ int main(int argc, char *argv[])
     tarvique::quitOnTerminate(app);
     TForm1 window;
     window.show();
-    return app.exec();
+    return QApplication::exec();
 }

@@ -125,7 +125,7 @@ QString SchemeFlow::announceViolations(const std::optional<RunPhrases> &run, con
 {
     const std::optional<RunCheckSummary> summary =
         run ? countRunViolations(*run, m_checks.current(), context) : std::nullopt;
-    const QString text = summary ? summary->text : QString();
+    QString text = summary ? summary->text : QString();
     if (!text.isEmpty())
         emit statusMessage(text);
     return text;

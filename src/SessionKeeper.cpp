@@ -25,7 +25,7 @@ constexpr int kDelayMs = 3000;
 constexpr qint64 kLongestWaitMs = 10'000;
 // A long box is read in slices of characters for about this long between events.
 constexpr qint64 kStepMs = 10;
-constexpr qint64 kSliceCharacters = 16 * 1024;
+constexpr qint64 kSliceCharacters = qint64(16) * 1024;
 
 std::size_t indexOf(SessionPart part)
 {

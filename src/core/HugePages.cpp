@@ -9,11 +9,14 @@ namespace tarvique {
 void adviseHugePages(void *memory, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = 2u << 20;
-    const std::uintptr_t begin = (std::uintptr_t(memory) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (std::uintptr_t(memory) + bytes) & ~(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    // The whole huge pages inside the block: from the first boundary on, as many as fit.
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    const std::size_t lead = (kHugePage - reinterpret_cast<std::uintptr_t>(memory) % kHugePage) % kHugePage;
+    if (bytes <= lead)
+        return;
+    const std::size_t length = (bytes - lead) / kHugePage * kHugePage;
+    if (length > 0)
+        madvise(static_cast<char *>(memory) + lead, length, MADV_HUGEPAGE);
 #else
     (void)memory;
     (void)bytes;
