@@ -118,7 +118,7 @@ PhraseChecker::PhraseChecker(const PlatformRules &rules, const CheckContext &con
     newEncoder();
 }
 
-void PhraseChecker::newEncoder()
+void PhraseChecker::newEncoder() const
 {
     if (m_encodesEverything)
         m_encoder.emplace(QStringConverter::Utf8);
@@ -127,7 +127,7 @@ void PhraseChecker::newEncoder()
 }
 
 // A lone half of a surrogate pair is in no encoding; UTF-8 holds everything else.
-bool PhraseChecker::encodable(char32_t c)
+bool PhraseChecker::encodable(char32_t c) const
 {
     if (c >= 0xd800 && c <= 0xdfff)
         return false;
@@ -140,13 +140,13 @@ bool PhraseChecker::encodable(char32_t c)
     return fits;
 }
 
-bool PhraseChecker::allowed(char32_t c)
+bool PhraseChecker::allowed(char32_t c) const
 {
     const bool refused = isControl(c) || m_forbidden.contains(c) || (m_context.matchTypes && m_matchSymbols.contains(c));
     return !refused && encodable(c);
 }
 
-quint8 PhraseChecker::classOf(char16_t unit)
+quint8 PhraseChecker::classOf(char16_t unit) const
 {
     quint8 &known = m_unitClass[unit];
     if (known & kUnknown) {
@@ -157,7 +157,7 @@ quint8 PhraseChecker::classOf(char16_t unit)
     return known;
 }
 
-quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at)
+quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at) const
 {
     const char16_t unit = text[at].unicode();
     if (!QChar::isSurrogate(unit))
@@ -167,7 +167,7 @@ quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at)
 
 // One table look-up for nearly every unit: the engine's phrases are checked at the pace
 // they are made.
-bool PhraseChecker::keeps(QStringView phrase)
+bool PhraseChecker::keeps(QStringView phrase) const
 {
     if (phrase.isEmpty() || startsWithBlank(phrase) || endsWithBlank(phrase))
         return false;
@@ -190,7 +190,7 @@ bool PhraseChecker::keeps(QStringView phrase)
            && (m_rules.maxWords == 0 || words <= m_rules.maxWords);
 }
 
-PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text)
+PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text) const
 {
     Traits traits;
     traits.startsBlank = startsWithBlank(text);
@@ -202,7 +202,7 @@ PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text)
     return traits;
 }
 
-QString PhraseChecker::unencodableCharacter(QStringView text)
+QString PhraseChecker::unencodableCharacter(QStringView text) const
 {
     QString found;
     forEachCodePoint(text, [&](char32_t c) {
@@ -212,7 +212,7 @@ QString PhraseChecker::unencodableCharacter(QStringView text)
     return found;
 }
 
-QStringList PhraseChecker::characterProblems(QStringView text)
+QStringList PhraseChecker::characterProblems(QStringView text) const
 {
     QStringList problems;
     if (std::any_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
@@ -226,12 +226,12 @@ QStringList PhraseChecker::characterProblems(QStringView text)
     return problems;
 }
 
-bool PhraseChecker::holdsBadCharacters(QStringView text)
+bool PhraseChecker::holdsBadCharacters(QStringView text) const
 {
     return !characterProblems(text).isEmpty();
 }
 
-QStringList PhraseChecker::problemsOf(QStringView phrase)
+QStringList PhraseChecker::problemsOf(QStringView phrase) const
 {
     if (phrase.isEmpty())
         return {QStringLiteral("为空")};
