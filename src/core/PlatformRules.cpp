@@ -1,5 +1,6 @@
 #include "core/PlatformRules.h"
 
+#include "core/NameTable.h"
 #include "core/PhraseGenerator.h"
 
 #include <QSettings>
@@ -12,24 +13,22 @@ namespace tarvique {
 
 namespace {
 
-struct PlatformInfo {
-    Platform platform;
-    const char16_t *name;
-    const char16_t *title;
-};
-
-constexpr PlatformInfo kPlatforms[] = {
+constexpr NamedValue<Platform> kPlatformNames[] = {
     {Platform::None, u"none", u"不检查"},     {Platform::Google, u"google", u"Google Ads"},
     {Platform::Microsoft, u"microsoft", u"Microsoft Advertising"}, {Platform::Baidu, u"baidu", u"百度"},
     {Platform::So360, u"360", u"360"},         {Platform::Sogou, u"sogou", u"搜狗"},
     {Platform::Shenma, u"shenma", u"神马"},
 };
 
-const PlatformInfo &infoOf(Platform platform)
-{
-    return *std::find_if(std::begin(kPlatforms), std::end(kPlatforms),
-                         [platform](const PlatformInfo &info) { return info.platform == platform; });
-}
+constexpr NameTable<Platform> kPlatforms{kPlatformNames};
+
+constexpr NamedValue<ViolationAction> kViolationActionNames[] = {
+    {ViolationAction::Ask, u"ask"},
+    {ViolationAction::Skip, u"skip"},
+    {ViolationAction::Export, u"export"},
+};
+
+constexpr NameTable<ViolationAction> kViolationActions{kViolationActionNames};
 
 // Google's unsupported keyword characters.
 constexpr char16_t kGoogleForbidden[] = u"!@%^*()={};~`<>?\\|";
@@ -305,51 +304,35 @@ private:
 
 QString platformName(Platform platform)
 {
-    return QString::fromUtf16(infoOf(platform).name);
+    return kPlatforms.nameOf(platform).toString();
 }
 
 std::optional<Platform> platformNamed(QStringView name)
 {
-    for (const PlatformInfo &info : kPlatforms) {
-        if (name == QStringView(info.name))
-            return info.platform;
-    }
-    return std::nullopt;
+    return kPlatforms.valueOf(name);
 }
 
 QString platformTitle(Platform platform)
 {
-    return QString::fromUtf16(infoOf(platform).title);
+    return kPlatforms.titleOf(platform).toString();
 }
 
 QString violationActionName(ViolationAction action)
 {
-    switch (action) {
-    case ViolationAction::Skip:
-        return QStringLiteral("skip");
-    case ViolationAction::Export:
-        return QStringLiteral("export");
-    case ViolationAction::Ask:
-        break;
-    }
-    return QStringLiteral("ask");
+    return kViolationActions.nameOf(action).toString();
 }
 
 std::optional<ViolationAction> violationActionNamed(QStringView name)
 {
-    for (ViolationAction action : {ViolationAction::Ask, ViolationAction::Skip, ViolationAction::Export}) {
-        if (name == violationActionName(action))
-            return action;
-    }
-    return std::nullopt;
+    return kViolationActions.valueOf(name);
 }
 
 QList<PlatformRules> CheckOptions::defaultRules()
 {
     QList<PlatformRules> rules;
-    for (const PlatformInfo &info : kPlatforms) {
-        if (info.platform != Platform::None)
-            rules.append(PlatformRules::defaults(info.platform));
+    for (const NamedValue<Platform> &entry : kPlatforms.entries) {
+        if (entry.value != Platform::None)
+            rules.append(PlatformRules::defaults(entry.value));
     }
     return rules;
 }
