@@ -7,6 +7,7 @@
 // run, of 清除 and of 列表去重; importing a 1,000,000-line file; the longest stall while the
 // session of a 916,895-line list is saved, and the next start bringing it back.
 #include "AppSetup.h"
+#include "ExportFile.h"
 #include "ListSink.h"
 #include "SessionKeeper.h"
 #include "TextBox.h"
@@ -200,7 +201,7 @@ void benchExport()
     double straight = 1e9;
     for (int round = 0; round < 3; ++round) {
         exported = std::min(exported, secondsOf([&] {
-            saveExportFile(dir.filePath("export.txt"), window.Memo1->toPlainText(), encoding);
+            testsupport::saveExportFile(dir.filePath("export.txt"), window.Memo1->toPlainText(), encoding);
         }));
         straight = std::min(straight, secondsOf([&] {
             QFile file(dir.filePath("straight.txt"));

@@ -42,7 +42,7 @@ QStringList keywordLinesOf(const QTextDocument *box);
 
 // Reads the keywords into a run's keyword pool as the steps of a run, with its progress
 // and cancel; the box must not change meanwhile.
-class KeywordPoolSink : public SchemeRun::Sink
+class KeywordPoolSink : public tarvique::SchemeRun::Sink
 {
 public:
     explicit KeywordPoolSink(const QTextDocument *box);

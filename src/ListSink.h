@@ -20,7 +20,7 @@ class TextBox;
 // doing it again only shows the one or the other; a list with text gets them at its end,
 // undone by cutting them off again. Taken back (cancelled), it removes them again, so the
 // list is exactly as it was before the run, with no undo step left behind.
-class ListSink : public SchemeRun::Sink
+class ListSink : public tarvique::SchemeRun::Sink
 {
 public:
     ListSink(TextBox *list, tarvique::PhraseGenerator phrases);
@@ -61,7 +61,7 @@ private:
 // Replaces the whole text of a box with new text as one undo step: the new text goes into
 // a new document piece by piece, which the box shows once it is complete (the old one is
 // kept for undo). Taken back, the new document goes and the box never changed.
-class ListRewriteSink : public SchemeRun::Sink
+class ListRewriteSink : public tarvique::SchemeRun::Sink
 {
 public:
     ListRewriteSink(TextBox *box, QString text);
@@ -84,7 +84,7 @@ private:
 
 // 列表去重 in pieces: goes through the list's lines a piece at a time, then, if any phrase
 // repeats, rewrites the list as a ListRewriteSink does.
-class ListDedupSink : public SchemeRun::Sink
+class ListDedupSink : public tarvique::SchemeRun::Sink
 {
 public:
     explicit ListDedupSink(TextBox *list);

@@ -1,5 +1,7 @@
 #include "RunController.h"
 
+using tarvique::SchemeRun;
+
 RunController::RunController(QObject *parent)
     : QObject(parent)
 {

@@ -18,7 +18,7 @@ public:
 
     bool isRunning() const { return m_run != nullptr; }
     // Starts a run of the sink's work; the run stays until its outcome was told.
-    SchemeRun *start(std::unique_ptr<SchemeRun::Sink> sink);
+    tarvique::SchemeRun *start(std::unique_ptr<tarvique::SchemeRun::Sink> sink);
     // Takes the run under way back, if there is one; cancelled() follows once it is gone.
     void cancel();
 
@@ -33,8 +33,8 @@ signals:
     void ended();
 
 private:
-    void end(SchemeRun *run, SchemeRun::Outcome outcome);
-    void tellOutcome(SchemeRun *run, SchemeRun::Outcome outcome);
+    void end(tarvique::SchemeRun *run, tarvique::SchemeRun::Outcome outcome);
+    void tellOutcome(tarvique::SchemeRun *run, tarvique::SchemeRun::Outcome outcome);
 
-    SchemeRun *m_run = nullptr;
+    tarvique::SchemeRun *m_run = nullptr;
 };

@@ -16,8 +16,11 @@ class QPlainTextEdit;
 class QWidget;
 class RunController;
 class QTextDocument;
-class SchemeRun;
 class TextBox;
+
+namespace tarvique {
+class SchemeRun;
+}
 
 // The keyword list's own runs: the schemes' phrases of the main and secondary keywords,
 // into the list or, when the list cannot or should not take them, into a file; and 列表去重.
@@ -54,7 +57,7 @@ private:
                                            const QString &checkSummary);
     void startListRun(tarvique::PhraseGenerator phrases, const std::optional<tarvique::RunPhrases> &checkedRun,
                       qint64 firstNumber, const tarvique::CheckContext &context);
-    void sayFailuresOf(SchemeRun *run);
+    void sayFailuresOf(tarvique::SchemeRun *run);
 
     QWidget *m_window;
     RunController &m_runs;

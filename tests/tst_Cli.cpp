@@ -1,4 +1,5 @@
 #include "CodeSet.h"
+#include "ExportFile.h"
 #include "Files.h"
 #include "core/Export.h"
 #include "core/ExportWriter.h"
@@ -52,7 +53,7 @@ QByteArray windowExport(const QTemporaryDir &dir, const QString &main, int k)
 {
     const QString list = tarvique::PhraseGenerator(main, kKeywords, k).buildAll();
     const QString path = dir.filePath("window.txt");
-    tarvique::saveExportFile(path, list, tarvique::systemEncodingName());
+    testsupport::saveExportFile(path, list, tarvique::systemEncodingName());
     return readFile(path);
 }
 

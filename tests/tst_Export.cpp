@@ -1,5 +1,6 @@
 #include "core/Export.h"
 #include "DiskFaults.h"
+#include "ExportFile.h"
 #include "FailingDevice.h"
 #include "Files.h"
 

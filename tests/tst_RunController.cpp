@@ -7,6 +7,7 @@
 #include <QTest>
 
 using testsupport::SignalWaiter;
+using tarvique::SchemeRun;
 
 namespace {
 

@@ -26,6 +26,12 @@ QString pathOf(const QTemporaryDir &folder, SessionPart part)
     return folder.filePath(sessionFileName(part));
 }
 
+// The outcomes that leave a file the program cannot use and must not write over.
+bool isDamaged(SessionRead outcome)
+{
+    return outcome != SessionRead::Read && outcome != SessionRead::Missing;
+}
+
 } // namespace
 
 // The session files: what is written is read back exactly, and anything else is refused

@@ -1,26 +1,36 @@
 #include "core/Encodings.h"
 
 #include "core/Export.h"
+#include "core/NameTable.h"
 
 namespace tarvique {
 
 namespace {
 
+constexpr NamedValue<TextEncoding> kEncodingNames[] = {
+    {TextEncoding::System, u"system", u"系统编码"},
+    {TextEncoding::Utf8, u"utf-8", u"UTF-8"},
+    {TextEncoding::Utf8Bom, u"utf-8-bom", u"UTF-8 带 BOM"},
+    {TextEncoding::Gb18030, u"gb18030", u"GB18030"},
+    {TextEncoding::Gbk, u"gbk", u"GBK"},
+    {TextEncoding::Utf16LeBom, u"utf-16le-bom", u"UTF-16 LE 带 BOM"},
+};
+
+constexpr NameTable<TextEncoding> kEncodings{kEncodingNames};
+
 struct EncodingFacts {
-    TextEncoding encoding;
-    const char16_t *name;
-    const char16_t *title;
     const char *codec; // nullptr: the locale's code set
     const char *byteOrderMark;
 };
 
+// In the order of TextEncoding.
 constexpr EncodingFacts kFacts[] = {
-    {TextEncoding::System, u"system", u"系统编码", nullptr, ""},
-    {TextEncoding::Utf8, u"utf-8", u"UTF-8", "UTF-8", ""},
-    {TextEncoding::Utf8Bom, u"utf-8-bom", u"UTF-8 带 BOM", "UTF-8", "\xEF\xBB\xBF"},
-    {TextEncoding::Gb18030, u"gb18030", u"GB18030", "GB18030", ""},
-    {TextEncoding::Gbk, u"gbk", u"GBK", "GBK", ""},
-    {TextEncoding::Utf16LeBom, u"utf-16le-bom", u"UTF-16 LE 带 BOM", "UTF-16LE", "\xFF\xFE"},
+    {nullptr, ""},             // System
+    {"UTF-8", ""},             // Utf8
+    {"UTF-8", "\xEF\xBB\xBF"}, // Utf8Bom
+    {"GB18030", ""},           // Gb18030
+    {"GBK", ""},               // Gbk
+    {"UTF-16LE", "\xFF\xFE"},  // Utf16LeBom
 };
 
 const EncodingFacts &factsOf(TextEncoding encoding)
@@ -32,21 +42,17 @@ const EncodingFacts &factsOf(TextEncoding encoding)
 
 QString textEncodingName(TextEncoding encoding)
 {
-    return QString::fromUtf16(factsOf(encoding).name);
+    return kEncodings.nameOf(encoding).toString();
 }
 
 std::optional<TextEncoding> textEncodingNamed(const QString &name)
 {
-    for (const EncodingFacts &facts : kFacts) {
-        if (name == QStringView(facts.name))
-            return facts.encoding;
-    }
-    return std::nullopt;
+    return kEncodings.valueOf(name);
 }
 
 QString textEncodingTitle(TextEncoding encoding)
 {
-    return QString::fromUtf16(factsOf(encoding).title);
+    return kEncodings.titleOf(encoding).toString();
 }
 
 QByteArray codecOf(TextEncoding encoding)

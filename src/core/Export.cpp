@@ -171,11 +171,6 @@ bool ReplacingTextFile::write(QStringView text)
     return m_writer.write(text);
 }
 
-bool ReplacingTextFile::writeExport(QStringView listText)
-{
-    return tarvique::writeExport(m_writer, listText);
-}
-
 bool ReplacingTextFile::writeEncoded(QByteArrayView bytes)
 {
     return m_writer.writeEncoded(bytes);
@@ -198,33 +193,6 @@ SaveResult ReplacingTextFile::failure() const
 void ReplacingTextFile::discard()
 {
     m_file.cancelWriting();
-}
-
-bool writeExport(TextWriter &writer, QStringView listText)
-{
-    // The text goes out in pieces from one buffer, never as a second copy of the list.
-    QString piece;
-    piece.reserve(kChunkCharacters + kCrLf.size());
-    bool written = true;
-    forEachExportPhrase(listText, [&](QStringView phrase, bool first) {
-        if (!first)
-            piece += kCrLf;
-        piece += phrase;
-        if (piece.size() >= kChunkCharacters) {
-            written = written && writer.write(piece);
-            piece.resize(0);
-        }
-    });
-    piece += kCrLf;
-    return written && writer.write(piece);
-}
-
-SaveResult saveExportFile(const QString &path, QStringView listText, const QByteArray &encoding)
-{
-    ReplacingTextFile file(path, encoding);
-    if (!file.open() || !file.writeExport(listText))
-        return file.failure(); // the temporary file goes with `file`
-    return file.commit();
 }
 
 } // namespace tarvique

@@ -99,7 +99,6 @@ public:
 
     bool open();
     bool write(QStringView text);
-    bool writeExport(QStringView listText);
     bool writeEncoded(QByteArrayView bytes);
     // Flushes and renames into place.
     SaveResult commit();
@@ -111,11 +110,5 @@ private:
     QSaveFile m_file;
     TextWriter m_writer;
 };
-
-// Writes the export of a list, its export text and one CR LF, piece by piece.
-bool writeExport(TextWriter &writer, QStringView listText);
-
-// The export file of a list, written through writeExport.
-SaveResult saveExportFile(const QString &path, QStringView listText, const QByteArray &encoding);
 
 } // namespace tarvique

@@ -1,6 +1,7 @@
 #include "core/ExportProfile.h"
 
 #include "core/Checked.h"
+#include "core/NameTable.h"
 
 #include <QFileInfo>
 
@@ -8,14 +9,7 @@ namespace tarvique {
 
 namespace {
 
-template <typename Enum>
-struct Named {
-    Enum value;
-    const char16_t *name;
-    const char16_t *title;
-};
-
-constexpr Named<ExportFormat> kFormatNames[] = {
+constexpr NamedValue<ExportFormat> kFormatNames[] = {
     {ExportFormat::Txt, u"txt", u"文本 TXT"},
     {ExportFormat::Csv, u"csv", u"CSV 表格"},
     {ExportFormat::Tsv, u"tsv", u"TSV 表格（制表符分隔）"},
@@ -25,39 +19,28 @@ constexpr Named<ExportFormat> kFormatNames[] = {
     {ExportFormat::CnBulk, u"cn-bulk", u"中文平台批量表"},
 };
 
-constexpr Named<MatchType> kMatchNames[] = {
+constexpr NamedValue<MatchType> kMatchNames[] = {
     {MatchType::Broad, u"broad", u"广泛"},
     {MatchType::Phrase, u"phrase", u"短语"},
     {MatchType::Exact, u"exact", u"精确"},
 };
 
-constexpr Named<LineEnd> kLineEndNames[] = {
+constexpr NamedValue<LineEnd> kLineEndNames[] = {
     {LineEnd::CrLf, u"crlf", u"CR LF（Windows）"},
     {LineEnd::Lf, u"lf", u"LF"},
 };
 
-constexpr Named<BulkPlatform> kPlatformNames[] = {
+constexpr NamedValue<BulkPlatform> kPlatformNames[] = {
     {BulkPlatform::Baidu, u"baidu", u"百度"},
     {BulkPlatform::Qihoo360, u"360", u"360"},
     {BulkPlatform::Sogou, u"sogou", u"搜狗"},
     {BulkPlatform::Shenma, u"shenma", u"神马"},
 };
 
-template <typename Enum, size_t N>
-const Named<Enum> &entryOf(const Named<Enum> (&table)[N], Enum value)
-{
-    return table[size_t(value)];
-}
-
-template <typename Enum, size_t N>
-std::optional<Enum> valueNamed(const Named<Enum> (&table)[N], const QString &name)
-{
-    for (const Named<Enum> &entry : table) {
-        if (name == QStringView(entry.name))
-            return entry.value;
-    }
-    return std::nullopt;
-}
+constexpr NameTable<ExportFormat> kFormats{kFormatNames};
+constexpr NameTable<MatchType> kMatchTypes{kMatchNames};
+constexpr NameTable<LineEnd> kLineEnds{kLineEndNames};
+constexpr NameTable<BulkPlatform> kBulkPlatformNameTable{kPlatformNames};
 
 const QString kMsAdsHeader = QStringLiteral(
     "Type,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,Match Type,Bid,Param1,"
@@ -97,35 +80,35 @@ int digitsOf(qint64 number)
 
 QString exportFormatName(ExportFormat format)
 {
-    return QString::fromUtf16(entryOf(kFormatNames, format).name);
+    return kFormats.nameOf(format).toString();
 }
 
 std::optional<ExportFormat> exportFormatNamed(const QString &name)
 {
-    return valueNamed(kFormatNames, name);
+    return kFormats.valueOf(name);
 }
 
 QString exportFormatTitle(ExportFormat format)
 {
-    return QString::fromUtf16(entryOf(kFormatNames, format).title);
+    return kFormats.titleOf(format).toString();
 }
 
 QString matchTypeName(MatchType type)
 {
-    return QString::fromUtf16(entryOf(kMatchNames, type).name);
+    return kMatchTypes.nameOf(type).toString();
 }
 
 std::optional<QList<MatchType>> matchTypesNamed(const QString &names)
 {
     std::array<bool, 3> chosen{};
     for (const QString &name : names.split(u',', Qt::SkipEmptyParts)) {
-        const std::optional<MatchType> type = valueNamed(kMatchNames, name.trimmed());
+        const std::optional<MatchType> type = kMatchTypes.valueOf(name.trimmed());
         if (!type || chosen[size_t(*type)])
             return std::nullopt;
         chosen[size_t(*type)] = true;
     }
     QList<MatchType> types;
-    for (const Named<MatchType> &entry : kMatchNames) {
+    for (const NamedValue<MatchType> &entry : kMatchTypes.entries) {
         if (chosen[size_t(entry.value)])
             types.append(entry.value);
     }
@@ -142,27 +125,27 @@ QString matchTypesName(const QList<MatchType> &types)
 
 QString lineEndName(LineEnd eol)
 {
-    return QString::fromUtf16(entryOf(kLineEndNames, eol).name);
+    return kLineEnds.nameOf(eol).toString();
 }
 
 std::optional<LineEnd> lineEndNamed(const QString &name)
 {
-    return valueNamed(kLineEndNames, name);
+    return kLineEnds.valueOf(name);
 }
 
 QString bulkPlatformName(BulkPlatform platform)
 {
-    return QString::fromUtf16(entryOf(kPlatformNames, platform).name);
+    return kBulkPlatformNameTable.nameOf(platform).toString();
 }
 
 std::optional<BulkPlatform> bulkPlatformNamed(const QString &name)
 {
-    return valueNamed(kPlatformNames, name);
+    return kBulkPlatformNameTable.valueOf(name);
 }
 
 QString bulkPlatformTitle(BulkPlatform platform)
 {
-    return QString::fromUtf16(entryOf(kPlatformNames, platform).title);
+    return kBulkPlatformNameTable.titleOf(platform).toString();
 }
 
 TextEncoding defaultEncodingFor(ExportFormat format)

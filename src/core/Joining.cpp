@@ -1,5 +1,7 @@
 #include "core/Joining.h"
 
+#include "core/NameTable.h"
+
 #include <QChar>
 
 namespace tarvique {
@@ -141,33 +143,24 @@ PartClasses PartClasses::of(const QString &mainKeyword, const QStringList &keywo
 
 namespace {
 
-struct ModeName {
-    JoinMode mode;
-    const char16_t *name;
-};
-
-constexpr ModeName kModeNames[] = {
+constexpr NamedValue<JoinMode> kModeNames[] = {
     {JoinMode::Blank, u"blank"},         {JoinMode::None, u"none"},
     {JoinMode::Smart, u"smart"},         {JoinMode::SmartSpaced, u"smart-spaced"},
     {JoinMode::Custom, u"custom"},
 };
 
+constexpr NameTable<JoinMode> kModes{kModeNames};
+
 } // namespace
 
 QString joinModeName(JoinMode mode)
 {
-    for (const ModeName &entry : kModeNames)
-        if (entry.mode == mode)
-            return QString::fromUtf16(entry.name);
-    return QStringLiteral("blank");
+    return kModes.nameOf(mode).toString();
 }
 
 std::optional<JoinMode> joinModeNamed(QStringView name)
 {
-    for (const ModeName &entry : kModeNames)
-        if (name == QStringView(entry.name))
-            return entry.mode;
-    return std::nullopt;
+    return kModes.valueOf(name);
 }
 
 } // namespace tarvique

@@ -330,11 +330,6 @@ ImportResult readKeywordBytes(const QByteArray &bytes, KeywordFormat format, con
     return readText(bytes, sniffed, options);
 }
 
-QByteArray detectEncoding(QByteArrayView bytes)
-{
-    return detectedText(bytes).first;
-}
-
 QString decodedPreview(QByteArrayView bytes, const QByteArray &encoding, int lines)
 {
     QStringDecoder decoder(encoding.constData());

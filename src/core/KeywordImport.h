@@ -85,12 +85,6 @@ ImportResult readKeywordDevice(QIODevice *device, KeywordFormat format, const Im
 ImportResult readKeywordBytes(const QByteArray &bytes, KeywordFormat format,
                               const ImportOptions &options = {});
 
-// The encoding text in these bytes is in: a BOM's (UTF-8, UTF-16, UTF-32), else UTF-8 when
-// the bytes are valid UTF-8 without a zero byte, else UTF-16 when more than 30% of the
-// bytes at odd (LE) or even (BE) places are zero, else GB18030 (which reads GBK too).
-// Empty when none decodes without error.
-QByteArray detectEncoding(QByteArrayView bytes);
-
 // The first lines of the bytes read in an encoding, bad bytes shown as U+FFFD: a preview
 // for choosing the encoding.
 QString decodedPreview(QByteArrayView bytes, const QByteArray &encoding, int lines);

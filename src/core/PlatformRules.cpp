@@ -1,5 +1,6 @@
 #include "core/PlatformRules.h"
 
+#include "core/NameTable.h"
 #include "core/PhraseGenerator.h"
 
 #include <QSettings>
@@ -12,24 +13,22 @@ namespace tarvique {
 
 namespace {
 
-struct PlatformInfo {
-    Platform platform;
-    const char16_t *name;
-    const char16_t *title;
-};
-
-constexpr PlatformInfo kPlatforms[] = {
+constexpr NamedValue<Platform> kPlatformNames[] = {
     {Platform::None, u"none", u"不检查"},     {Platform::Google, u"google", u"Google Ads"},
     {Platform::Microsoft, u"microsoft", u"Microsoft Advertising"}, {Platform::Baidu, u"baidu", u"百度"},
     {Platform::So360, u"360", u"360"},         {Platform::Sogou, u"sogou", u"搜狗"},
     {Platform::Shenma, u"shenma", u"神马"},
 };
 
-const PlatformInfo &infoOf(Platform platform)
-{
-    return *std::find_if(std::begin(kPlatforms), std::end(kPlatforms),
-                         [platform](const PlatformInfo &info) { return info.platform == platform; });
-}
+constexpr NameTable<Platform> kPlatforms{kPlatformNames};
+
+constexpr NamedValue<ViolationAction> kViolationActionNames[] = {
+    {ViolationAction::Ask, u"ask"},
+    {ViolationAction::Skip, u"skip"},
+    {ViolationAction::Export, u"export"},
+};
+
+constexpr NameTable<ViolationAction> kViolationActions{kViolationActionNames};
 
 // Google's unsupported keyword characters.
 constexpr char16_t kGoogleForbidden[] = u"!@%^*()={};~`<>?\\|";
@@ -118,7 +117,7 @@ PhraseChecker::PhraseChecker(const PlatformRules &rules, const CheckContext &con
     newEncoder();
 }
 
-void PhraseChecker::newEncoder()
+void PhraseChecker::newEncoder() const
 {
     if (m_encodesEverything)
         m_encoder.emplace(QStringConverter::Utf8);
@@ -127,7 +126,7 @@ void PhraseChecker::newEncoder()
 }
 
 // A lone half of a surrogate pair is in no encoding; UTF-8 holds everything else.
-bool PhraseChecker::encodable(char32_t c)
+bool PhraseChecker::encodable(char32_t c) const
 {
     if (c >= 0xd800 && c <= 0xdfff)
         return false;
@@ -140,13 +139,13 @@ bool PhraseChecker::encodable(char32_t c)
     return fits;
 }
 
-bool PhraseChecker::allowed(char32_t c)
+bool PhraseChecker::allowed(char32_t c) const
 {
     const bool refused = isControl(c) || m_forbidden.contains(c) || (m_context.matchTypes && m_matchSymbols.contains(c));
     return !refused && encodable(c);
 }
 
-quint8 PhraseChecker::classOf(char16_t unit)
+quint8 PhraseChecker::classOf(char16_t unit) const
 {
     quint8 &known = m_unitClass[unit];
     if (known & kUnknown) {
@@ -157,7 +156,7 @@ quint8 PhraseChecker::classOf(char16_t unit)
     return known;
 }
 
-quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at)
+quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at) const
 {
     const char16_t unit = text[at].unicode();
     if (!QChar::isSurrogate(unit))
@@ -167,7 +166,7 @@ quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at)
 
 // One table look-up for nearly every unit: the engine's phrases are checked at the pace
 // they are made.
-bool PhraseChecker::keeps(QStringView phrase)
+bool PhraseChecker::keeps(QStringView phrase) const
 {
     if (phrase.isEmpty() || startsWithBlank(phrase) || endsWithBlank(phrase))
         return false;
@@ -190,7 +189,7 @@ bool PhraseChecker::keeps(QStringView phrase)
            && (m_rules.maxWords == 0 || words <= m_rules.maxWords);
 }
 
-PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text)
+PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text) const
 {
     Traits traits;
     traits.startsBlank = startsWithBlank(text);
@@ -202,7 +201,7 @@ PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text)
     return traits;
 }
 
-QString PhraseChecker::unencodableCharacter(QStringView text)
+QString PhraseChecker::unencodableCharacter(QStringView text) const
 {
     QString found;
     forEachCodePoint(text, [&](char32_t c) {
@@ -212,7 +211,7 @@ QString PhraseChecker::unencodableCharacter(QStringView text)
     return found;
 }
 
-QStringList PhraseChecker::characterProblems(QStringView text)
+QStringList PhraseChecker::characterProblems(QStringView text) const
 {
     QStringList problems;
     if (std::any_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
@@ -226,12 +225,12 @@ QStringList PhraseChecker::characterProblems(QStringView text)
     return problems;
 }
 
-bool PhraseChecker::holdsBadCharacters(QStringView text)
+bool PhraseChecker::holdsBadCharacters(QStringView text) const
 {
     return !characterProblems(text).isEmpty();
 }
 
-QStringList PhraseChecker::problemsOf(QStringView phrase)
+QStringList PhraseChecker::problemsOf(QStringView phrase) const
 {
     if (phrase.isEmpty())
         return {QStringLiteral("为空")};
@@ -305,51 +304,35 @@ private:
 
 QString platformName(Platform platform)
 {
-    return QString::fromUtf16(infoOf(platform).name);
+    return kPlatforms.nameOf(platform).toString();
 }
 
 std::optional<Platform> platformNamed(QStringView name)
 {
-    for (const PlatformInfo &info : kPlatforms) {
-        if (name == QStringView(info.name))
-            return info.platform;
-    }
-    return std::nullopt;
+    return kPlatforms.valueOf(name);
 }
 
 QString platformTitle(Platform platform)
 {
-    return QString::fromUtf16(infoOf(platform).title);
+    return kPlatforms.titleOf(platform).toString();
 }
 
 QString violationActionName(ViolationAction action)
 {
-    switch (action) {
-    case ViolationAction::Skip:
-        return QStringLiteral("skip");
-    case ViolationAction::Export:
-        return QStringLiteral("export");
-    case ViolationAction::Ask:
-        break;
-    }
-    return QStringLiteral("ask");
+    return kViolationActions.nameOf(action).toString();
 }
 
 std::optional<ViolationAction> violationActionNamed(QStringView name)
 {
-    for (ViolationAction action : {ViolationAction::Ask, ViolationAction::Skip, ViolationAction::Export}) {
-        if (name == violationActionName(action))
-            return action;
-    }
-    return std::nullopt;
+    return kViolationActions.valueOf(name);
 }
 
 QList<PlatformRules> CheckOptions::defaultRules()
 {
     QList<PlatformRules> rules;
-    for (const PlatformInfo &info : kPlatforms) {
-        if (info.platform != Platform::None)
-            rules.append(PlatformRules::defaults(info.platform));
+    for (const NamedValue<Platform> &entry : kPlatforms.entries) {
+        if (entry.value != Platform::None)
+            rules.append(PlatformRules::defaults(entry.value));
     }
     return rules;
 }

@@ -87,12 +87,12 @@ public:
     PhraseChecker(const PlatformRules &rules, const CheckContext &context);
 
     // Why the phrase breaks the rules, as problemsOf() words it.
-    QStringList problemsOf(QStringView phrase);
+    QStringList problemsOf(QStringView phrase) const;
     // The same in one line, the reasons joined by 「；」, as the check's table and report show it.
-    QString reasonsOf(QStringView phrase) { return problemsOf(phrase).join(u'；'); }
+    QString reasonsOf(QStringView phrase) const { return problemsOf(phrase).join(u'；'); }
     // Whether it keeps them: the same verdict as an empty problemsOf(), in one pass over the
     // phrase, for checking every phrase of a run as it is generated.
-    bool keeps(QStringView phrase);
+    bool keeps(QStringView phrase) const;
 
     // What the rules look at in a part of a phrase, so that a phrase can be judged by its
     // parts (see RunVerdicts).
@@ -104,28 +104,29 @@ public:
         bool endsBlank = false;
         bool halfPair = false;    // starts or ends with half of a surrogate pair
     };
-    Traits traitsOf(QStringView text);
+    Traits traitsOf(QStringView text) const;
     // Whether the text holds what no phrase may hold wherever it stands.
-    bool holdsBadCharacters(QStringView text);
+    bool holdsBadCharacters(QStringView text) const;
 
 private:
-    void newEncoder();
-    bool encodable(char32_t c);
-    bool allowed(char32_t c);
+    void newEncoder() const;
+    bool encodable(char32_t c) const;
+    bool allowed(char32_t c) const;
     // What keeps() needs of a UTF-16 unit, worked out once for each: UnitClass flags.
-    quint8 classOf(char16_t unit);
+    quint8 classOf(char16_t unit) const;
     // The class of the character at `at`, a pair of surrogates taken whole (at moves on).
-    quint8 slowClassAt(QStringView text, qsizetype &at);
-    QString unencodableCharacter(QStringView text);
-    QStringList characterProblems(QStringView text);
+    quint8 slowClassAt(QStringView text, qsizetype &at) const;
+    QString unencodableCharacter(QStringView text) const;
+    QStringList characterProblems(QStringView text) const;
 
     PlatformRules m_rules;
     CheckContext m_context;
     QList<uint> m_forbidden;
     QList<uint> m_matchSymbols;
-    std::optional<QStringEncoder> m_encoder;
+    // Caches the queries fill in as they go: a checker serves one thread at a time.
+    mutable std::optional<QStringEncoder> m_encoder;
     bool m_encodesEverything;
-    std::vector<quint8> m_unitClass; // by UTF-16 unit
+    mutable std::vector<quint8> m_unitClass; // by UTF-16 unit
 };
 
 // Why a phrase breaks the rules, in the words the check shows (「超过 40 字节（汉字计 2，

@@ -12,6 +12,8 @@ constexpr qint64 kMaxCharactersPerStep = 16 * 1024 * 1024;
 
 } // namespace
 
+namespace tarvique {
+
 SchemeRun::SchemeRun(std::unique_ptr<Sink> sink, QObject *parent)
     : QObject(parent),
       m_sink(std::move(sink))
@@ -96,3 +98,5 @@ void SchemeRun::adaptChunk(qint64 characters, qint64 nanoseconds)
     m_charactersPerStep = std::clamp(aimed, kMinCharactersPerStep,
                                      std::min(kMaxCharactersPerStep, characters * 2));
 }
+
+} // namespace tarvique

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+namespace tarvique {
+
 // Feeds the phrases of one scheme run to a sink in chunks from the event loop, so the
 // program stays responsive however long the run or its lines are. Chunks are sized in
 // characters, each to take about 30 ms. A run cancelled or failed is
@@ -64,3 +66,5 @@ private:
     State m_state = State::Idle;
     Outcome m_outcome = Outcome::Completed;
 };
+
+} // namespace tarvique

@@ -134,11 +134,6 @@ SessionText readSessionPart(const QString &folder, SessionPart part)
     return {SessionRead::Read, std::move(*text)};
 }
 
-bool isDamaged(SessionRead outcome)
-{
-    return outcome != SessionRead::Read && outcome != SessionRead::Missing;
-}
-
 SessionWrite writeSessionPart(const QString &folder, SessionPart part, const QString &text)
 {
     const QString path = pathOf(folder, part);

@@ -37,8 +37,6 @@ struct SessionText {
 };
 // Reads no more than the header before the size and the header are found sound.
 SessionText readSessionPart(const QString &folder, SessionPart part);
-// The outcomes that leave a file the program cannot use and must not write over.
-bool isDamaged(SessionRead outcome);
 
 enum class SessionWrite { Written, TooLarge, Failed };
 // Writes the part's file through a temporary file renamed over the old one, checking every
