@@ -1,5 +1,7 @@
 #include "cli/CliRun.h"
 
+#include "cli/CliWording.h"
+
 #include "core/Checked.h"
 #include "core/Export.h"
 #include "core/KeywordImport.h"
@@ -104,7 +106,7 @@ std::optional<QStringList> CliRun::readKeywords(int *exitCode)
         return QStringList();
     case ImportError::Unreadable:
     case ImportError::PermissionDenied:
-        *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2", {keywordFileName(), read.message});
+        *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2", {keywordFileName(), importFailureText(read, m_chinese)});
         return std::nullopt;
     case ImportError::TooLarge:
     case ImportError::Damaged:
@@ -113,7 +115,7 @@ std::optional<QStringList> CliRun::readKeywords(int *exitCode)
         break;
     }
     *exitCode = fail(ExitDataError, u"无法读取 %1 中的关键词：%2", u"cannot read the keywords of %1: %2",
-                     {keywordFileName(), read.message});
+                     {keywordFileName(), importFailureText(read, m_chinese)});
     return std::nullopt;
 }
 
