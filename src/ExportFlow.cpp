@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "RunChecks.h"
 #include "RunController.h"
+#include "Wording.h"
 #include "core/Encodings.h"
 #include "core/Export.h"
 #include "core/PhraseGenerator.h"

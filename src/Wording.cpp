@@ -38,4 +38,48 @@ QString importFailureText(const ImportResult &result)
     return {};
 }
 
+QString problemText(const Problem &problem)
+{
+    switch (problem.code) {
+    case ProblemCode::Empty:
+        return QStringLiteral("为空");
+    case ProblemCode::BlankAtEnds:
+        return QStringLiteral("首尾有空格");
+    case ProblemCode::TooManyBytes:
+        return QStringLiteral("超过 %1 字节（汉字计 2，当前 %2）").arg(problem.limit).arg(problem.actual);
+    case ProblemCode::TooManyCharacters:
+        return QStringLiteral("超过 %1 个字符（当前 %2）").arg(problem.limit).arg(problem.actual);
+    case ProblemCode::TooManyWords:
+        return QStringLiteral("超过 %1 个词（当前 %2）").arg(problem.limit).arg(problem.actual);
+    case ProblemCode::ControlCharacter:
+        return QStringLiteral("含控制字符");
+    case ProblemCode::ForbiddenCharacter:
+        return QStringLiteral("含不允许的字符“%1”").arg(problem.character);
+    case ProblemCode::MatchSymbol:
+        return QStringLiteral("含匹配符号“%1”").arg(problem.character);
+    case ProblemCode::Unencodable:
+        return QStringLiteral("含 %1 无法表示的字符“%2”").arg(QString::fromLatin1(problem.encoding), problem.character);
+    }
+    return {};
+}
+
+QString reasonsText(const Problems &problems)
+{
+    QStringList texts;
+    for (const Problem &problem : problems)
+        texts.append(problemText(problem));
+    return texts.join(u'；');
+}
+
+QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    QString tsv = QStringLiteral("行号\t关键词\t原因") + crLf;
+    if (!fileProblem.isEmpty())
+        tsv += u"\t\t" + fileProblem + crLf;
+    for (const CheckProblem &problem : problems)
+        tsv += QString::number(problem.line) + u'\t' + problem.phrase + u'\t' + reasonsText(problem.problems) + crLf;
+    return tsv;
+}
+
 } // namespace tarvique

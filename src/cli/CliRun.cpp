@@ -47,7 +47,7 @@ private:
     int write(const QStringList &keywords, qint64 total);
     int failedWriting(const ExportResult &result);
     bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
-    void reportViolation(qint64 place, QStringView phrase, const QString &reasons);
+    void reportViolation(qint64 place, QStringView phrase, const Problems &problems);
     int violationsFound(const QStringList &keywords);
     void showProgress(qint64 written, qint64 total, bool last = false);
 
@@ -211,8 +211,8 @@ std::optional<RuleChecks> CliRun::ruleChecks()
         return std::nullopt;
     RuleChecks checks{.rules = {m_rules, m_checkContext}, .leaveOut = m_options.onViolation == OnViolation::Skip};
     if (m_options.onViolation != OnViolation::Fail)
-        checks.report = [this](qint64 place, QStringView phrase, const QString &reasons) {
-            reportViolation(place, phrase, reasons);
+        checks.report = [this](qint64 place, QStringView phrase, const Problems &problems) {
+            reportViolation(place, phrase, problems);
         };
     return checks;
 }
@@ -274,9 +274,9 @@ bool CliRun::forEachPhrase(const QStringList &keywords, const std::function<bool
 }
 
 // 行号\t关键词\t原因 on the message stream.
-void CliRun::reportViolation(qint64 place, QStringView phrase, const QString &reasons)
+void CliRun::reportViolation(qint64 place, QStringView phrase, const Problems &problems)
 {
-    const QString line = QString::number(place) + u'\t' + phrase + u'\t' + reasons + u'\n';
+    const QString line = QString::number(place) + u'\t' + phrase + u'\t' + reasonsText(problems, m_chinese) + u'\n';
     m_streams.messages.write(line.toUtf8());
 }
 
@@ -287,7 +287,7 @@ int CliRun::violationsFound(const QStringList &keywords)
     forEachPhrase(keywords, [&](qint64 place, QStringView phrase) {
         if (!m_checker->keeps(phrase)) {
             ++violations;
-            reportViolation(place, phrase, m_checker->reasonsOf(phrase));
+            reportViolation(place, phrase, m_checker->problemsOf(phrase));
         }
         return true;
     });

@@ -44,7 +44,59 @@ QString importReasonText(ImportReason reason, bool chinese)
     return {};
 }
 
+QString problemPattern(ProblemCode code, bool chinese)
+{
+    switch (code) {
+    case ProblemCode::Empty:
+        return pick(chinese, u"为空", u"empty");
+    case ProblemCode::BlankAtEnds:
+        return pick(chinese, u"首尾有空格", u"blank at the start or end");
+    case ProblemCode::TooManyBytes:
+        return pick(chinese, u"超过 %1 字节（汉字计 2，当前 %2）",
+                    u"longer than %1 bytes (a Chinese character counts 2; now %2)");
+    case ProblemCode::TooManyCharacters:
+        return pick(chinese, u"超过 %1 个字符（当前 %2）", u"longer than %1 characters (now %2)");
+    case ProblemCode::TooManyWords:
+        return pick(chinese, u"超过 %1 个词（当前 %2）", u"more than %1 words (now %2)");
+    case ProblemCode::ControlCharacter:
+        return pick(chinese, u"含控制字符", u"holds a control character");
+    case ProblemCode::ForbiddenCharacter:
+        return pick(chinese, u"含不允许的字符“%1”", u"holds the character \"%1\", which is not allowed");
+    case ProblemCode::MatchSymbol:
+        return pick(chinese, u"含匹配符号“%1”", u"holds the match symbol \"%1\"");
+    case ProblemCode::Unencodable:
+        return pick(chinese, u"含 %1 无法表示的字符“%2”", u"holds \"%2\", which %1 cannot represent");
+    }
+    return {};
+}
+
 } // namespace
+
+QString problemText(const Problem &problem, bool chinese)
+{
+    const QString pattern = problemPattern(problem.code, chinese);
+    switch (problem.code) {
+    case ProblemCode::TooManyBytes:
+    case ProblemCode::TooManyCharacters:
+    case ProblemCode::TooManyWords:
+        return pattern.arg(problem.limit).arg(problem.actual);
+    case ProblemCode::ForbiddenCharacter:
+    case ProblemCode::MatchSymbol:
+        return pattern.arg(problem.character);
+    case ProblemCode::Unencodable:
+        return pattern.arg(QString::fromLatin1(problem.encoding), problem.character);
+    default:
+        return pattern;
+    }
+}
+
+QString reasonsText(const Problems &problems, bool chinese)
+{
+    QStringList texts;
+    for (const Problem &problem : problems)
+        texts.append(problemText(problem, chinese));
+    return texts.join(pick(chinese, u"；", u"; "));
+}
 
 QString importFailureText(const ImportResult &result, bool chinese)
 {

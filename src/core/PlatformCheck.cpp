@@ -10,8 +10,6 @@ namespace tarvique {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // 「40 字节」, 「80 个字符」
 QString lengthLimitText(const PlatformRules &rules)
 {
@@ -72,7 +70,7 @@ void ListCheck::checkNext(QStringView phrase)
         return;
     m_violating.push_back(m_lines);
     if (m_listed.size() < kListed)
-        m_listed.append({m_lines, phrase.toString(), reasonsOf(phrase)});
+        m_listed.append({m_lines, phrase.toString(), problemsOf(phrase)});
 }
 
 ListCheckSink::ListCheckSink(QString listText, const PlatformRules &rules, const CheckContext &context)
@@ -109,7 +107,7 @@ QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &
             continue;
         ++next;
         const QStringView phrase = phraseOf(text);
-        problems.append({line, phrase.toString(), checker.reasonsOf(phrase)});
+        problems.append({line, phrase.toString(), checker.problemsOf(phrase)});
     }
     return problems;
 }
@@ -132,16 +130,6 @@ QString adgroupProblem(const PlatformRules &rules, const ExportProfile &profile,
     if (profile.perAdgroup > rules.perAdgroup && rows > rules.perAdgroup)
         return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(groupedNumber(profile.perAdgroup), limit);
     return {};
-}
-
-QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems)
-{
-    QString tsv = QStringLiteral("行号\t关键词\t原因") + kCrLf;
-    if (!fileProblem.isEmpty())
-        tsv += u"\t\t" + fileProblem + kCrLf;
-    for (const CheckProblem &problem : problems)
-        tsv += QString::number(problem.line) + u'\t' + problem.phrase + u'\t' + problem.reasons + kCrLf;
-    return tsv;
 }
 
 QString listWithout(QStringView listText, const std::vector<qint64> &lines)

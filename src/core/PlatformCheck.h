@@ -17,11 +17,11 @@ namespace tarvique {
 QString groupedNumber(qint64 value);
 
 // A line of the list that breaks the rules: its number in the list (from 1), its phrase
-// and why, the reasons joined by 「；」.
+// and why.
 struct CheckProblem {
     qint64 line = 0;
     QString phrase;
-    QString reasons;
+    Problems problems;
 };
 
 // The check of a list's phrases, given one line after another.
@@ -40,8 +40,8 @@ public:
     const QList<CheckProblem> &listed() const { return m_listed; }
     // Every line that breaks the rules, in order.
     const std::vector<qint64> &violatingLines() const { return m_violating; }
-    // The reasons a phrase breaks the rules, as the table shows them.
-    QString reasonsOf(QStringView phrase) { return m_checker.reasonsOf(phrase); }
+    // Why a phrase breaks the rules, as the table shows it.
+    Problems problemsOf(QStringView phrase) { return m_checker.problemsOf(phrase); }
 
 private:
     PhraseChecker m_checker;
@@ -85,10 +85,6 @@ CheckContext checkContextOf(const ExportProfile &profile, const QString &path);
 // The problem of the file as a whole: more rows than one ad group may hold, in a profile
 // that does not split them by ad group or splits them into larger groups; empty when none.
 QString adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases);
-
-// 「行号\t关键词\t原因」 and a row per problem, CR LF after each, for pasting into a sheet.
-// A problem of the file as a whole comes first, without line and phrase.
-QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems);
 
 // The list text without the given lines (numbered from 1, in ascending order).
 QString listWithout(QStringView listText, const std::vector<qint64> &lines);
