@@ -45,7 +45,7 @@ QString unencodableLineOf(const QString &list, const ExportProfile &profile)
 CheckFindings findingsOf(const QString &list, const ExportProfile &profile, const ListCheck &check,
                          const PlatformRules &rules, const CheckContext &context)
 {
-    const QString fileProblem = adgroupProblem(rules, profile, check.lines());
+    const QString fileProblem = adgroupProblemText(adgroupProblem(rules, profile, check.lines()));
     const std::vector<qint64> &violating = check.violatingLines();
     return {rules.platform, check.lines(), check.violations(), fileProblem, check.listed(),
             [list, violating, rules, context, fileProblem] {
@@ -269,7 +269,7 @@ std::optional<ViolationAction> ExportFlow::violationActionFor(const RunPhrases &
     const std::optional<RunCheckSummary> summary = countRunViolations(run, m_checks.current(), context);
     if (summary && summary->violations.count == 0)
         return ViolationAction::Export;
-    return askAboutRunViolations(m_window, summary ? summary->text : QString());
+    return askAboutRunViolations(m_window, summary ? runCheckSummaryText(*summary) : QString());
 }
 
 // The text of the phrases as an estimate of any format's size: a workbook compresses its

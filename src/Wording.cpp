@@ -38,6 +38,18 @@ QString importFailureText(const ImportResult &result)
     return {};
 }
 
+QString tidyReportText(const TidyReport &report)
+{
+    if (!report.changedAnything())
+        return QStringLiteral("副关键词无需整理。");
+    return QStringLiteral("整理完成：去除首尾空白 %1 行，合并空白 %2 行，全角转半角 %3 行，删除空行 %4 行，删除重复 %5 行。")
+        .arg(report.trimmed)
+        .arg(report.collapsed)
+        .arg(report.halfWidth)
+        .arg(report.blankDropped)
+        .arg(report.duplicates);
+}
+
 QString problemText(const Problem &problem)
 {
     switch (problem.code) {
@@ -69,6 +81,64 @@ QString reasonsText(const Problems &problems)
     for (const Problem &problem : problems)
         texts.append(problemText(problem));
     return texts.join(u'；');
+}
+
+namespace {
+
+// A platform's name inside a Chinese sentence: a Latin one set off by blanks.
+bool startsLatin(const QString &title)
+{
+    return !title.isEmpty() && title.front().unicode() < 0x80;
+}
+
+QString spacedBefore(const QString &title)
+{
+    return startsLatin(title) ? u' ' + title : title;
+}
+
+QString spacedAfter(const QString &title)
+{
+    return startsLatin(title) ? title + u' ' : title;
+}
+
+QString spacedAround(const QString &title)
+{
+    return spacedAfter(spacedBefore(title));
+}
+
+// 「40 字节」, 「80 个字符」
+QString lengthLimitText(const PlatformRules &rules)
+{
+    return rules.unit == LengthUnit::Bytes ? QStringLiteral("%1 字节").arg(rules.maxLength)
+                                           : QStringLiteral("%1 个字符").arg(rules.maxLength);
+}
+
+} // namespace
+
+QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
+{
+    if (!problem)
+        return {};
+    const QString limit = QStringLiteral("%1每个推广单元最多 %2 个关键词")
+                              .arg(spacedAfter(platformTitle(problem->platform)), groupedNumber(problem->limit));
+    if (problem->perAdgroup == 0)
+        return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
+            .arg(groupedNumber(problem->rows), limit);
+    return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(groupedNumber(problem->perAdgroup), limit);
+}
+
+QString runCheckSummaryText(const RunCheckSummary &summary)
+{
+    const QString platform = platformTitle(summary.rules.platform);
+    const QString start = QStringLiteral("将生成 %1 行，").arg(groupedNumber(summary.total));
+    if (summary.violations.count == 0)
+        return start + QStringLiteral("全部符合%1的要求。").arg(spacedAround(platform));
+    const QString what = summary.lengthAlone
+                             ? QStringLiteral("超过%1 %2的上限").arg(spacedBefore(platform), lengthLimitText(summary.rules))
+                             : QStringLiteral("不符合%1的要求").arg(spacedAround(platform));
+    return start + QStringLiteral("其中%1%2 行%3。")
+                       .arg(summary.violations.exact ? QStringLiteral(" ") : QStringLiteral("最多 "),
+                            groupedNumber(summary.violations.count), what);
 }
 
 QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems)

@@ -76,10 +76,6 @@ private slots:
     void verdictsByPartsAgreeWithEveryPhraseChecked();
     void streamedRunSkipsInAnyPieces_data();
     void streamedRunSkipsInAnyPieces();
-    void runSummarySaysWhatBreaksTheRules_data();
-    void runSummarySaysWhatBreaksTheRules();
-    void adgroupLimitIsAFileProblem_data();
-    void adgroupLimitIsAFileProblem();
 };
 
 void TestPlatformRules::reasonsAtTheBoundaries_data()
@@ -430,71 +426,6 @@ void TestPlatformRules::streamedRunSkipsInAnyPieces()
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QCOMPARE(QString::fromUtf8(bytes), header + kept.join(lineEnd) + lineEnd);
-}
-
-void TestPlatformRules::runSummarySaysWhatBreaksTheRules_data()
-{
-    QTest::addColumn<int>("platform");
-    QTest::addColumn<int>("join");
-    QTest::addColumn<QStringList>("keywords");
-    QTest::addColumn<QString>("summary");
-    const QStringList cities{"北京", "上海", "广州", "深圳", "哈尔滨市道里区"};
-    // 手机价格 and a blank take 9 bytes: a keyword of 16 Chinese characters passes 40.
-    QTest::newRow("baidu, length alone") << int(Platform::Baidu) << int(JoinMode::Blank)
-                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
-                                         << "将生成 3 行，其中 1 行超过百度 40 字节的上限。";
-    QTest::newRow("baidu, all fit") << int(Platform::Baidu) << int(JoinMode::Blank) << cities
-                                    << "将生成 5 行，全部符合百度的要求。";
-    QTest::newRow("baidu, not only length") << int(Platform::Baidu) << int(JoinMode::Blank)
-                                            << QStringList{"北京北京北京北京北京北京北京北京", "上海😀", "广州"}
-                                            << "将生成 3 行，其中 2 行不符合百度的要求。";
-    QTest::newRow("google, a forbidden character") << int(Platform::Google) << int(JoinMode::Blank)
-                                                   << QStringList{"a!", "b", "c"}
-                                                   << "将生成 3 行，其中 1 行不符合 Google Ads 的要求。";
-    QTest::newRow("smart join, a bound") << int(Platform::Baidu) << int(JoinMode::Smart)
-                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
-                                         << "将生成 3 行，其中最多 1 行超过百度 40 字节的上限。";
-}
-
-void TestPlatformRules::runSummarySaysWhatBreaksTheRules()
-{
-    QFETCH(int, platform);
-    QFETCH(int, join);
-    QFETCH(QStringList, keywords);
-    QFETCH(QString, summary);
-    const std::optional<RunCheckSummary> said = runCheckSummary(
-        "手机价格", keywords, 1, JoinMode(join), {}, PlatformRules::defaults(Platform(platform)), {"GBK", false});
-    QVERIFY(said);
-    QCOMPARE(said->text, summary);
-}
-
-void TestPlatformRules::adgroupLimitIsAFileProblem_data()
-{
-    QTest::addColumn<qint64>("perAdgroup");
-    QTest::addColumn<int>("matchTypes");
-    QTest::addColumn<qint64>("phrases");
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("at the limit") << qint64(0) << 0 << qint64(5000) << "";
-    QTest::newRow("one past, no groups")
-        << qint64(0) << 0 << qint64(5001)
-        << "共 5,001 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
-    QTest::newRow("match types make rows") << qint64(0) << 2 << qint64(2501)
-                                           << "共 5,002 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
-    QTest::newRow("groups small enough") << qint64(5000) << 0 << qint64(90000) << "";
-    QTest::newRow("groups too large") << qint64(8000) << 0 << qint64(90000)
-                                      << "每单元行数 8,000 超过上限（百度每个推广单元最多 5,000 个关键词）。";
-}
-
-void TestPlatformRules::adgroupLimitIsAFileProblem()
-{
-    QFETCH(qint64, perAdgroup);
-    QFETCH(int, matchTypes);
-    QFETCH(qint64, phrases);
-    QFETCH(QString, problem);
-    ExportProfile profile;
-    profile.perAdgroup = perAdgroup;
-    profile.match = QList<MatchType>{MatchType::Exact, MatchType::Phrase}.mid(0, matchTypes);
-    QCOMPARE(adgroupProblem(PlatformRules::defaults(Platform::Baidu), profile, phrases), problem);
 }
 
 QTEST_GUILESS_MAIN(TestPlatformRules)

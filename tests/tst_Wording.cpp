@@ -53,6 +53,11 @@ private slots:
     void windowWordsProblemsInChinese_data();
     void windowWordsProblemsInChinese();
     void problemListCopiesAsTsv();
+    void tidyReportSaysWhatChanged();
+    void runSummarySaysWhatBreaksTheRules_data();
+    void runSummarySaysWhatBreaksTheRules();
+    void adgroupLimitIsAFileProblem_data();
+    void adgroupLimitIsAFileProblem();
     void commandLineWordsEveryCodeInBothLanguages();
 };
 
@@ -114,6 +119,78 @@ void TestWording::problemListCopiesAsTsv()
     QCOMPARE(problemsTsv("太多", {}), "行号\t关键词\t原因\r\n\t\t太多\r\n");
     const Problems two{{ProblemCode::BlankAtEnds}, {ProblemCode::TooManyCharacters, 80, 84}};
     QCOMPARE(reasonsText(two), "首尾有空格；超过 80 个字符（当前 84）");
+}
+
+void TestWording::tidyReportSaysWhatChanged()
+{
+    const TidyReport report{.trimmed = 1, .collapsed = 1, .halfWidth = 1, .blankDropped = 2, .duplicates = 2};
+    QCOMPARE(tidyReportText(report), "整理完成：去除首尾空白 1 行，合并空白 1 行，全角转半角 1 行，删除空行 2 行，删除重复 2 行。");
+    QCOMPARE(tidyReportText({}), "副关键词无需整理。");
+}
+
+void TestWording::runSummarySaysWhatBreaksTheRules_data()
+{
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<int>("join");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QString>("summary");
+    const QStringList cities{"北京", "上海", "广州", "深圳", "哈尔滨市道里区"};
+    // 手机价格 and a blank take 9 bytes: a keyword of 16 Chinese characters passes 40.
+    QTest::newRow("baidu, length alone") << int(Platform::Baidu) << int(JoinMode::Blank)
+                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
+                                         << "将生成 3 行，其中 1 行超过百度 40 字节的上限。";
+    QTest::newRow("baidu, all fit") << int(Platform::Baidu) << int(JoinMode::Blank) << cities
+                                    << "将生成 5 行，全部符合百度的要求。";
+    QTest::newRow("baidu, not only length") << int(Platform::Baidu) << int(JoinMode::Blank)
+                                            << QStringList{"北京北京北京北京北京北京北京北京", "上海😀", "广州"}
+                                            << "将生成 3 行，其中 2 行不符合百度的要求。";
+    QTest::newRow("google, a forbidden character") << int(Platform::Google) << int(JoinMode::Blank)
+                                                   << QStringList{"a!", "b", "c"}
+                                                   << "将生成 3 行，其中 1 行不符合 Google Ads 的要求。";
+    QTest::newRow("smart join, a bound") << int(Platform::Baidu) << int(JoinMode::Smart)
+                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
+                                         << "将生成 3 行，其中最多 1 行超过百度 40 字节的上限。";
+}
+
+void TestWording::runSummarySaysWhatBreaksTheRules()
+{
+    QFETCH(int, platform);
+    QFETCH(int, join);
+    QFETCH(QStringList, keywords);
+    QFETCH(QString, summary);
+    const std::optional<RunCheckSummary> said = runCheckSummary(
+        "手机价格", keywords, 1, JoinMode(join), {}, PlatformRules::defaults(Platform(platform)), {"GBK", false});
+    QVERIFY(said);
+    QCOMPARE(runCheckSummaryText(*said), summary);
+}
+
+void TestWording::adgroupLimitIsAFileProblem_data()
+{
+    QTest::addColumn<qint64>("perAdgroup");
+    QTest::addColumn<int>("matchTypes");
+    QTest::addColumn<qint64>("phrases");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("at the limit") << qint64(0) << 0 << qint64(5000) << "";
+    QTest::newRow("one past, no groups")
+        << qint64(0) << 0 << qint64(5001)
+        << "共 5,001 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
+    QTest::newRow("match types make rows") << qint64(0) << 2 << qint64(2501)
+                                           << "共 5,002 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
+    QTest::newRow("groups small enough") << qint64(5000) << 0 << qint64(90000) << "";
+    QTest::newRow("groups too large") << qint64(8000) << 0 << qint64(90000)
+                                      << "每单元行数 8,000 超过上限（百度每个推广单元最多 5,000 个关键词）。";
+}
+
+void TestWording::adgroupLimitIsAFileProblem()
+{
+    QFETCH(qint64, perAdgroup);
+    QFETCH(int, matchTypes);
+    QFETCH(qint64, phrases);
+    QFETCH(QString, problem);
+    ExportProfile profile;
+    profile.perAdgroup = perAdgroup;
+    profile.match = QList<MatchType>{MatchType::Exact, MatchType::Phrase}.mid(0, matchTypes);
+    QCOMPARE(adgroupProblemText(adgroupProblem(PlatformRules::defaults(Platform::Baidu), profile, phrases)), problem);
 }
 
 void TestWording::commandLineWordsEveryCodeInBothLanguages()
