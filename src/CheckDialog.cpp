@@ -1,5 +1,7 @@
 #include "CheckDialog.h"
 
+#include "Wording.h"
+
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -69,7 +71,7 @@ QTableWidget *CheckDialog::makeTable(const CheckFindings &findings)
         const CheckProblem &problem = findings.listed[row];
         table->setItem(row + fileRows, 0, cell(QString::number(problem.line)));
         table->setItem(row + fileRows, 1, cell(problem.phrase));
-        table->setItem(row + fileRows, 2, cell(problem.reasons));
+        table->setItem(row + fileRows, 2, cell(reasonsText(problem.problems)));
     }
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->setColumnWidth(1, 220);

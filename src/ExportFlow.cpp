@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "RunChecks.h"
 #include "RunController.h"
+#include "Wording.h"
 #include "core/Encodings.h"
 #include "core/Export.h"
 #include "core/PhraseGenerator.h"
@@ -44,7 +45,7 @@ QString unencodableLineOf(const QString &list, const ExportProfile &profile)
 CheckFindings findingsOf(const QString &list, const ExportProfile &profile, const ListCheck &check,
                          const PlatformRules &rules, const CheckContext &context)
 {
-    const QString fileProblem = adgroupProblem(rules, profile, check.lines());
+    const QString fileProblem = adgroupProblemText(adgroupProblem(rules, profile, check.lines()));
     const std::vector<qint64> &violating = check.violatingLines();
     return {rules.platform, check.lines(), check.violations(), fileProblem, check.listed(),
             [list, violating, rules, context, fileProblem] {
@@ -120,7 +121,7 @@ void ExportFlow::checkListOnly()
 // Checks the phrases of the list as the export writes them: at once for a list of up to
 // 200,000 lines, in steps with progress (Esc stops it) for a longer one. Then hands on what
 // it found and the lines that break the rules.
-void ExportFlow::checkList(const QString &list, const ExportProfile &profile, CheckedList then)
+void ExportFlow::checkList(const QString &list, const ExportProfile &profile, const CheckedList &then)
 {
     const PlatformRules rules = m_checks.current();
     const CheckContext context = checkContextBeforeSaving(profile);
@@ -179,7 +180,7 @@ QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCou
     m_saveDialog->selectFile(proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
         return {};
-    const QString path = m_saveDialog->selectedFiles().constFirst();
+    QString path = m_saveDialog->selectedFiles().constFirst();
     const QStringList paths = exportPaths(path, profile, phraseCount);
     const qsizetype existing = std::count_if(paths.begin(), paths.end(), [](const QString &file) {
         return QFileInfo::exists(file);
@@ -251,7 +252,7 @@ std::optional<ExportProfile> ExportFlow::encodingForRun(const RunPhrases &run, c
 {
     std::optional<ExportProfile> holding;
     writeInAnEncodingThatHolds(m_keptProfile, [&](const ExportProfile &tried) {
-        const QString unencodable = unencodablePart(run, tried, path);
+        QString unencodable = unencodablePart(run, tried, path);
         if (unencodable.isNull())
             holding = tried;
         return unencodable;
@@ -268,7 +269,7 @@ std::optional<ViolationAction> ExportFlow::violationActionFor(const RunPhrases &
     const std::optional<RunCheckSummary> summary = countRunViolations(run, m_checks.current(), context);
     if (summary && summary->violations.count == 0)
         return ViolationAction::Export;
-    return askAboutRunViolations(m_window, summary ? summary->text : QString());
+    return askAboutRunViolations(m_window, summary ? runCheckSummaryText(*summary) : QString());
 }
 
 // The text of the phrases as an estimate of any format's size: a workbook compresses its

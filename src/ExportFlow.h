@@ -53,7 +53,7 @@ private:
     // null string when nothing stopped it there.
     using EncodingTry = std::function<QString(const tarvique::ExportProfile &)>;
 
-    void checkList(const QString &list, const tarvique::ExportProfile &profile, CheckedList then);
+    void checkList(const QString &list, const tarvique::ExportProfile &profile, const CheckedList &then);
     void exportChecked(const QString &list, const tarvique::ExportProfile &profile, const CheckFindings &findings,
                        const std::vector<qint64> &violating);
     void exportWhole(const QString &list, const tarvique::ExportProfile &profile, const QString &afterwards = {});

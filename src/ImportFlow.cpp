@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "RunController.h"
 #include "TextBox.h"
+#include "Wording.h"
 #include "core/LineList.h"
 #include "core/Tidy.h"
 
@@ -93,7 +94,7 @@ std::optional<ImportResult> ImportFlow::readForImport(const QString &path)
         }
     }
     if (!read.ok()) {
-        showImportFailure(m_window, path, read.message);
+        showImportFailure(m_window, path, importFailureText(read));
         return std::nullopt;
     }
     return read;

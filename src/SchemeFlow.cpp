@@ -7,6 +7,7 @@
 #include "RunChecks.h"
 #include "RunController.h"
 #include "TextBox.h"
+#include "Wording.h"
 #include "core/RunWriter.h"
 
 #include <QLocale>
@@ -125,7 +126,7 @@ QString SchemeFlow::announceViolations(const std::optional<RunPhrases> &run, con
 {
     const std::optional<RunCheckSummary> summary =
         run ? countRunViolations(*run, m_checks.current(), context) : std::nullopt;
-    QString text = summary ? summary->text : QString();
+    QString text = summary ? runCheckSummaryText(*summary) : QString();
     if (!text.isEmpty())
         emit statusMessage(text);
     return text;

@@ -11,6 +11,7 @@
 #include "RunController.h"
 #include "SchemeFlow.h"
 #include "SessionKeeper.h"
+#include "Wording.h"
 #include "core/LineList.h"
 #include "core/Tidy.h"
 
@@ -250,7 +251,7 @@ void TForm1::tidySecondaryKeywords()
     const QStringList tidy = tarvique::tidyKeywords(linesOf(Memo2->toPlainText()), &report);
     if (report.changedAnything())
         Memo2->replaceText(tidy.join(u'\n'));
-    showStatus(report.message());
+    showStatus(tidyReportText(report));
 }
 
 void TForm1::setUpImport()

@@ -101,6 +101,8 @@ private slots:
     void failsWithTheDocumentedExitCode_data();
     void failsWithTheDocumentedExitCode();
     void speaksTheUsersLanguage();
+    void wordsReadFailuresAndViolationsInTheUsersLanguage_data();
+    void wordsReadFailuresAndViolationsInTheUsersLanguage();
     void interruptedRunLeavesTheOldFile();
 };
 
@@ -369,6 +371,37 @@ void TestCli::speaksTheUsersLanguage()
     QVERIFY(english.err.contains("--help"));
     const Outcome version = runCli({"--version"});
     QVERIFY(version.out.startsWith("tarvique-cli "));
+}
+
+void TestCli::wordsReadFailuresAndViolationsInTheUsersLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("message");
+    const QStringList missing{"-m", "a", "-k", "nofile.txt", "-w", "1"};
+    // Baidu at 10 bytes: 手机 SEO优化 is 12.
+    const QStringList tooLong{"-m", "手机", "-k", "KW", "-w", "1", "--platform", "baidu", "--max-length", "10", "-o", "OUT"};
+    QTest::newRow("missing file, English") << missing << QByteArray("en_US.UTF-8")
+                                           << "tarvique-cli: cannot read nofile.txt: the file does not exist.\n";
+    QTest::newRow("missing file, Chinese") << missing << QByteArray("zh_CN.UTF-8")
+                                           << "tarvique-cli: 无法读取 nofile.txt：文件不存在。\n";
+    QTest::newRow("violation, English") << tooLong << QByteArray("en_US.UTF-8")
+                                        << "2\t手机 SEO优化\tlonger than 10 bytes (a Chinese character counts 2; now 12)\n";
+    QTest::newRow("violation, Chinese") << tooLong << QByteArray("zh_CN.UTF-8")
+                                        << "2\t手机 SEO优化\t超过 10 字节（汉字计 2，当前 12）\n";
+}
+
+void TestCli::wordsReadFailuresAndViolationsInTheUsersLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString keywords = keywordFile(dir, "价格\nSEO优化\n");
+    for (QString &argument : arguments)
+        argument.replace("KW", keywords).replace("OUT", dir.filePath("out.txt"));
+    const Outcome run = runCli(arguments, locale);
+    QCOMPARE(QString::fromUtf8(run.err), message);
 }
 
 // Ctrl+C part-way: the exit code says so and the file named with -o is as it was.

@@ -20,6 +20,7 @@ using namespace tarvique;
 using namespace testsupport;
 
 Q_DECLARE_METATYPE(tarvique::ImportError)
+Q_DECLARE_METATYPE(tarvique::ImportReason)
 Q_DECLARE_METATYPE(tarvique::KeywordFormat)
 
 namespace {
@@ -153,7 +154,7 @@ void TestKeywordImport::everyEncodingReadsTheSameKeywords()
     const QString path = m_dir.filePath("keywords.txt");
     QVERIFY(writeFile(path, bytes));
     const ImportResult result = readKeywordFile(path);
-    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY2(result.ok(), qPrintable(QString::number(int(result.reason))));
     QCOMPARE(result.keywords, keywords);
     QCOMPARE(result.encoding, encoding);
     QCOMPARE(result.columnCount(), 1);
@@ -194,7 +195,7 @@ void TestKeywordImport::textInNoEncodingIsLeftToTheUser()
     QCOMPARE(detected.sample, bytes);
 
     const ImportResult read = readKeywordBytes(bytes, KeywordFormat::Text, {.encoding = chosen});
-    QVERIFY2(read.ok(), qPrintable(read.message));
+    QVERIFY2(read.ok(), qPrintable(QString::number(int(read.reason))));
     QCOMPARE(read.keywords, keywords);
     QCOMPARE(read.encoding, chosen);
 }
@@ -333,7 +334,7 @@ void TestKeywordImport::tablesGiveTheChosenColumn()
     if (header >= 0)
         options.header = header == 1;
     const ImportResult result = readKeywordBytes(bytes, format, options);
-    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY2(result.ok(), qPrintable(QString::number(int(result.reason))));
     QCOMPARE(result.keywords, keywords);
     QCOMPARE(result.column, taken);
     QCOMPARE(result.header, wasHeader);
@@ -406,7 +407,7 @@ void TestKeywordImport::workbooksGiveTheFirstSheetsCellsAsWritten()
     QVERIFY(writeWorkbook(path, {first, second}, inlineStrings));
 
     const ImportResult result = readKeywordFile(path, {.column = column});
-    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY2(result.ok(), qPrintable(QString::number(int(result.reason))));
     QCOMPARE(result.keywords, keywords);
     QVERIFY(result.header);
     QCOMPARE(result.firstRow, (QStringList{"序号", "关键词", "搜索量"}));
@@ -419,11 +420,11 @@ void TestKeywordImport::badFilesAreRefusedWithTheirReason_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("sparseSize"); // the file made this large, holes and all
     QTest::addColumn<ImportError>("error");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<ImportReason>("reason");
 
-    const QString xls = "不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。";
-    const QString notAWorkbook = "不是有效的 Excel 工作簿（.xlsx）文件。";
-    const QString nothing = "文件中没有可导入的关键词。";
+    const ImportReason xls = ImportReason::Xls;
+    const ImportReason notAWorkbook = ImportReason::NotAWorkbook;
+    const ImportReason nothing = ImportReason::NoKeywords;
     const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12);
     const qint64 mib = 1024 * 1024;
     const QString folder = m_dir.path();
@@ -433,13 +434,13 @@ void TestKeywordImport::badFilesAreRefusedWithTheirReason_data()
     QTest::newRow(".xls renamed .txt") << "old.txt" << ole << qint64(0) << ImportError::UnsupportedXls << xls;
     QTest::newRow("text beyond 64 MB")
         << "big.txt" << QByteArray("a\n") << qint64(64 * mib + 1) << ImportError::TooLarge
-        << "文件过大（64.0 MB），最多可导入 64 MB，请拆分后导入。";
+        << ImportReason::TextTooLarge;
     QTest::newRow("text of exactly 64 MB is read")
         << "full.txt" << QByteArray("a\n") << qint64(64 * mib) << ImportError::Damaged
-        << "文件含有二进制数据，不是文本文件。";
+        << ImportReason::BinaryData;
     QTest::newRow("zip bomb") << "bomb.xlsx" << zipOf(folder, "xl/worksheets/sheet1.xml", "<x/>", 201 * mib)
                               << qint64(0) << ImportError::TooLarge
-                              << "工作簿过大（解压后超过 200 MB），无法导入。";
+                              << ImportReason::WorkbookTooLarge;
     QTest::newRow("entry lying about its size")
         << "liar.xlsx" << zipOf(folder, "xl/workbook.xml", "<workbook/>", 3) << qint64(0)
         << ImportError::Damaged << notAWorkbook;
@@ -458,7 +459,7 @@ void TestKeywordImport::badFilesAreRefusedWithTheirReason_data()
     QTest::newRow("header only") << "head.csv" << QByteArray("关键词,出价\n") << qint64(0)
                                  << ImportError::Empty << nothing;
     QTest::newRow("binary data") << "image.txt" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-                                 << qint64(0) << ImportError::Damaged << "文件含有二进制数据，不是文本文件。";
+                                 << qint64(0) << ImportError::Damaged << ImportReason::BinaryData;
 }
 
 void TestKeywordImport::badFilesAreRefusedWithTheirReason()
@@ -467,7 +468,7 @@ void TestKeywordImport::badFilesAreRefusedWithTheirReason()
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, sparseSize);
     QFETCH(ImportError, error);
-    QFETCH(QString, message);
+    QFETCH(ImportReason, reason);
 
     const QString path = m_dir.filePath(name);
     QVERIFY(writeFile(path, bytes));
@@ -475,7 +476,9 @@ void TestKeywordImport::badFilesAreRefusedWithTheirReason()
         QVERIFY(QFile::resize(path, sparseSize));
     const ImportResult result = readKeywordFile(path);
     QCOMPARE(result.error, error);
-    QCOMPARE(result.message, message);
+    QCOMPARE(result.reason, reason);
+    if (reason == ImportReason::TextTooLarge)
+        QCOMPARE(result.size, sparseSize);
     QVERIFY(result.keywords.isEmpty());
 }
 
@@ -517,7 +520,7 @@ void TestKeywordImport::keywordsTidyingToNothingAreRefusedWhenTidied()
     QCOMPARE(forTidying.keywords, tidied);
     if (tidied.isEmpty()) {
         QCOMPARE(forTidying.error, ImportError::Empty);
-        QCOMPARE(forTidying.message, QString("文件中没有可导入的关键词。"));
+        QCOMPARE(forTidying.reason, ImportReason::NoKeywords);
     } else {
         QCOMPARE(forTidying.error, ImportError::None);
     }
@@ -526,21 +529,19 @@ void TestKeywordImport::keywordsTidyingToNothingAreRefusedWhenTidied()
 void TestKeywordImport::unreadableFilesSayWhy_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << "missing.txt"
-                             << "文件不存在。";
-    QTest::newRow("a folder") << "folder.csv"
-                              << "这是一个文件夹，不是文件。";
+    QTest::addColumn<ImportReason>("reason");
+    QTest::newRow("missing") << "missing.txt" << ImportReason::Missing;
+    QTest::newRow("a folder") << "folder.csv" << ImportReason::Folder;
 }
 
 void TestKeywordImport::unreadableFilesSayWhy()
 {
     QFETCH(QString, path);
-    QFETCH(QString, message);
+    QFETCH(ImportReason, reason);
     QVERIFY(QDir(m_dir.path()).mkpath("folder.csv"));
     const ImportResult result = readKeywordFile(m_dir.filePath(path));
     QCOMPARE(result.error, ImportError::Unreadable);
-    QCOMPARE(result.message, message);
+    QCOMPARE(result.reason, reason);
 }
 
 // Root reads any file, so as root the reading is done by a child process that has become
@@ -555,7 +556,7 @@ void TestKeywordImport::permissionDeniedIsNamed()
     if (::getuid() != 0) {
         const ImportResult result = readKeywordFile(path);
         QCOMPARE(result.error, ImportError::PermissionDenied);
-        QCOMPARE(result.message, QString("没有读取此文件的权限。"));
+        QCOMPARE(result.reason, ImportReason::NoPermission);
         return;
     }
     constexpr uid_t kNobody = 65534;

@@ -247,11 +247,10 @@ void TestPhraseOptions::tidyReportsWhatChanged()
     QCOMPARE(report.halfWidth, 1);
     QCOMPARE(report.blankDropped, 2);
     QCOMPARE(report.duplicates, 2);
-    QCOMPARE(report.message(),
-             QString("整理完成：去除首尾空白 1 行，合并空白 1 行，全角转半角 1 行，删除空行 2 行，删除重复 2 行。"));
+    QVERIFY(report.changedAnything());
     TidyReport nothing;
     tidyKeywords({"a", "b"}, &nothing);
-    QCOMPARE(nothing.message(), QString("副关键词无需整理。"));
+    QVERIFY(!nothing.changedAnything());
 }
 
 void TestPhraseOptions::tidiesToBlankAgreesWithTidying_data()

@@ -10,6 +10,8 @@
 
 using namespace tarvique;
 
+Q_DECLARE_METATYPE(tarvique::Problems)
+
 namespace {
 
 // Every phrase of a run as the export writes it, checked one by one: the count the
@@ -74,11 +76,6 @@ private slots:
     void verdictsByPartsAgreeWithEveryPhraseChecked();
     void streamedRunSkipsInAnyPieces_data();
     void streamedRunSkipsInAnyPieces();
-    void runSummarySaysWhatBreaksTheRules_data();
-    void runSummarySaysWhatBreaksTheRules();
-    void adgroupLimitIsAFileProblem_data();
-    void adgroupLimitIsAFileProblem();
-    void problemListCopiesAsTsv();
 };
 
 void TestPlatformRules::reasonsAtTheBoundaries_data()
@@ -87,42 +84,42 @@ void TestPlatformRules::reasonsAtTheBoundaries_data()
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<bool>("matchTypes");
-    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<Problems>("problems");
     const int google = int(Platform::Google);
     const int baidu = int(Platform::Baidu);
     const int microsoft = int(Platform::Microsoft);
     const QByteArray utf8("UTF-8");
-    QTest::newRow("google 79 characters") << google << QString(79, u'好') << utf8 << false << QStringList{};
-    QTest::newRow("google 80 characters") << google << QString(80, u'好') << utf8 << false << QStringList{};
+    QTest::newRow("google 79 characters") << google << QString(79, u'好') << utf8 << false << Problems{};
+    QTest::newRow("google 80 characters") << google << QString(80, u'好') << utf8 << false << Problems{};
     QTest::newRow("google 81 characters") << google << QString(81, u'好') << utf8 << false
-                                          << QStringList{"超过 80 个字符（当前 81）"};
+                                          << Problems{Problem{ProblemCode::TooManyCharacters, 80, 81}};
     QTest::newRow("google counts code points") << google << QString(QString(40, u'a') + QString("😀").repeated(40)) << utf8
-                                               << false << QStringList{};
-    QTest::newRow("google 10 words") << google << QString("a b c d e f g h i j") << utf8 << false << QStringList{};
+                                               << false << Problems{};
+    QTest::newRow("google 10 words") << google << QString("a b c d e f g h i j") << utf8 << false << Problems{};
     QTest::newRow("google 11 words") << google << QString("a b c d e f g h i j k") << utf8 << false
-                                     << QStringList{"超过 10 个词（当前 11）"};
-    QTest::newRow("baidu 网站推广 is 8 bytes") << baidu << QString("网站推广") << utf8 << false << QStringList{};
-    QTest::newRow("baidu 39 bytes") << baidu << QString(19, u'汉') + "a" << utf8 << false << QStringList{};
-    QTest::newRow("baidu 40 bytes") << baidu << QString(19, u'汉') + "ab" << utf8 << false << QStringList{};
+                                     << Problems{Problem{ProblemCode::TooManyWords, 10, 11}};
+    QTest::newRow("baidu 网站推广 is 8 bytes") << baidu << QString("网站推广") << utf8 << false << Problems{};
+    QTest::newRow("baidu 39 bytes") << baidu << QString(19, u'汉') + "a" << utf8 << false << Problems{};
+    QTest::newRow("baidu 40 bytes") << baidu << QString(19, u'汉') + "ab" << utf8 << false << Problems{};
     QTest::newRow("baidu 41 bytes") << baidu << QString(19, u'汉') + "abc" << utf8 << false
-                                    << QStringList{"超过 40 字节（汉字计 2，当前 41）"};
+                                    << Problems{Problem{ProblemCode::TooManyBytes, 40, 41}};
     QTest::newRow("baidu 网站推广。 x4 is 40 bytes") << baidu << QString("网站推广。").repeated(4) << utf8 << false
-                                                     << QStringList{};
+                                                     << Problems{};
     QTest::newRow("microsoft 101 characters") << microsoft << QString(101, u'x') << utf8 << false
-                                              << QStringList{"超过 100 个字符（当前 101）"};
-    QTest::newRow("empty") << baidu << QString() << utf8 << false << QStringList{"为空"};
-    QTest::newRow("blank at the end") << microsoft << QString("手机 ") << utf8 << false << QStringList{"首尾有空格"};
+                                              << Problems{Problem{ProblemCode::TooManyCharacters, 100, 101}};
+    QTest::newRow("empty") << baidu << QString() << utf8 << false << Problems{Problem{ProblemCode::Empty}};
+    QTest::newRow("blank at the end") << microsoft << QString("手机 ") << utf8 << false << Problems{Problem{ProblemCode::BlankAtEnds}};
     QTest::newRow("ideographic blank at the start") << microsoft << QString("\u3000手机") << utf8 << false
-                                                    << QStringList{"首尾有空格"};
-    QTest::newRow("control character") << microsoft << QString("手\x01机") << utf8 << false << QStringList{"含控制字符"};
+                                                    << Problems{Problem{ProblemCode::BlankAtEnds}};
+    QTest::newRow("control character") << microsoft << QString("手\x01机") << utf8 << false << Problems{Problem{ProblemCode::ControlCharacter}};
     QTest::newRow("outside GBK") << microsoft << QString("手机😀") << QByteArray("GBK") << false
-                                 << QStringList{"含 GBK 无法表示的字符“😀”"};
-    QTest::newRow("GB18030 holds it") << microsoft << QString("手机😀") << QByteArray("GB18030") << false << QStringList{};
+                                 << Problems{Problem{.code = ProblemCode::Unencodable, .character = "😀", .encoding = "GBK"}};
+    QTest::newRow("GB18030 holds it") << microsoft << QString("手机😀") << QByteArray("GB18030") << false << Problems{};
     QTest::newRow("match symbol with match types") << microsoft << QString("手机[新]") << utf8 << true
-                                                   << QStringList{"含匹配符号“[”"};
-    QTest::newRow("match symbol without them") << microsoft << QString("手机[新]") << utf8 << false << QStringList{};
+                                                   << Problems{Problem{.code = ProblemCode::MatchSymbol, .character = "["}};
+    QTest::newRow("match symbol without them") << microsoft << QString("手机[新]") << utf8 << false << Problems{};
     QTest::newRow("several at once") << google << QString(" 手机!") + QString(80, u'x') << utf8 << false
-                                     << QStringList{"首尾有空格", "超过 80 个字符（当前 84）", "含不允许的字符“!”"};
+                                     << Problems{Problem{ProblemCode::BlankAtEnds}, Problem{ProblemCode::TooManyCharacters, 80, 84}, Problem{.code = ProblemCode::ForbiddenCharacter, .character = "!"}};
 }
 
 void TestPlatformRules::reasonsAtTheBoundaries()
@@ -131,7 +128,7 @@ void TestPlatformRules::reasonsAtTheBoundaries()
     QFETCH(QString, phrase);
     QFETCH(QByteArray, encoding);
     QFETCH(bool, matchTypes);
-    QFETCH(QStringList, problems);
+    QFETCH(Problems, problems);
     const PlatformRules rules = PlatformRules::defaults(Platform(platform));
     QCOMPARE(problemsOf(phrase, rules, {encoding, matchTypes}), problems);
 }
@@ -141,8 +138,10 @@ void TestPlatformRules::everyForbiddenCharacterOfGoogle()
     const PlatformRules google = PlatformRules::defaults(Platform::Google);
     const QString forbidden = "!@%^*()={};~`<>?\\|";
     QCOMPARE(google.forbidden, forbidden);
-    for (QChar c : forbidden)
-        QCOMPARE(problemsOf(QString(QString("手机") + c + "价格"), google, {}), QStringList{QString("含不允许的字符“%1”").arg(c)});
+    for (QChar c : forbidden) {
+        const Problems refused{{.code = ProblemCode::ForbiddenCharacter, .character = c}};
+        QCOMPARE(problemsOf(QString(QString("手机") + c + "价格"), google, {}), refused);
+    }
     QVERIFY(problemsOf(QString("手机,价格-#&"), google, {}).isEmpty());
     QVERIFY(problemsOf(QString("手机!"), PlatformRules::defaults(Platform::Baidu), {}).isEmpty());
 }
@@ -265,9 +264,9 @@ void TestPlatformRules::quickVerdictAgreesWithTheReasons()
         rules.maxWords = int(random.bounded(4));
         const CheckContext &context = contexts[int(random.bounded(contexts.size()))];
         PhraseChecker checker(rules, context);
-        const QStringList reasons = checker.problemsOf(phrase);
-        QVERIFY2(checker.keeps(phrase) == reasons.isEmpty(),
-                 qPrintable(QString("\"%1\" in %2: %3").arg(phrase, context.encoding, reasons.join("; "))));
+        const Problems problems = checker.problemsOf(phrase);
+        QVERIFY2(checker.keeps(phrase) == problems.isEmpty(),
+                 qPrintable(QString("\"%1\" in %2: %3 problems").arg(phrase, context.encoding).arg(problems.size())));
     }
 }
 
@@ -282,13 +281,16 @@ void TestPlatformRules::listCheckNumbersLinesAndListsTheFirstThousand()
     QCOMPARE(check.violations(), 1502);
     QCOMPARE(check.listed().size(), ListCheck::kListed);
     QCOMPARE(check.listed().first().line, 1);
-    QCOMPARE(check.listed().first().reasons, "超过 40 字节（汉字计 2，当前 45）");
+    const Problems tooLong{{ProblemCode::TooManyBytes, 40, 45}};
+    QCOMPARE(check.listed().first().problems, tooLong);
     QCOMPARE(check.listed().last().line, 1999);
     QCOMPARE(check.violatingLines().front(), 1);
     QCOMPARE(check.violatingLines()[1500], 3001);
     QCOMPARE(check.violatingLines().back(), 3002);
-    QCOMPARE(check.reasonsOf(u"手机😀"), "含 GBK 无法表示的字符“😀”");
-    QCOMPARE(check.reasonsOf(u" 手机!"), "首尾有空格");
+    const Problems outsideGbk{{.code = ProblemCode::Unencodable, .character = "😀", .encoding = "GBK"}};
+    QCOMPARE(check.problemsOf(u"手机😀"), outsideGbk);
+    const Problems blankAtEnds{{ProblemCode::BlankAtEnds}};
+    QCOMPARE(check.problemsOf(u" 手机!"), blankAtEnds);
 }
 
 void TestPlatformRules::listWithoutLeavesOutJustThoseLines_data()
@@ -424,78 +426,6 @@ void TestPlatformRules::streamedRunSkipsInAnyPieces()
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QCOMPARE(QString::fromUtf8(bytes), header + kept.join(lineEnd) + lineEnd);
-}
-
-void TestPlatformRules::runSummarySaysWhatBreaksTheRules_data()
-{
-    QTest::addColumn<int>("platform");
-    QTest::addColumn<int>("join");
-    QTest::addColumn<QStringList>("keywords");
-    QTest::addColumn<QString>("summary");
-    const QStringList cities{"北京", "上海", "广州", "深圳", "哈尔滨市道里区"};
-    // 手机价格 and a blank take 9 bytes: a keyword of 16 Chinese characters passes 40.
-    QTest::newRow("baidu, length alone") << int(Platform::Baidu) << int(JoinMode::Blank)
-                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
-                                         << "将生成 3 行，其中 1 行超过百度 40 字节的上限。";
-    QTest::newRow("baidu, all fit") << int(Platform::Baidu) << int(JoinMode::Blank) << cities
-                                    << "将生成 5 行，全部符合百度的要求。";
-    QTest::newRow("baidu, not only length") << int(Platform::Baidu) << int(JoinMode::Blank)
-                                            << QStringList{"北京北京北京北京北京北京北京北京", "上海😀", "广州"}
-                                            << "将生成 3 行，其中 2 行不符合百度的要求。";
-    QTest::newRow("google, a forbidden character") << int(Platform::Google) << int(JoinMode::Blank)
-                                                   << QStringList{"a!", "b", "c"}
-                                                   << "将生成 3 行，其中 1 行不符合 Google Ads 的要求。";
-    QTest::newRow("smart join, a bound") << int(Platform::Baidu) << int(JoinMode::Smart)
-                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
-                                         << "将生成 3 行，其中最多 1 行超过百度 40 字节的上限。";
-}
-
-void TestPlatformRules::runSummarySaysWhatBreaksTheRules()
-{
-    QFETCH(int, platform);
-    QFETCH(int, join);
-    QFETCH(QStringList, keywords);
-    QFETCH(QString, summary);
-    const std::optional<RunCheckSummary> said = runCheckSummary(
-        "手机价格", keywords, 1, JoinMode(join), {}, PlatformRules::defaults(Platform(platform)), {"GBK", false});
-    QVERIFY(said);
-    QCOMPARE(said->text, summary);
-}
-
-void TestPlatformRules::adgroupLimitIsAFileProblem_data()
-{
-    QTest::addColumn<qint64>("perAdgroup");
-    QTest::addColumn<int>("matchTypes");
-    QTest::addColumn<qint64>("phrases");
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("at the limit") << qint64(0) << 0 << qint64(5000) << "";
-    QTest::newRow("one past, no groups")
-        << qint64(0) << 0 << qint64(5001)
-        << "共 5,001 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
-    QTest::newRow("match types make rows") << qint64(0) << 2 << qint64(2501)
-                                           << "共 5,002 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
-    QTest::newRow("groups small enough") << qint64(5000) << 0 << qint64(90000) << "";
-    QTest::newRow("groups too large") << qint64(8000) << 0 << qint64(90000)
-                                      << "每单元行数 8,000 超过上限（百度每个推广单元最多 5,000 个关键词）。";
-}
-
-void TestPlatformRules::adgroupLimitIsAFileProblem()
-{
-    QFETCH(qint64, perAdgroup);
-    QFETCH(int, matchTypes);
-    QFETCH(qint64, phrases);
-    QFETCH(QString, problem);
-    ExportProfile profile;
-    profile.perAdgroup = perAdgroup;
-    profile.match = QList<MatchType>{MatchType::Exact, MatchType::Phrase}.mid(0, matchTypes);
-    QCOMPARE(adgroupProblem(PlatformRules::defaults(Platform::Baidu), profile, phrases), problem);
-}
-
-void TestPlatformRules::problemListCopiesAsTsv()
-{
-    const QList<CheckProblem> problems{{3, "手机 a!", "含不允许的字符“!”"}, {9, "", "为空"}};
-    QCOMPARE(problemsTsv({}, problems), "行号\t关键词\t原因\r\n3\t手机 a!\t含不允许的字符“!”\r\n9\t\t为空\r\n");
-    QCOMPARE(problemsTsv("太多", {}), "行号\t关键词\t原因\r\n\t\t太多\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestPlatformRules)

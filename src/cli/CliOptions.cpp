@@ -195,9 +195,9 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
         options.join = JoinMode::Custom;
         options.custom = parser.value("sep");
     }
-    if (const QString error = readExportOptions(parser, options, chinese); !error.isEmpty())
+    if (QString error = readExportOptions(parser, options, chinese); !error.isEmpty())
         return error;
-    if (const QString error = readCheckOptions(parser, options, chinese); !error.isEmpty())
+    if (QString error = readCheckOptions(parser, options, chinese); !error.isEmpty())
         return error;
     return {};
 }

@@ -1,5 +1,7 @@
 #include "cli/CliRun.h"
 
+#include "cli/CliWording.h"
+
 #include "core/Checked.h"
 #include "core/Export.h"
 #include "core/KeywordImport.h"
@@ -45,7 +47,7 @@ private:
     int write(const QStringList &keywords, qint64 total);
     int failedWriting(const ExportResult &result);
     bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
-    void reportViolation(qint64 place, QStringView phrase, const QString &reasons);
+    void reportViolation(qint64 place, QStringView phrase, const Problems &problems);
     int violationsFound(const QStringList &keywords);
     void showProgress(qint64 written, qint64 total, bool last = false);
 
@@ -104,7 +106,7 @@ std::optional<QStringList> CliRun::readKeywords(int *exitCode)
         return QStringList();
     case ImportError::Unreadable:
     case ImportError::PermissionDenied:
-        *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2", {keywordFileName(), read.message});
+        *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2", {keywordFileName(), importFailureText(read, m_chinese)});
         return std::nullopt;
     case ImportError::TooLarge:
     case ImportError::Damaged:
@@ -113,7 +115,7 @@ std::optional<QStringList> CliRun::readKeywords(int *exitCode)
         break;
     }
     *exitCode = fail(ExitDataError, u"无法读取 %1 中的关键词：%2", u"cannot read the keywords of %1: %2",
-                     {keywordFileName(), read.message});
+                     {keywordFileName(), importFailureText(read, m_chinese)});
     return std::nullopt;
 }
 
@@ -209,8 +211,8 @@ std::optional<RuleChecks> CliRun::ruleChecks()
         return std::nullopt;
     RuleChecks checks{.rules = {m_rules, m_checkContext}, .leaveOut = m_options.onViolation == OnViolation::Skip};
     if (m_options.onViolation != OnViolation::Fail)
-        checks.report = [this](qint64 place, QStringView phrase, const QString &reasons) {
-            reportViolation(place, phrase, reasons);
+        checks.report = [this](qint64 place, QStringView phrase, const Problems &problems) {
+            reportViolation(place, phrase, problems);
         };
     return checks;
 }
@@ -272,9 +274,9 @@ bool CliRun::forEachPhrase(const QStringList &keywords, const std::function<bool
 }
 
 // 行号\t关键词\t原因 on the message stream.
-void CliRun::reportViolation(qint64 place, QStringView phrase, const QString &reasons)
+void CliRun::reportViolation(qint64 place, QStringView phrase, const Problems &problems)
 {
-    const QString line = QString::number(place) + u'\t' + phrase + u'\t' + reasons + u'\n';
+    const QString line = QString::number(place) + u'\t' + phrase + u'\t' + reasonsText(problems, m_chinese) + u'\n';
     m_streams.messages.write(line.toUtf8());
 }
 
@@ -285,7 +287,7 @@ int CliRun::violationsFound(const QStringList &keywords)
     forEachPhrase(keywords, [&](qint64 place, QStringView phrase) {
         if (!m_checker->keeps(phrase)) {
             ++violations;
-            reportViolation(place, phrase, m_checker->reasonsOf(phrase));
+            reportViolation(place, phrase, m_checker->problemsOf(phrase));
         }
         return true;
     });

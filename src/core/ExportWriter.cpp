@@ -10,7 +10,7 @@ namespace {
 
 // Text gathered before it is encoded and written: large enough that a write costs little
 // per row, small enough to stay in the cache.
-constexpr qsizetype kPendingCharacters = 64 * 1024;
+constexpr qsizetype kPendingCharacters = qsizetype(64) * 1024;
 
 char16_t delimiterOf(ExportFormat format)
 {

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -17,28 +16,25 @@ namespace tarvique {
 
 namespace {
 
-const QString kXlsRefused = QStringLiteral("不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。");
-const QString kNotAWorkbook = QStringLiteral("不是有效的 Excel 工作簿（.xlsx）文件。");
-const QString kNothingToImport = QStringLiteral("文件中没有可导入的关键词。");
-
 // How much of a text file the UTF-16 check and the encoding preview look at.
-constexpr qsizetype kSampleBytes = 64 * 1024;
+constexpr qsizetype kSampleBytes = qsizetype(64) * 1024;
 
-ImportResult failure(ImportError error, const QString &message)
+ImportResult failure(ImportError error, ImportReason reason, const QString &detail = {})
 {
     ImportResult result;
     result.error = error;
-    result.message = message;
+    result.reason = reason;
+    result.detail = detail;
     return result;
 }
 
 ImportResult tooLarge(KeywordFormat format, qint64 size)
 {
     if (format == KeywordFormat::Xlsx)
-        return failure(ImportError::TooLarge, QStringLiteral("工作簿过大（解压后超过 200 MB），无法导入。"));
-    const QString shown = QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat);
-    return failure(ImportError::TooLarge,
-                   QStringLiteral("文件过大（%1），最多可导入 64 MB，请拆分后导入。").arg(shown));
+        return failure(ImportError::TooLarge, ImportReason::WorkbookTooLarge);
+    ImportResult result = failure(ImportError::TooLarge, ImportReason::TextTooLarge);
+    result.size = size;
+    return result;
 }
 
 // A blank line or cell, or with tidying one of nothing but what tidying removes.
@@ -83,7 +79,7 @@ public:
     ImportResult finish()
     {
         if (m_result.keywords.isEmpty())
-            return failure(ImportError::Empty, kNothingToImport);
+            return failure(ImportError::Empty, ImportReason::NoKeywords);
         m_result.firstRow.resize(std::max<qsizetype>(m_widest, 1));
         return std::move(m_result);
     }
@@ -118,7 +114,7 @@ ImportResult readLines(const QString &text, const ImportOptions &options)
         lines.removeFirst();
     lines.removeIf([&options](const QString &line) { return isNoKeyword(line, options); });
     if (lines.isEmpty() || options.column > 0)
-        return failure(ImportError::Empty, kNothingToImport);
+        return failure(ImportError::Empty, ImportReason::NoKeywords);
     result.keywords = std::move(lines);
     return result;
 }
@@ -200,16 +196,16 @@ ImportResult readText(const QByteArray &bytes, KeywordFormat format, const Impor
             ? detectedText(bytes)
             : std::pair(options.encoding, decoded(bytes, options.encoding.constData()).text);
     if (encoding.isEmpty()) {
-        ImportResult unknown = failure(ImportError::UnknownEncoding, QStringLiteral("无法确定文件的编码。"));
+        ImportResult unknown = failure(ImportError::UnknownEncoding, ImportReason::UndetectedEncoding);
         unknown.sample = bytes.left(kSampleBytes);
         return unknown;
     }
     if (!QStringDecoder(encoding.constData()).isValid())
-        return failure(ImportError::UnknownEncoding,
-                       QStringLiteral("不认识的编码：%1").arg(QString::fromLatin1(encoding)));
+        return failure(ImportError::UnknownEncoding, ImportReason::UnknownEncodingName,
+                       QString::fromLatin1(encoding));
     // A text file holds no zero character; one is binary data, not a keyword.
     if (text.contains(QChar(0)))
-        return failure(ImportError::Damaged, QStringLiteral("文件含有二进制数据，不是文本文件。"));
+        return failure(ImportError::Damaged, ImportReason::BinaryData);
     const bool tabbed =
         format == KeywordFormat::Tsv || (format == KeywordFormat::Text && text.contains(u'\t'));
     ImportResult result = format == KeywordFormat::Csv ? readDelimited(text, u',', options)
@@ -228,7 +224,7 @@ ImportResult readWorkbook(const QByteArray &bytes, const ImportOptions &options)
     switch (readFirstSheet(&device, kWorkbookImportLimit,
                            [&](const QStringList &cells) { keywords.addRow(cells); })) {
     case WorkbookOutcome::NotAWorkbook:
-        return failure(ImportError::Damaged, kNotAWorkbook);
+        return failure(ImportError::Damaged, ImportReason::NotAWorkbook);
     case WorkbookOutcome::TooLarge:
         return tooLarge(KeywordFormat::Xlsx, 0);
     case WorkbookOutcome::Read:
@@ -258,12 +254,12 @@ ImportResult openFailure(const QString &path, const QFile &file)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return failure(ImportError::Unreadable, QStringLiteral("文件不存在。"));
+        return failure(ImportError::Unreadable, ImportReason::Missing);
     if (info.isDir())
-        return failure(ImportError::Unreadable, QStringLiteral("这是一个文件夹，不是文件。"));
+        return failure(ImportError::Unreadable, ImportReason::Folder);
     if (!info.isReadable())
-        return failure(ImportError::PermissionDenied, QStringLiteral("没有读取此文件的权限。"));
-    return failure(ImportError::Unreadable, file.errorString());
+        return failure(ImportError::PermissionDenied, ImportReason::NoPermission);
+    return failure(ImportError::Unreadable, ImportReason::SystemFailure, file.errorString());
 }
 
 } // namespace
@@ -286,7 +282,7 @@ ImportResult readKeywordFile(const QString &path, const ImportOptions &options)
 {
     const KeywordFormat format = keywordFormatOf(path);
     if (format == KeywordFormat::Xls)
-        return failure(ImportError::UnsupportedXls, kXlsRefused);
+        return failure(ImportError::UnsupportedXls, ImportReason::Xls);
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return openFailure(path, file);
@@ -296,7 +292,7 @@ ImportResult readKeywordFile(const QString &path, const ImportOptions &options)
 ImportResult readKeywordDevice(QIODevice *device, KeywordFormat format, const ImportOptions &options)
 {
     if (format == KeywordFormat::Xls)
-        return failure(ImportError::UnsupportedXls, kXlsRefused);
+        return failure(ImportError::UnsupportedXls, ImportReason::Xls);
     const qint64 limit = limitOf(format);
     // Sequential devices (a pipe) tell their size only by being read.
     if (!device->isSequential() && device->size() > limit)
@@ -306,18 +302,18 @@ ImportResult readKeywordDevice(QIODevice *device, KeywordFormat format, const Im
         return tooLarge(format, device->isSequential() ? bytes.size() : device->size());
     const auto *file = qobject_cast<QFileDevice *>(device);
     if (file && file->error() != QFileDevice::NoError)
-        return failure(ImportError::Unreadable, file->errorString());
+        return failure(ImportError::Unreadable, ImportReason::SystemFailure, file->errorString());
     return readKeywordBytes(bytes, format, options);
 }
 
 ImportResult readKeywordBytes(const QByteArray &bytes, KeywordFormat format, const ImportOptions &options)
 {
     if (bytes.isEmpty())
-        return failure(ImportError::Empty, kNothingToImport);
+        return failure(ImportError::Empty, ImportReason::NoKeywords);
     const KeywordFormat sniffed = sniffedFormat(bytes, format);
     switch (sniffed) {
     case KeywordFormat::Xls:
-        return failure(ImportError::UnsupportedXls, kXlsRefused);
+        return failure(ImportError::UnsupportedXls, ImportReason::Xls);
     case KeywordFormat::Xlsx:
         return readWorkbook(bytes, options);
     case KeywordFormat::Text:

@@ -16,7 +16,7 @@ namespace tarvique {
 //
 //     ImportResult result = readKeywordFile(path, {.column = 2});
 //     if (!result.ok())
-//         fail(path + ": " + result.message);
+//         fail(path, wordingOf(result.reason, result.size, result.detail));
 //     use(result.keywords);
 //
 // Standard input ("-" on a command line) goes through readKeywordDevice, which stops
@@ -57,6 +57,24 @@ enum class ImportError {
     UnknownEncoding,  // the text is in none of the detected encodings: ask the user
 };
 
+// Why a file gave no keywords, in more detail than ImportError: what each front end words.
+enum class ImportReason {
+    None,
+    Missing,
+    Folder,
+    NoPermission,
+    SystemFailure,       // detail: the system's own words
+    TextTooLarge,        // size: the file's size in bytes
+    WorkbookTooLarge,    // unpacks beyond kWorkbookImportLimit
+    NotAWorkbook,
+    BinaryData,          // a zero character in text
+    NoKeywords,
+    Xls,
+    UndetectedEncoding,
+    UnknownEncodingName, // detail: the name asked for
+};
+inline constexpr ImportReason kLastImportReason = ImportReason::UnknownEncodingName;
+
 struct ImportResult {
     // The keywords in file order, blank cells and lines left out; a line break inside a
     // cell becomes a blank, so every keyword is one line.
@@ -71,7 +89,9 @@ struct ImportResult {
     QByteArray encoding;
 
     ImportError error = ImportError::None;
-    QString message; // why it failed, for the user; the caller names the file
+    ImportReason reason = ImportReason::None;
+    qint64 size = 0; // with TextTooLarge
+    QString detail;  // with SystemFailure and UnknownEncodingName
     // With UnknownEncoding: the first bytes of the file, for a preview in each encoding.
     QByteArray sample;
 

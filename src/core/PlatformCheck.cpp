@@ -10,15 +10,6 @@ namespace tarvique {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-// 「40 字节」, 「80 个字符」
-QString lengthLimitText(const PlatformRules &rules)
-{
-    return rules.unit == LengthUnit::Bytes ? QStringLiteral("%1 字节").arg(rules.maxLength)
-                                           : QStringLiteral("%1 个字符").arg(rules.maxLength);
-}
-
 // "17. " without a string of its own for the number.
 void appendNumber(QString &out, qint64 number)
 {
@@ -30,27 +21,6 @@ void appendNumber(QString &out, qint64 number)
     } while (number > 0);
     out += QStringView(start, std::end(digits));
     out += kNumberSeparator;
-}
-
-// A platform's name inside a Chinese sentence: a Latin one set off by blanks.
-bool startsLatin(const QString &title)
-{
-    return !title.isEmpty() && title.front().unicode() < 0x80;
-}
-
-QString spacedBefore(const QString &title)
-{
-    return startsLatin(title) ? u' ' + title : title;
-}
-
-QString spacedAfter(const QString &title)
-{
-    return startsLatin(title) ? title + u' ' : title;
-}
-
-QString spacedAround(const QString &title)
-{
-    return spacedAfter(spacedBefore(title));
 }
 
 } // namespace
@@ -72,7 +42,7 @@ void ListCheck::checkNext(QStringView phrase)
         return;
     m_violating.push_back(m_lines);
     if (m_listed.size() < kListed)
-        m_listed.append({m_lines, phrase.toString(), reasonsOf(phrase)});
+        m_listed.append({m_lines, phrase.toString(), problemsOf(phrase)});
 }
 
 ListCheckSink::ListCheckSink(QString listText, const PlatformRules &rules, const CheckContext &context)
@@ -109,7 +79,7 @@ QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &
             continue;
         ++next;
         const QStringView phrase = phraseOf(text);
-        problems.append({line, phrase.toString(), checker.reasonsOf(phrase)});
+        problems.append({line, phrase.toString(), checker.problemsOf(phrase)});
     }
     return problems;
 }
@@ -120,28 +90,16 @@ CheckContext checkContextOf(const ExportProfile &profile, const QString &path)
     return {.encoding = encoding, .matchTypes = !profile.match.isEmpty()};
 }
 
-QString adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases)
+std::optional<AdgroupProblem> adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases)
 {
     const qint64 rows = phrases * std::max<qint64>(1, profile.match.size());
-    const QString limit = QStringLiteral("%1每个推广单元最多 %2 个关键词").arg(spacedAfter(platformTitle(rules.platform)), groupedNumber(rules.perAdgroup));
-    if (rules.perAdgroup == 0)
-        return {};
-    if (profile.perAdgroup == 0 && rows > rules.perAdgroup)
-        return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
-            .arg(groupedNumber(rows), limit);
-    if (profile.perAdgroup > rules.perAdgroup && rows > rules.perAdgroup)
-        return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(groupedNumber(profile.perAdgroup), limit);
-    return {};
-}
-
-QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems)
-{
-    QString tsv = QStringLiteral("行号\t关键词\t原因") + kCrLf;
-    if (!fileProblem.isEmpty())
-        tsv += u"\t\t" + fileProblem + kCrLf;
-    for (const CheckProblem &problem : problems)
-        tsv += QString::number(problem.line) + u'\t' + problem.phrase + u'\t' + problem.reasons + kCrLf;
-    return tsv;
+    if (rules.perAdgroup == 0 || rows <= rules.perAdgroup)
+        return std::nullopt;
+    const AdgroupProblem problem{.rows = rows, .perAdgroup = profile.perAdgroup, .limit = rules.perAdgroup,
+                                 .platform = rules.platform};
+    if (profile.perAdgroup == 0 || profile.perAdgroup > rules.perAdgroup)
+        return problem;
+    return std::nullopt;
 }
 
 QString listWithout(QStringView listText, const std::vector<qint64> &lines)
@@ -261,21 +219,14 @@ std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const
     const std::optional<ViolationCount> all = countViolations(mainKeyword, keywords, k, join, custom, rules, context);
     if (!all)
         return std::nullopt;
-    const QString platform = platformTitle(rules.platform);
-    const QString platformInside = spacedAround(platform);
-    const QString start = QStringLiteral("将生成 %1 行，").arg(groupedNumber(total));
+    RunCheckSummary summary{.violations = *all, .total = total, .rules = rules};
     if (all->count == 0)
-        return RunCheckSummary{*all, start + QStringLiteral("全部符合%1的要求。").arg(platformInside)};
-    // Said as the length limit when that alone is what the phrases break.
+        return summary;
     PlatformRules lengthOnly{.platform = rules.platform, .maxLength = rules.maxLength, .unit = rules.unit};
     const std::optional<ViolationCount> tooLong =
         rules.maxLength > 0 ? countViolations(mainKeyword, keywords, k, join, custom, lengthOnly, {}) : std::nullopt;
-    const QString what = tooLong && tooLong->count == all->count && tooLong->exact == all->exact
-                             ? QStringLiteral("超过%1 %2的上限").arg(spacedBefore(platform), lengthLimitText(rules))
-                             : QStringLiteral("不符合%1的要求").arg(platformInside);
-    return RunCheckSummary{*all, start + QStringLiteral("其中%1%2 行%3。")
-                                             .arg(all->exact ? QStringLiteral(" ") : QStringLiteral("最多 "),
-                                                  groupedNumber(all->count), what)};
+    summary.lengthAlone = tooLong && tooLong->count == all->count && tooLong->exact == all->exact;
+    return summary;
 }
 
 } // namespace tarvique

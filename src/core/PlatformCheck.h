@@ -17,11 +17,11 @@ namespace tarvique {
 QString groupedNumber(qint64 value);
 
 // A line of the list that breaks the rules: its number in the list (from 1), its phrase
-// and why, the reasons joined by 「；」.
+// and why.
 struct CheckProblem {
     qint64 line = 0;
     QString phrase;
-    QString reasons;
+    Problems problems;
 };
 
 // The check of a list's phrases, given one line after another.
@@ -40,8 +40,8 @@ public:
     const QList<CheckProblem> &listed() const { return m_listed; }
     // Every line that breaks the rules, in order.
     const std::vector<qint64> &violatingLines() const { return m_violating; }
-    // The reasons a phrase breaks the rules, as the table shows them.
-    QString reasonsOf(QStringView phrase) { return m_checker.reasonsOf(phrase); }
+    // Why a phrase breaks the rules, as the table shows it.
+    Problems problemsOf(QStringView phrase) { return m_checker.problemsOf(phrase); }
 
 private:
     PhraseChecker m_checker;
@@ -83,12 +83,14 @@ QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &
 CheckContext checkContextOf(const ExportProfile &profile, const QString &path);
 
 // The problem of the file as a whole: more rows than one ad group may hold, in a profile
-// that does not split them by ad group or splits them into larger groups; empty when none.
-QString adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases);
-
-// 「行号\t关键词\t原因」 and a row per problem, CR LF after each, for pasting into a sheet.
-// A problem of the file as a whole comes first, without line and phrase.
-QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems);
+// that does not split them by ad group (perAdgroup 0) or splits them into larger groups.
+struct AdgroupProblem {
+    qint64 rows = 0;       // all rows of the file, a row for each match type
+    qint64 perAdgroup = 0; // the profile's rows per ad group, 0 for one group
+    qint64 limit = 0;      // the platform's most keywords in one ad group
+    Platform platform = Platform::None;
+};
+std::optional<AdgroupProblem> adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases);
 
 // The list text without the given lines (numbered from 1, in ascending order).
 QString listWithout(QStringView listText, const std::vector<qint64> &lines);
@@ -154,13 +156,14 @@ private:
     qint64 m_skipped = 0;
 };
 
-// What is said before a run when a platform is set: the count of the phrases that break the
-// rules, and the sentence 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
-// 「其中最多 …」 for a count that is only a bound, 「全部符合百度的要求」 when none breaks
-// them. Nothing when the run is too large to count.
+// What is told before a run when a platform is set: the count of the phrases that break the
+// rules among all the run makes, and whether the length limit alone is what they break.
+// Nothing when the run is too large to count.
 struct RunCheckSummary {
     ViolationCount violations;
-    QString text;
+    qint64 total = 0;
+    PlatformRules rules;
+    bool lengthAlone = false;
 };
 std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k,
                                                JoinMode join, const QString &custom, const PlatformRules &rules,

@@ -211,17 +211,17 @@ QString PhraseChecker::unencodableCharacter(QStringView text) const
     return found;
 }
 
-QStringList PhraseChecker::characterProblems(QStringView text) const
+Problems PhraseChecker::characterProblems(QStringView text) const
 {
-    QStringList problems;
+    Problems problems;
     if (std::any_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
-        problems.append(QStringLiteral("含控制字符"));
+        problems.append({ProblemCode::ControlCharacter});
     if (const QString bad = firstOf(text, m_forbidden); !bad.isEmpty())
-        problems.append(QStringLiteral("含不允许的字符“%1”").arg(bad));
+        problems.append({.code = ProblemCode::ForbiddenCharacter, .character = bad});
     if (const QString symbol = firstOf(text, m_matchSymbols); m_context.matchTypes && !symbol.isEmpty())
-        problems.append(QStringLiteral("含匹配符号“%1”").arg(symbol));
+        problems.append({.code = ProblemCode::MatchSymbol, .character = symbol});
     if (const QString character = unencodableCharacter(text); !character.isEmpty())
-        problems.append(QStringLiteral("含 %1 无法表示的字符“%2”").arg(QString::fromLatin1(m_context.encoding.toUpper()), character));
+        problems.append({.code = ProblemCode::Unencodable, .character = character, .encoding = m_context.encoding.toUpper()});
     return problems;
 }
 
@@ -230,20 +230,19 @@ bool PhraseChecker::holdsBadCharacters(QStringView text) const
     return !characterProblems(text).isEmpty();
 }
 
-QStringList PhraseChecker::problemsOf(QStringView phrase) const
+Problems PhraseChecker::problemsOf(QStringView phrase) const
 {
     if (phrase.isEmpty())
-        return {QStringLiteral("为空")};
-    QStringList problems;
+        return {{ProblemCode::Empty}};
+    Problems problems;
     if (startsWithBlank(phrase) || endsWithBlank(phrase))
-        problems.append(QStringLiteral("首尾有空格"));
+        problems.append({ProblemCode::BlankAtEnds});
     if (const qint64 length = platformLength(phrase, m_rules.unit); m_rules.maxLength > 0 && length > m_rules.maxLength) {
-        problems.append(m_rules.unit == LengthUnit::Bytes
-                            ? QStringLiteral("超过 %1 字节（汉字计 2，当前 %2）").arg(m_rules.maxLength).arg(length)
-                            : QStringLiteral("超过 %1 个字符（当前 %2）").arg(m_rules.maxLength).arg(length));
+        const ProblemCode code = m_rules.unit == LengthUnit::Bytes ? ProblemCode::TooManyBytes : ProblemCode::TooManyCharacters;
+        problems.append({code, m_rules.maxLength, length});
     }
     if (const qint64 words = wordCount(phrase); m_rules.maxWords > 0 && words > m_rules.maxWords)
-        problems.append(QStringLiteral("超过 %1 个词（当前 %2）").arg(m_rules.maxWords).arg(words));
+        problems.append({ProblemCode::TooManyWords, m_rules.maxWords, words});
     return problems + characterProblems(phrase);
 }
 
@@ -418,7 +417,7 @@ qint64 wordCount(QStringView text)
     return words;
 }
 
-QStringList problemsOf(QStringView phrase, const PlatformRules &rules, const CheckContext &context)
+Problems problemsOf(QStringView phrase, const PlatformRules &rules, const CheckContext &context)
 {
     return PhraseChecker(rules, context).problemsOf(phrase);
 }

@@ -80,16 +80,38 @@ struct CheckContext {
 qint64 platformLength(QStringView text, LengthUnit unit);
 qint64 wordCount(QStringView text);
 
+// Why a phrase breaks the rules, by code, with what each front end needs to word it.
+enum class ProblemCode {
+    Empty,
+    BlankAtEnds,
+    TooManyBytes,      // limit, actual: bytes, a Chinese character counted as 2
+    TooManyCharacters, // limit, actual
+    TooManyWords,      // limit, actual
+    ControlCharacter,
+    ForbiddenCharacter, // character
+    MatchSymbol,        // character
+    Unencodable,        // character, encoding
+};
+inline constexpr ProblemCode kLastProblemCode = ProblemCode::Unencodable;
+
+struct Problem {
+    ProblemCode code = ProblemCode::Empty;
+    qint64 limit = 0;
+    qint64 actual = 0;
+    QString character;
+    QByteArray encoding; // upper case, as it is named to the user: GBK
+    bool operator==(const Problem &) const = default;
+};
+using Problems = QList<Problem>;
+
 // Checks phrases one after another against the rules, with one encoder for them all.
 class PhraseChecker
 {
 public:
     PhraseChecker(const PlatformRules &rules, const CheckContext &context);
 
-    // Why the phrase breaks the rules, as problemsOf() words it.
-    QStringList problemsOf(QStringView phrase) const;
-    // The same in one line, the reasons joined by 「；」, as the check's table and report show it.
-    QString reasonsOf(QStringView phrase) const { return problemsOf(phrase).join(u'；'); }
+    // Why the phrase breaks the rules, as problemsOf() tells it.
+    Problems problemsOf(QStringView phrase) const;
     // Whether it keeps them: the same verdict as an empty problemsOf(), in one pass over the
     // phrase, for checking every phrase of a run as it is generated.
     bool keeps(QStringView phrase) const;
@@ -117,7 +139,7 @@ private:
     // The class of the character at `at`, a pair of surrogates taken whole (at moves on).
     quint8 slowClassAt(QStringView text, qsizetype &at) const;
     QString unencodableCharacter(QStringView text) const;
-    QStringList characterProblems(QStringView text) const;
+    Problems characterProblems(QStringView text) const;
 
     PlatformRules m_rules;
     CheckContext m_context;
@@ -129,9 +151,9 @@ private:
     mutable std::vector<quint8> m_unitClass; // by UTF-16 unit
 };
 
-// Why a phrase breaks the rules, in the words the check shows (「超过 40 字节（汉字计 2，
-// 当前 46）」 ...), or nothing when it keeps them.
-QStringList problemsOf(QStringView phrase, const PlatformRules &rules, const CheckContext &context);
+// Why a phrase breaks the rules, in the order the check shows them, or nothing when it keeps
+// them.
+Problems problemsOf(QStringView phrase, const PlatformRules &rules, const CheckContext &context);
 
 // The phrases of a run that break the rules, counted without generating them. Exact for
 // the constant joins; in the smart join modes, and for word limits with joins other than

@@ -316,7 +316,7 @@ bool TableRows<Rows>::keeps(QStringView phrase)
     if (!m_checks || (m_verdicts ? m_verdicts->nextKeeps() : m_checker->keeps(phrase)))
         return true;
     if (m_checks->report)
-        m_checks->report(m_place, phrase, m_checker->reasonsOf(phrase));
+        m_checks->report(m_place, phrase, m_checker->problemsOf(phrase));
     if (!m_checks->leaveOut)
         return true;
     ++m_skipped;

@@ -40,7 +40,7 @@ struct RuleChecks {
     SkipRules rules;
     bool leaveOut = true; // false writes them all the same
     // Told of every one: its place among all phrases generated (from 1), the phrase, why.
-    std::function<void(qint64 place, QStringView phrase, const QString &reasons)> report;
+    std::function<void(qint64 place, QStringView phrase, const Problems &problems)> report;
 };
 
 struct RunWriterOptions {

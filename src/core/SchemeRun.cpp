@@ -7,8 +7,8 @@
 namespace {
 
 constexpr qint64 kStepBudgetNs = 30'000'000; // per chunk, leaving room for drawing
-constexpr qint64 kMinCharactersPerStep = 4 * 1024;
-constexpr qint64 kMaxCharactersPerStep = 16 * 1024 * 1024;
+constexpr qint64 kMinCharactersPerStep = qint64(4) * 1024;
+constexpr qint64 kMaxCharactersPerStep = qint64(16) * 1024 * 1024;
 
 } // namespace
 

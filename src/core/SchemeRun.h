@@ -62,7 +62,7 @@ private:
 
     std::unique_ptr<Sink> m_sink;
     QTimer m_ticker;
-    qint64 m_charactersPerStep = 64 * 1024;
+    qint64 m_charactersPerStep = qint64(64) * 1024;
     State m_state = State::Idle;
     Outcome m_outcome = Outcome::Completed;
 };

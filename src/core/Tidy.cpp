@@ -66,24 +66,12 @@ QString halfWidth(const QString &line)
 
 } // namespace
 
-QString TidyReport::message() const
-{
-    if (!changedAnything())
-        return QStringLiteral("副关键词无需整理。");
-    return QStringLiteral("整理完成：去除首尾空白 %1 行，合并空白 %2 行，全角转半角 %3 行，删除空行 %4 行，删除重复 %5 行。")
-        .arg(trimmed)
-        .arg(collapsed)
-        .arg(halfWidth)
-        .arg(blankDropped)
-        .arg(duplicates);
-}
-
 QString tidyKeyword(const QString &line, TidyReport *report)
 {
     // Trimming comes first, so a U+3000 at an end counts as trimmed, not as made half width.
     const QString trimmedLine = trimmed(line);
     const QString narrowed = halfWidth(trimmedLine);
-    const QString result = collapsed(narrowed);
+    QString result = collapsed(narrowed);
     if (report) {
         report->trimmed += trimmedLine.size() != line.size() ? 1 : 0;
         report->halfWidth += narrowed != trimmedLine ? 1 : 0;

@@ -15,8 +15,6 @@ struct TidyReport {
     int duplicates = 0;    // later copies of a line removed
 
     bool changedAnything() const { return trimmed + collapsed + halfWidth + blankDropped + duplicates > 0; }
-    // 「整理完成：…」 or 「副关键词无需整理。」
-    QString message() const;
 };
 
 // One keyword line tidied: trimmed of blanks, tabs, U+3000, U+200B and U+FEFF at both ends,

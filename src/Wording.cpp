@@ -1,0 +1,155 @@
+#include "Wording.h"
+
+#include <QLocale>
+
+namespace tarvique {
+
+QString importFailureText(const ImportResult &result)
+{
+    switch (result.reason) {
+    case ImportReason::None:
+        return {};
+    case ImportReason::Missing:
+        return QStringLiteral("文件不存在。");
+    case ImportReason::Folder:
+        return QStringLiteral("这是一个文件夹，不是文件。");
+    case ImportReason::NoPermission:
+        return QStringLiteral("没有读取此文件的权限。");
+    case ImportReason::SystemFailure:
+        return result.detail;
+    case ImportReason::TextTooLarge:
+        return QStringLiteral("文件过大（%1），最多可导入 64 MB，请拆分后导入。")
+            .arg(QLocale().formattedDataSize(result.size, 1, QLocale::DataSizeTraditionalFormat));
+    case ImportReason::WorkbookTooLarge:
+        return QStringLiteral("工作簿过大（解压后超过 200 MB），无法导入。");
+    case ImportReason::NotAWorkbook:
+        return QStringLiteral("不是有效的 Excel 工作簿（.xlsx）文件。");
+    case ImportReason::BinaryData:
+        return QStringLiteral("文件含有二进制数据，不是文本文件。");
+    case ImportReason::NoKeywords:
+        return QStringLiteral("文件中没有可导入的关键词。");
+    case ImportReason::Xls:
+        return QStringLiteral("不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。");
+    case ImportReason::UndetectedEncoding:
+        return QStringLiteral("无法确定文件的编码。");
+    case ImportReason::UnknownEncodingName:
+        return QStringLiteral("不认识的编码：%1").arg(result.detail);
+    }
+    return {};
+}
+
+QString tidyReportText(const TidyReport &report)
+{
+    if (!report.changedAnything())
+        return QStringLiteral("副关键词无需整理。");
+    return QStringLiteral("整理完成：去除首尾空白 %1 行，合并空白 %2 行，全角转半角 %3 行，删除空行 %4 行，删除重复 %5 行。")
+        .arg(report.trimmed)
+        .arg(report.collapsed)
+        .arg(report.halfWidth)
+        .arg(report.blankDropped)
+        .arg(report.duplicates);
+}
+
+QString problemText(const Problem &problem)
+{
+    switch (problem.code) {
+    case ProblemCode::Empty:
+        return QStringLiteral("为空");
+    case ProblemCode::BlankAtEnds:
+        return QStringLiteral("首尾有空格");
+    case ProblemCode::TooManyBytes:
+        return QStringLiteral("超过 %1 字节（汉字计 2，当前 %2）").arg(problem.limit).arg(problem.actual);
+    case ProblemCode::TooManyCharacters:
+        return QStringLiteral("超过 %1 个字符（当前 %2）").arg(problem.limit).arg(problem.actual);
+    case ProblemCode::TooManyWords:
+        return QStringLiteral("超过 %1 个词（当前 %2）").arg(problem.limit).arg(problem.actual);
+    case ProblemCode::ControlCharacter:
+        return QStringLiteral("含控制字符");
+    case ProblemCode::ForbiddenCharacter:
+        return QStringLiteral("含不允许的字符“%1”").arg(problem.character);
+    case ProblemCode::MatchSymbol:
+        return QStringLiteral("含匹配符号“%1”").arg(problem.character);
+    case ProblemCode::Unencodable:
+        return QStringLiteral("含 %1 无法表示的字符“%2”").arg(QString::fromLatin1(problem.encoding), problem.character);
+    }
+    return {};
+}
+
+QString reasonsText(const Problems &problems)
+{
+    QStringList texts;
+    for (const Problem &problem : problems)
+        texts.append(problemText(problem));
+    return texts.join(u'；');
+}
+
+namespace {
+
+// A platform's name inside a Chinese sentence: a Latin one set off by blanks.
+bool startsLatin(const QString &title)
+{
+    return !title.isEmpty() && title.front().unicode() < 0x80;
+}
+
+QString spacedBefore(const QString &title)
+{
+    return startsLatin(title) ? u' ' + title : title;
+}
+
+QString spacedAfter(const QString &title)
+{
+    return startsLatin(title) ? title + u' ' : title;
+}
+
+QString spacedAround(const QString &title)
+{
+    return spacedAfter(spacedBefore(title));
+}
+
+// 「40 字节」, 「80 个字符」
+QString lengthLimitText(const PlatformRules &rules)
+{
+    return rules.unit == LengthUnit::Bytes ? QStringLiteral("%1 字节").arg(rules.maxLength)
+                                           : QStringLiteral("%1 个字符").arg(rules.maxLength);
+}
+
+} // namespace
+
+QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
+{
+    if (!problem)
+        return {};
+    const QString limit = QStringLiteral("%1每个推广单元最多 %2 个关键词")
+                              .arg(spacedAfter(platformTitle(problem->platform)), groupedNumber(problem->limit));
+    if (problem->perAdgroup == 0)
+        return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
+            .arg(groupedNumber(problem->rows), limit);
+    return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(groupedNumber(problem->perAdgroup), limit);
+}
+
+QString runCheckSummaryText(const RunCheckSummary &summary)
+{
+    const QString platform = platformTitle(summary.rules.platform);
+    const QString start = QStringLiteral("将生成 %1 行，").arg(groupedNumber(summary.total));
+    if (summary.violations.count == 0)
+        return start + QStringLiteral("全部符合%1的要求。").arg(spacedAround(platform));
+    const QString what = summary.lengthAlone
+                             ? QStringLiteral("超过%1 %2的上限").arg(spacedBefore(platform), lengthLimitText(summary.rules))
+                             : QStringLiteral("不符合%1的要求").arg(spacedAround(platform));
+    return start + QStringLiteral("其中%1%2 行%3。")
+                       .arg(summary.violations.exact ? QStringLiteral(" ") : QStringLiteral("最多 "),
+                            groupedNumber(summary.violations.count), what);
+}
+
+QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    QString tsv = QStringLiteral("行号\t关键词\t原因") + crLf;
+    if (!fileProblem.isEmpty())
+        tsv += u"\t\t" + fileProblem + crLf;
+    for (const CheckProblem &problem : problems)
+        tsv += QString::number(problem.line) + u'\t' + problem.phrase + u'\t' + reasonsText(problem.problems) + crLf;
+    return tsv;
+}
+
+} // namespace tarvique

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/KeywordImport.h"
+#include "core/PlatformCheck.h"
+#include "core/PlatformRules.h"
+#include "core/Tidy.h"
+
+#include <QString>
+
+namespace tarvique {
+
+// The window's words for what the core reports by code: Chinese, as the window speaks.
+
+// Why a file gave no keywords: 「文件不存在。」, 「文件过大（65.0 MB），…」 ...
+QString importFailureText(const ImportResult &result);
+
+// What tidying changed: 「整理完成：…」 or 「副关键词无需整理。」
+QString tidyReportText(const TidyReport &report);
+
+// Why a phrase breaks the rules: 「超过 40 字节（汉字计 2，当前 46）」 ...
+QString problemText(const Problem &problem);
+// All of them in one line, joined by 「；」, as the check's table shows them.
+QString reasonsText(const Problems &problems);
+
+// The file's ad-group problem: 「共 5,001 行将写入同一个推广单元，超过上限（…）；…」 or
+// 「每单元行数 8,000 超过上限（…）。」; empty without one.
+QString adgroupProblemText(const std::optional<AdgroupProblem> &problem);
+
+// What is told before a run: 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
+// 「其中最多 …」 for a count that is only a bound, 「全部符合百度的要求。」 when none breaks them.
+QString runCheckSummaryText(const RunCheckSummary &summary);
+
+// 「行号\t关键词\t原因」 and a row per problem, CR LF after each, for pasting into a sheet.
+// A problem of the file as a whole comes first, without line and phrase.
+QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems);
+
+} // namespace tarvique

@@ -1,0 +1,116 @@
+#include "cli/CliWording.h"
+
+#include "cli/CliOptions.h"
+
+#include <QLocale>
+
+namespace tarvique {
+
+namespace {
+
+QString importReasonText(ImportReason reason, bool chinese)
+{
+    switch (reason) {
+    case ImportReason::None:
+        return {};
+    case ImportReason::Missing:
+        return pick(chinese, u"文件不存在。", u"the file does not exist.");
+    case ImportReason::Folder:
+        return pick(chinese, u"这是一个文件夹，不是文件。", u"this is a folder, not a file.");
+    case ImportReason::NoPermission:
+        return pick(chinese, u"没有读取此文件的权限。", u"no permission to read the file.");
+    case ImportReason::SystemFailure:
+        return {}; // the system's own words say it
+    case ImportReason::TextTooLarge:
+        return pick(chinese, u"文件过大（%1），最多可导入 64 MB，请拆分后导入。",
+                    u"the file is too large (%1); at most 64 MB can be imported, split it first.");
+    case ImportReason::WorkbookTooLarge:
+        return pick(chinese, u"工作簿过大（解压后超过 200 MB），无法导入。",
+                    u"the workbook is too large (over 200 MB unpacked) to import.");
+    case ImportReason::NotAWorkbook:
+        return pick(chinese, u"不是有效的 Excel 工作簿（.xlsx）文件。", u"not a valid Excel workbook (.xlsx).");
+    case ImportReason::BinaryData:
+        return pick(chinese, u"文件含有二进制数据，不是文本文件。", u"the file holds binary data, not text.");
+    case ImportReason::NoKeywords:
+        return pick(chinese, u"文件中没有可导入的关键词。", u"the file holds no keywords to import.");
+    case ImportReason::Xls:
+        return pick(chinese, u"不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。",
+                    u"the .xls format is not supported; save it as .xlsx or .csv in Excel.");
+    case ImportReason::UndetectedEncoding:
+        return pick(chinese, u"无法确定文件的编码。", u"the file's encoding cannot be determined.");
+    case ImportReason::UnknownEncodingName:
+        return pick(chinese, u"不认识的编码：%1", u"unknown encoding: %1");
+    }
+    return {};
+}
+
+QString problemPattern(ProblemCode code, bool chinese)
+{
+    switch (code) {
+    case ProblemCode::Empty:
+        return pick(chinese, u"为空", u"empty");
+    case ProblemCode::BlankAtEnds:
+        return pick(chinese, u"首尾有空格", u"blank at the start or end");
+    case ProblemCode::TooManyBytes:
+        return pick(chinese, u"超过 %1 字节（汉字计 2，当前 %2）",
+                    u"longer than %1 bytes (a Chinese character counts 2; now %2)");
+    case ProblemCode::TooManyCharacters:
+        return pick(chinese, u"超过 %1 个字符（当前 %2）", u"longer than %1 characters (now %2)");
+    case ProblemCode::TooManyWords:
+        return pick(chinese, u"超过 %1 个词（当前 %2）", u"more than %1 words (now %2)");
+    case ProblemCode::ControlCharacter:
+        return pick(chinese, u"含控制字符", u"holds a control character");
+    case ProblemCode::ForbiddenCharacter:
+        return pick(chinese, u"含不允许的字符“%1”", u"holds the character \"%1\", which is not allowed");
+    case ProblemCode::MatchSymbol:
+        return pick(chinese, u"含匹配符号“%1”", u"holds the match symbol \"%1\"");
+    case ProblemCode::Unencodable:
+        return pick(chinese, u"含 %1 无法表示的字符“%2”", u"holds \"%2\", which %1 cannot represent");
+    }
+    return {};
+}
+
+} // namespace
+
+QString problemText(const Problem &problem, bool chinese)
+{
+    const QString pattern = problemPattern(problem.code, chinese);
+    switch (problem.code) {
+    case ProblemCode::TooManyBytes:
+    case ProblemCode::TooManyCharacters:
+    case ProblemCode::TooManyWords:
+        return pattern.arg(problem.limit).arg(problem.actual);
+    case ProblemCode::ForbiddenCharacter:
+    case ProblemCode::MatchSymbol:
+        return pattern.arg(problem.character);
+    case ProblemCode::Unencodable:
+        return pattern.arg(QString::fromLatin1(problem.encoding), problem.character);
+    default:
+        return pattern;
+    }
+}
+
+QString reasonsText(const Problems &problems, bool chinese)
+{
+    QStringList texts;
+    for (const Problem &problem : problems)
+        texts.append(problemText(problem, chinese));
+    return texts.join(pick(chinese, u"；", u"; "));
+}
+
+QString importFailureText(const ImportResult &result, bool chinese)
+{
+    const QString text = importReasonText(result.reason, chinese);
+    switch (result.reason) {
+    case ImportReason::SystemFailure:
+        return result.detail;
+    case ImportReason::TextTooLarge:
+        return text.arg(QLocale().formattedDataSize(result.size, 1, QLocale::DataSizeTraditionalFormat));
+    case ImportReason::UnknownEncodingName:
+        return text.arg(result.detail);
+    default:
+        return text;
+    }
+}
+
+} // namespace tarvique

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/KeywordImport.h"
+#include "core/PlatformRules.h"
+
+#include <QString>
+
+namespace tarvique {
+
+// The command-line tool's words for what the core reports by code, in Chinese or English
+// as the locale asks.
+
+// Why a file gave no keywords: 「文件不存在。」 or "the file does not exist."
+QString importFailureText(const ImportResult &result, bool chinese);
+
+// Why a phrase breaks the rules: 「超过 40 字节（汉字计 2，当前 46）」 or
+// "longer than 40 bytes (a Chinese character counts 2; now 46)".
+QString problemText(const Problem &problem, bool chinese);
+// All of them in one line, joined by 「；」 or "; ".
+QString reasonsText(const Problems &problems, bool chinese);
+
+} // namespace tarvique
