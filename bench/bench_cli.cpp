@@ -82,9 +82,18 @@ double bufferedLoopWriting(const QString &like, const QString &path)
 
 QStringList cliRun(const QString &keywords, const QString &output, const char *words)
 {
-    return {QStringLiteral(TARVIQUE_CLI), QStringLiteral("-m"), QStringLiteral("手机"), QStringLiteral("-k"), keywords,
-            QStringLiteral("-w"), QString::fromLatin1(words), QStringLiteral("-e"), QStringLiteral("utf-8"),
-            QStringLiteral("-q"), QStringLiteral("-o"), output};
+    return {QStringLiteral(TARVIQUE_CLI),
+            QStringLiteral("-m"),
+            QStringLiteral("手机"),
+            QStringLiteral("-k"),
+            keywords,
+            QStringLiteral("-w"),
+            QString::fromLatin1(words),
+            QStringLiteral("-e"),
+            QStringLiteral("utf-8"),
+            QStringLiteral("-q"),
+            QStringLiteral("-o"),
+            output};
 }
 
 void benchLargeRun(const QTemporaryDir &dir, int keywordCount)
@@ -108,11 +117,13 @@ void benchLargeRun(const QTemporaryDir &dir, int keywordCount)
     QFile::remove(cliPath);
 
     std::printf("scheme four, %d keywords, to a file: %.2f GB\n", keywordCount, bytes / 1e9);
-    std::printf("tarvique-cli            %8.2f s  (%.0f MB/s, start to exit)\n", cli.seconds, bytes / cli.seconds / 1e6);
+    std::printf("tarvique-cli            %8.2f s  (%.0f MB/s, start to exit)\n", cli.seconds,
+                bytes / cli.seconds / 1e6);
     std::printf("buffered write loop     %8.2f s  (%.0f MB/s, the same bytes)\n", loop, bytes / loop / 1e6);
     std::printf("Python itertools        %8.2f s  (%s)\n", python.seconds,
                 sameBytes ? "as many bytes" : "a different size: not like for like");
-    printTarget("tarvique-cli speed / buffered loop speed", 100 * loop / cli.seconds, 0, "%", Goal::AtLeast, 50);
+    printTarget("tarvique-cli speed / buffered loop speed", 100 * loop / cli.seconds, 0, "%", Goal::AtLeast,
+                50);
     printTarget("tarvique-cli / Python", python.seconds / cli.seconds, 1, "x", Goal::AtLeast, 20);
     printTarget("tarvique-cli peak resident memory", cli.peakKiB / 1024.0, 1, " MB", Goal::AtMost, 64);
 }
@@ -123,7 +134,8 @@ void benchSmallRun(const QTemporaryDir &dir)
     const QString keywords = writeKeywords(dir, 10);
     double best = 1e9;
     for (int round = 0; round < 20; ++round)
-        best = std::min(best, runChild(cliRun(keywords, dir.filePath(QStringLiteral("small.txt")), "1-4")).seconds);
+        best = std::min(best,
+                        runChild(cliRun(keywords, dir.filePath(QStringLiteral("small.txt")), "1-4")).seconds);
     printTarget("10 keywords, schemes one to four, start to exit", best * 1000, 1, " ms", Goal::AtMost, 50);
 }
 

@@ -2,11 +2,11 @@
 // filling as many bytes of newly allocated memory, and against a plain Python script.
 // The engine asks for huge pages for a text this large, so the fill it is held to asks
 // for them too; the fill without them is shown as context, for what that help is worth.
+#include "Timing.h"
 #include "core/HugePages.h"
 #include "core/PhraseGenerator.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
-#include "Timing.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -88,15 +88,16 @@ void benchViolationCount()
         const double seconds = secondsOf([&] {
             counted = countViolations(QStringLiteral("手机"), keywords, 4, JoinMode::Blank, {}, rules, {});
         });
-        std::printf("counting the phrases over %s's limits, 10,000 keywords, scheme four: %.3f s (%lld of them)\n",
-                    qPrintable(platformName(platform)), seconds, (long long)counted.value_or(ViolationCount{}).count);
+        std::printf(
+            "counting the phrases over %s's limits, 10,000 keywords, scheme four: %.3f s (%lld of them)\n",
+            qPrintable(platformName(platform)), seconds, (long long)counted.value_or(ViolationCount{}).count);
     }
 }
 
 // A run that leaves out the phrases breaking the rules, against the same run numbered by the
 // engine, both in the pieces a run into the list takes (4 M characters): scheme four on 100
-// keywords, 30 bytes counted as Baidu counts them, each phrase judged by its parts (as runs in the constant joins
-// are) and each by its text (as in the smart joins), checked as GBK.
+// keywords, 30 bytes counted as Baidu counts them, each phrase judged by its parts (as runs in the constant
+// joins are) and each by its text (as in the smart joins), checked as GBK.
 void benchSkipping(const QString &main, const QStringList &keywords)
 {
     constexpr qint64 kPiece = 4 << 20;
@@ -111,18 +112,19 @@ void benchSkipping(const QString &main, const QStringList &keywords)
     QString kept;
     for (int round = 0; round < 3; ++round) {
         plain = std::min(plain, secondsOf([&] {
-            PhraseGenerator phrases(main, keywords, 4);
-            while (!phrases.atEnd()) {
-                chunk.resize(0);
-                phrases.appendTo(chunk, phrases.total(), kPiece);
-            }
-        }));
+                             PhraseGenerator phrases(main, keywords, 4);
+                             while (!phrases.atEnd()) {
+                                 chunk.resize(0);
+                                 phrases.appendTo(chunk, phrases.total(), kPiece);
+                             }
+                         }));
         for (auto [parts, seconds] : {std::pair{true, &byParts}, std::pair{false, &byText}}) {
             *seconds = std::min(*seconds, secondsOf([&] {
                 PhraseGenerator phrases(main, keywords, 4, 1, unnumbered);
                 const CheckContext gbk{.encoding = "GBK"};
                 KeptPhrases filter(baidu, gbk, 1, false,
-                                   parts ? RunVerdicts::of(main, keywords, 4, JoinMode::Blank, {}, baidu, gbk) : std::nullopt);
+                                   parts ? RunVerdicts::of(main, keywords, 4, JoinMode::Blank, {}, baidu, gbk)
+                                         : std::nullopt);
                 while (!phrases.atEnd()) {
                     chunk.resize(0);
                     kept.resize(0);
@@ -136,7 +138,8 @@ void benchSkipping(const QString &main, const QStringList &keywords)
     std::printf("scheme four, 100 keywords, in 4 M-character pieces: numbered by the engine %.3f s; "
                 "leaving out those over 30 bytes (%lld phrases): %.3f s judged by parts, %.3f s by text\n",
                 plain, (long long)skipped, byParts, byText);
-    printTarget("run leaving phrases out, judged by parts / plain run", byParts / plain, 2, "x", Goal::AtMost, 2);
+    printTarget("run leaving phrases out, judged by parts / plain run", byParts / plain, 2, "x", Goal::AtMost,
+                2);
 }
 
 int main(int argc, char *argv[])
@@ -156,7 +159,8 @@ int main(int argc, char *argv[])
     const PhraseGenerator::Style smartStyle{.join = JoinMode::Smart};
     for (int round = 0; round < kRounds; ++round) {
         text = QString();
-        smart = std::min(smart, secondsOf([&] { PhraseGenerator(main, keywords, 4, 1, smartStyle).buildAll(); }));
+        smart =
+            std::min(smart, secondsOf([&] { PhraseGenerator(main, keywords, 4, 1, smartStyle).buildAll(); }));
         engine = std::min(engine, secondsOf([&] { text = PhraseGenerator(main, keywords, 4).buildAll(); }));
         const size_t bytes = size_t(text.size()) * sizeof(QChar);
         fill = std::min(fill, secondsOf([bytes] { fillNewMemory(bytes, PageAdvice::HugePages); }));

@@ -4,10 +4,10 @@
 // QSaveFile committed as the export commits it (on Linux: an unnamed temporary file
 // beside the target, fdatasync, then linked into place).
 // Usage: bench_stream DIR [KEYWORDS]; fewer keywords than 200 make smaller files.
+#include "Timing.h"
 #include "core/Export.h"
 #include "core/RunWriter.h"
 #include "core/SchemeRun.h"
-#include "Timing.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -81,7 +81,8 @@ struct Stream {
 // pays for freeing an old one.
 Stream streamScheme(const QString &path, const QStringList &keywords)
 {
-    std::unique_ptr<RunWriter> writer = makeRunWriter({QStringLiteral("手机"), keywords, 4}, utf8Text(), path);
+    std::unique_ptr<RunWriter> writer =
+        makeRunWriter({QStringLiteral("手机"), keywords, 4}, utf8Text(), path);
     writer->open();
     SchemeRun run(std::move(writer));
     QEventLoop loop;
@@ -191,9 +192,10 @@ int main(int argc, char *argv[])
         reference = std::min(reference, writeLikeTheExport(referencePath, stream.bytes, block));
     }
 
-    std::printf("scheme four, %d keywords, streamed to a file: %lld lines, %.2f GB in writes of %.1f MB on average\n",
-                keywordCount, (long long)benchPhrases(keywords).total(), stream.bytes / 1e9,
-                stream.averageWrite / 1e6);
+    std::printf(
+        "scheme four, %d keywords, streamed to a file: %lld lines, %.2f GB in writes of %.1f MB on average\n",
+        keywordCount, (long long)benchPhrases(keywords).total(), stream.bytes / 1e9,
+        stream.averageWrite / 1e6);
     std::printf("streamed export         %8.2f s  (%.0f MB/s)\n", streamed, stream.bytes / streamed / 1e6);
     std::printf("reference write         %8.2f s  (%.0f MB/s; as many bytes, writes as large, same commit)\n",
                 reference, stream.bytes / reference / 1e6);

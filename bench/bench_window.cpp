@@ -22,10 +22,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
@@ -125,7 +125,8 @@ private:
         qreal top = 0;
         for (QTextBlock block = m_document.begin(); block.isValid() && top < m_viewport.height();
              block = block.next()) {
-            const qreal height = m_document.documentLayout()->blockBoundingRect(block).height(); // lays it out
+            const qreal height =
+                m_document.documentLayout()->blockBoundingRect(block).height(); // lays it out
             block.layout()->draw(&painter, QPointF(0, top));
             top += height;
         }
@@ -144,7 +145,8 @@ double literalPort(TForm1 &window)
     box.setFont(window.Memo1->font());
     box.show();
     const QStringList words = keywordsOf(window.Memo2->toPlainText());
-    PhraseGenerator phrases(window.Edit1->text(), words, 4, 1, {.numbered = false, .separator = QStringLiteral("\n")});
+    PhraseGenerator phrases(window.Edit1->text(), words, 4, 1,
+                            {.numbered = false, .separator = QStringLiteral("\n")});
     const QStringList lines = phrases.buildAll().split(u'\n');
     return secondsOf([&] {
         for (const QString &phrase : lines) {
@@ -160,7 +162,8 @@ void benchScheme()
 {
     TForm1 window(quietAddresses());
     prepare(window, 40);
-    const QString text = PhraseGenerator(window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4).buildAll();
+    const QString text =
+        PhraseGenerator(window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4).buildAll();
     // The two take turns, so both see the same machine; the best round of each counts.
     double clickToDrawn = 1e9;
     double floor = 1e9;
@@ -169,9 +172,9 @@ void benchScheme()
         window.bsSkinButton5->click();
         QApplication::processEvents();
         clickToDrawn = std::min(clickToDrawn, secondsOf([&] {
-            runScheme(window, window.bsSkinButton4);
-            drawNow(window);
-        }));
+                                    runScheme(window, window.bsSkinButton4);
+                                    drawNow(window);
+                                }));
         BareDocument bare(*window.Memo1);
         floor = std::min(floor, secondsOf([&] { bare.insertAndDraw(text); }));
         sameText = sameText && bare.text() == window.Memo1->toPlainText();
@@ -201,26 +204,29 @@ void benchExport()
     double straight = 1e9;
     for (int round = 0; round < 3; ++round) {
         exported = std::min(exported, secondsOf([&] {
-            testsupport::saveExportFile(dir.filePath("export.txt"), window.Memo1->toPlainText(), encoding);
-        }));
+                                testsupport::saveExportFile(dir.filePath("export.txt"),
+                                                            window.Memo1->toPlainText(), encoding);
+                            }));
         straight = std::min(straight, secondsOf([&] {
-            QFile file(dir.filePath("straight.txt"));
-            file.open(QIODevice::WriteOnly);
-            TextWriter writer(file, encoding);
-            PhraseGenerator phrases(window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4, 1,
+                                QFile file(dir.filePath("straight.txt"));
+                                file.open(QIODevice::WriteOnly);
+                                TextWriter writer(file, encoding);
+                                PhraseGenerator phrases(
+                                    window.Edit1->text(), keywordsOf(window.Memo2->toPlainText()), 4, 1,
                                     {.numbered = false, .separator = QStringLiteral("\r\n")});
-            QString chunk;
-            while (!phrases.atEnd()) {
-                chunk.clear();
-                phrases.appendTo(chunk, 20000);
-                writer.write(chunk);
-            }
-            writer.write(u"\r\n");
-        }));
+                                QString chunk;
+                                while (!phrases.atEnd()) {
+                                    chunk.clear();
+                                    phrases.appendTo(chunk, 20000);
+                                    writer.write(chunk);
+                                }
+                                writer.write(u"\r\n");
+                            }));
     }
     QFile a(dir.filePath("export.txt"));
     QFile b(dir.filePath("straight.txt"));
-    const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+    const bool same =
+        a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
     std::printf("export of %lld list lines (%s)\n", (long long)lines, encoding.constData());
     std::printf("export from the list    %8.3f s\n", exported);
     std::printf("engine straight to file %8.3f s  (same bytes: %s)\n", straight, same ? "yes" : "NO");
@@ -273,9 +279,9 @@ void benchSkippingRun()
             QApplication::processEvents();
             double &best = skips ? skipped : whole;
             best = std::min(best, secondsOf([&] {
-                runScheme(window, window.bsSkinButton4);
-                drawNow(window);
-            }));
+                                runScheme(window, window.bsSkinButton4);
+                                drawNow(window);
+                            }));
             if (skips)
                 kept = window.listLineCount();
         }
@@ -311,7 +317,8 @@ void benchMillionLineRun()
     TForm1 oneShot(quietAddresses());
     prepare(oneShot, 73);
     const double once = secondsOf([&] {
-        QString text = PhraseGenerator(oneShot.Edit1->text(), keywordsOf(oneShot.Memo2->toPlainText()), 4).buildAll();
+        QString text =
+            PhraseGenerator(oneShot.Edit1->text(), keywordsOf(oneShot.Memo2->toPlainText()), 4).buildAll();
         oneShot.Memo1->document()->setUndoRedoEnabled(false);
         QTextCursor(oneShot.Memo1->document()).insertText(text);
         drawNow(oneShot);
@@ -361,9 +368,11 @@ void benchLongLines()
     std::printf("scheme one on 1,000 keywords of 100,000 characters: %lld lines\n", (long long)lines);
     printTarget("longest event-loop stall", longStall, 3, " s", Goal::AtMost, 0.15);
     const double mixedStall = stallOfRun(oneLongAmongMany, &TForm1::bsSkinButton1, &lines);
-    std::printf("scheme one on 100,000 keywords, one of them 100,000 characters: %lld lines\n", (long long)lines);
+    std::printf("scheme one on 100,000 keywords, one of them 100,000 characters: %lld lines\n",
+                (long long)lines);
     printTarget("longest event-loop stall", mixedStall, 3, " s", Goal::AtMost, 0.15);
-    std::printf("memory held after both (windows closed): %.0f MB\n\n", double(residentBytes() - before) / 1e6);
+    std::printf("memory held after both (windows closed): %.0f MB\n\n",
+                double(residentBytes() - before) / 1e6);
 }
 
 // Taking a long run back when it is cancelled: piece by piece as well.
@@ -438,7 +447,8 @@ void benchUndo()
     timed("undo of the run", &TextBox::undoStep, 0.3);
     const qint64 before = residentBytes();
     timed("redo of the run", &TextBox::redoStep, 0.3);
-    std::printf("  memory the list took to be shown again: %.0f MB\n", double(residentBytes() - before) / 1e6);
+    std::printf("  memory the list took to be shown again: %.0f MB\n",
+                double(residentBytes() - before) / 1e6);
     timed("undo of the run, again", &TextBox::undoStep, 0.3);
     timed("redo of the run, again", &TextBox::redoStep, 0.3);
     const double clearing = secondsOf([&] {
@@ -560,7 +570,8 @@ void benchSessionSave()
                 "(3 s of it the pause before a save)\n",
                 (long long)lines, bytes / 1e6, untilSaved);
     printTarget("longest event-loop stall while saving", stall, 3, " s", Goal::AtMost, 0.05);
-    std::printf("next start with it, until drawn: %.3f s (same lines: %s)\n\n", restoring, same ? "yes" : "NO");
+    std::printf("next start with it, until drawn: %.3f s (same lines: %s)\n\n", restoring,
+                same ? "yes" : "NO");
 }
 
 int main(int argc, char *argv[])
@@ -578,10 +589,11 @@ int main(int argc, char *argv[])
     SettingsFile().setRestoresSession(false);
     // Each part by name (bench_window long-lines cancel), or all of them.
     const std::pair<const char *, void (*)()> parts[] = {
-        {"scheme", benchScheme},       {"skip", benchSkippingRun}, {"export", benchExport},
-        {"million", benchMillionLineRun},
-        {"long-lines", benchLongLines}, {"cancel", benchCancel}, {"dedup", benchListDedup},
-        {"undo", benchUndo},           {"import", benchImport},    {"session", benchSessionSave}};
+        {"scheme", benchScheme},        {"skip", benchSkippingRun},
+        {"export", benchExport},        {"million", benchMillionLineRun},
+        {"long-lines", benchLongLines}, {"cancel", benchCancel},
+        {"dedup", benchListDedup},      {"undo", benchUndo},
+        {"import", benchImport},        {"session", benchSessionSave}};
     const QStringList chosen = app.arguments().mid(1);
     for (const auto &[name, run] : parts) {
         if (chosen.isEmpty() || chosen.contains(QLatin1String(name)))

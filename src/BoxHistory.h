@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-
 // The undo history of a text box whose changes may be whole new texts of millions of lines.
 // Typing and other small edits stay in the document's own undo steps. A change that puts a
 // whole new text in the box (清除, a rewrite, a run into an empty box) shows a new document
@@ -44,8 +43,7 @@ signals:
 
 private:
     // A document and where the user was in it when it was last shown.
-    struct Kept
-    {
+    struct Kept {
         std::unique_ptr<QTextDocument> document;
         int anchor = 0;
         int position = 0;

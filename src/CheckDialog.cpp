@@ -59,7 +59,8 @@ QTableWidget *CheckDialog::makeTable(const CheckFindings &findings)
     const int fileRows = findings.fileProblem.isEmpty() ? 0 : 1;
     auto *table = new QTableWidget(int(findings.listed.size()) + fileRows, 3);
     table->setObjectName(QStringLiteral("checkProblems"));
-    table->setHorizontalHeaderLabels({QStringLiteral("行号"), QStringLiteral("关键词"), QStringLiteral("原因")});
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("行号"), QStringLiteral("关键词"), QStringLiteral("原因")});
     table->verticalHeader()->hide();
     table->setWordWrap(false);
     if (fileRows > 0) {
@@ -90,15 +91,16 @@ void CheckDialog::addButtons(Purpose purpose, const std::function<QString()> &al
     QPushButton *copy = add(QStringLiteral("复制问题列表"), "checkCopy", QDialogButtonBox::ActionRole);
     copy->setAutoDefault(false);
     copy->setEnabled(bool(allProblemsTsv));
-    connect(copy, &QPushButton::clicked, this, [allProblemsTsv] {
-        QGuiApplication::clipboard()->setText(allProblemsTsv());
-    });
+    connect(copy, &QPushButton::clicked, this,
+            [allProblemsTsv] { QGuiApplication::clipboard()->setText(allProblemsTsv()); });
     if (purpose == Purpose::CheckOnly) {
         QPushButton *close = add(QStringLiteral("关闭"), "checkClose", QDialogButtonBox::RejectRole);
         close->setDefault(true);
     } else {
-        QPushButton *skip = add(QStringLiteral("跳过这些行并导出"), "checkSkip", QDialogButtonBox::AcceptRole);
-        QPushButton *exportAll = add(QStringLiteral("仍然导出"), "checkExportAll", QDialogButtonBox::AcceptRole);
+        QPushButton *skip =
+            add(QStringLiteral("跳过这些行并导出"), "checkSkip", QDialogButtonBox::AcceptRole);
+        QPushButton *exportAll =
+            add(QStringLiteral("仍然导出"), "checkExportAll", QDialogButtonBox::AcceptRole);
         add(QStringLiteral("取消"), "checkCancel", QDialogButtonBox::RejectRole);
         skip->setDefault(true);
         skip->setFocus();

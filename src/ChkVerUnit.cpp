@@ -32,8 +32,7 @@ public:
 QNetworkRequest pageRequest(const QUrl &url, const UpdateSite::Limits &limits)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(limits.inactivity.count()));
     return request;
 }
@@ -88,7 +87,8 @@ std::optional<QByteArray> TChkVer::fetchPage()
     const QUrl page(m_site.base + FPage);
     const std::unique_ptr<QNetworkReply> reply(network.get(pageRequest(page, m_site.limits)));
     QByteArray body;
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] { takeBody(*reply, body, m_site.limits.maxBody); });
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+            [&] { takeBody(*reply, body, m_site.limits.maxBody); });
     QEventLoop loop;
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(m_site.limits.overall, reply.get(), &QNetworkReply::abort);

@@ -18,7 +18,8 @@ void showEditMenu(TextBox *box, const QList<QAction *> &commands, const QPoint &
     const bool selected = box->textCursor().hasSelection();
     QMenu menu(box);
     menu.setObjectName(QStringLiteral("editMenu"));
-    menu.addAction(QStringLiteral("撤销"), box, &TextBox::undoStep)->setEnabled(editable && box->history().canUndo());
+    menu.addAction(QStringLiteral("撤销"), box, &TextBox::undoStep)
+        ->setEnabled(editable && box->history().canUndo());
     menu.addSeparator();
     menu.addAction(QStringLiteral("剪切"), box, &QPlainTextEdit::cut)->setEnabled(editable && selected);
     menu.addAction(QStringLiteral("复制"), box, &QPlainTextEdit::copy)->setEnabled(selected);

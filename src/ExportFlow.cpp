@@ -47,7 +47,11 @@ CheckFindings findingsOf(const QString &list, const ExportProfile &profile, cons
 {
     const QString fileProblem = adgroupProblemText(adgroupProblem(rules, profile, check.lines()));
     const std::vector<qint64> &violating = check.violatingLines();
-    return {rules.platform, check.lines(), check.violations(), fileProblem, check.listed(),
+    return {rules.platform,
+            check.lines(),
+            check.violations(),
+            fileProblem,
+            check.listed(),
             [list, violating, rules, context, fileProblem] {
                 return problemsTsv(fileProblem, problemsAt(list, violating, rules, context));
             }};
@@ -55,8 +59,9 @@ CheckFindings findingsOf(const QString &list, const ExportProfile &profile, cons
 
 } // namespace
 
-ExportFlow::ExportFlow(QWidget *window, QFileDialog *saveDialog, RunController &runs, const QPlainTextEdit *list,
-                       const QLineEdit *mainKeyword, const ExportProfile &keptProfile, const CheckOptions &checks)
+ExportFlow::ExportFlow(QWidget *window, QFileDialog *saveDialog, RunController &runs,
+                       const QPlainTextEdit *list, const QLineEdit *mainKeyword,
+                       const ExportProfile &keptProfile, const CheckOptions &checks)
     : QObject(window),
       m_window(window),
       m_saveDialog(saveDialog),
@@ -79,9 +84,10 @@ void ExportFlow::exportList(const ExportProfile &profile)
         exportWhole(list, profile);
         return;
     }
-    checkList(list, profile, [this, list, profile](const CheckFindings &findings, const std::vector<qint64> &violating) {
-        exportChecked(list, profile, findings, violating);
-    });
+    checkList(list, profile,
+              [this, list, profile](const CheckFindings &findings, const std::vector<qint64> &violating) {
+                  exportChecked(list, profile, findings, violating);
+              });
 }
 
 void ExportFlow::exportAs()
@@ -141,8 +147,8 @@ void ExportFlow::checkList(const QString &list, const ExportProfile &profile, co
     sayFailuresOf(run);
 }
 
-void ExportFlow::exportChecked(const QString &list, const ExportProfile &profile, const CheckFindings &findings,
-                               const std::vector<qint64> &violating)
+void ExportFlow::exportChecked(const QString &list, const ExportProfile &profile,
+                               const CheckFindings &findings, const std::vector<qint64> &violating)
 {
     ViolationAction action = m_checks.onViolation;
     if (findings.foundAnything() && action == ViolationAction::Ask) {
@@ -177,14 +183,14 @@ void ExportFlow::exportWhole(const QString &list, const ExportProfile &profile, 
 QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCount)
 {
     setExportDialogFormat(m_saveDialog, profile.format);
-    m_saveDialog->selectFile(proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
+    m_saveDialog->selectFile(
+        proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
         return {};
     QString path = m_saveDialog->selectedFiles().constFirst();
     const QStringList paths = exportPaths(path, profile, phraseCount);
-    const qsizetype existing = std::count_if(paths.begin(), paths.end(), [](const QString &file) {
-        return QFileInfo::exists(file);
-    });
+    const qsizetype existing = std::count_if(paths.begin(), paths.end(),
+                                             [](const QString &file) { return QFileInfo::exists(file); });
     if (existing == 0)
         return path;
     if (profile.split == 0)
@@ -227,7 +233,8 @@ bool ExportFlow::writeInAnEncodingThatHolds(ExportProfile profile, const Encodin
 
 void ExportFlow::streamRun(const RunPhrases &run)
 {
-    const QString path = askExportPath(m_keptProfile, combinationCount(run.keywords.size(), run.wordsPerPhrase));
+    const QString path =
+        askExportPath(m_keptProfile, combinationCount(run.keywords.size(), run.wordsPerPhrase));
     if (path.isEmpty())
         return;
     const std::optional<ExportProfile> profile = encodingForRun(run, path);
@@ -262,7 +269,8 @@ std::optional<ExportProfile> ExportFlow::encodingForRun(const RunPhrases &run, c
 
 // What a run written to a file does with the phrases that break the rules: as set, or as
 // the user answers when some do; nothing when the user cancelled.
-std::optional<ViolationAction> ExportFlow::violationActionFor(const RunPhrases &run, const CheckContext &context)
+std::optional<ViolationAction> ExportFlow::violationActionFor(const RunPhrases &run,
+                                                              const CheckContext &context)
 {
     if (m_checks.onViolation != ViolationAction::Ask)
         return m_checks.onViolation;
@@ -296,14 +304,12 @@ void ExportFlow::startFileRun(const RunPhrases &run, const ExportProfile &profil
     }
     const RunWriter *sink = file.get();
     SchemeRun *started = m_runs.start(std::move(file));
-    connect(&m_runs, &RunController::failed, started, [this, sink, profile] {
-        showExportFailure(sink->result(), profile);
-    });
+    connect(&m_runs, &RunController::failed, started,
+            [this, sink, profile] { showExportFailure(sink->result(), profile); });
     if (!skip)
         return;
-    connect(&m_runs, &RunController::completed, started, [this, sink] {
-        emit statusMessage(skippedMessage(sink->skipped(), m_checks.platform));
-    });
+    connect(&m_runs, &RunController::completed, started,
+            [this, sink] { emit statusMessage(skippedMessage(sink->skipped(), m_checks.platform)); });
 }
 
 // The file that failed and why; for a split, how many files were written before it.
@@ -317,5 +323,6 @@ void ExportFlow::showExportFailure(const ExportResult &result, const ExportProfi
 
 void ExportFlow::sayFailuresOf(QObject *run)
 {
-    connect(&m_runs, &RunController::failed, run, [this](const QString &reason) { emit statusMessage(reason); });
+    connect(&m_runs, &RunController::failed, run,
+            [this](const QString &reason) { emit statusMessage(reason); });
 }

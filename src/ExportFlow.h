@@ -2,9 +2,9 @@
 
 #include "CheckDialog.h"
 #include "core/ExportProfile.h"
-#include "core/RunWriter.h"
 #include "core/ExportWriter.h"
 #include "core/PlatformRules.h"
+#include "core/RunWriter.h"
 
 #include <QObject>
 
@@ -54,18 +54,21 @@ private:
     using EncodingTry = std::function<QString(const tarvique::ExportProfile &)>;
 
     void checkList(const QString &list, const tarvique::ExportProfile &profile, const CheckedList &then);
-    void exportChecked(const QString &list, const tarvique::ExportProfile &profile, const CheckFindings &findings,
-                       const std::vector<qint64> &violating);
-    void exportWhole(const QString &list, const tarvique::ExportProfile &profile, const QString &afterwards = {});
+    void exportChecked(const QString &list, const tarvique::ExportProfile &profile,
+                       const CheckFindings &findings, const std::vector<qint64> &violating);
+    void exportWhole(const QString &list, const tarvique::ExportProfile &profile,
+                     const QString &afterwards = {});
     QString askExportPath(const tarvique::ExportProfile &profile, qint64 phraseCount);
     bool writeList(const QString &path, const QString &list, const tarvique::ExportProfile &profile);
     bool writeInAnEncodingThatHolds(tarvique::ExportProfile profile, const EncodingTry &write);
-    std::optional<tarvique::ExportProfile> encodingForRun(const tarvique::RunPhrases &run, const QString &path);
+    std::optional<tarvique::ExportProfile> encodingForRun(const tarvique::RunPhrases &run,
+                                                          const QString &path);
     std::optional<tarvique::ViolationAction> violationActionFor(const tarvique::RunPhrases &run,
                                                                 const tarvique::CheckContext &context);
-    bool fitsOnDisk(const QString &path, const tarvique::RunPhrases &run, const tarvique::ExportProfile &profile);
-    void startFileRun(const tarvique::RunPhrases &run, const tarvique::ExportProfile &profile, const QString &path,
-                      const std::optional<tarvique::SkipRules> &skip);
+    bool fitsOnDisk(const QString &path, const tarvique::RunPhrases &run,
+                    const tarvique::ExportProfile &profile);
+    void startFileRun(const tarvique::RunPhrases &run, const tarvique::ExportProfile &profile,
+                      const QString &path, const std::optional<tarvique::SkipRules> &skip);
     void showExportFailure(const tarvique::ExportResult &result, const tarvique::ExportProfile &profile);
     void sayFailuresOf(QObject *run);
 

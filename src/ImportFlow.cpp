@@ -121,7 +121,9 @@ void ImportFlow::putImported(const QStringList &keywords, const QString &summary
     emit keywordsHeld();
     SchemeRun *run = m_runs.start(std::make_unique<ListRewriteSink>(m_keywords, std::move(text)));
     connect(&m_runs, &RunController::completed, run, [this, count, summary] {
-        emit statusMessage(QStringLiteral("已导入 %1 个关键词（%2）").arg(QLocale().toString(count), summary));
+        emit statusMessage(
+            QStringLiteral("已导入 %1 个关键词（%2）").arg(QLocale().toString(count), summary));
     });
-    connect(&m_runs, &RunController::failed, run, [this](const QString &reason) { emit statusMessage(reason); });
+    connect(&m_runs, &RunController::failed, run,
+            [this](const QString &reason) { emit statusMessage(reason); });
 }

@@ -48,7 +48,8 @@ QStringList keywordLinesOf(const QTextDocument *box)
     QStringList keywords;
     keywords.reserve(box->blockCount());
     KeywordReader reader(box);
-    reader.readNext(std::numeric_limits<qint64>::max(), [&](const QString &keyword) { keywords.append(keyword); });
+    reader.readNext(std::numeric_limits<qint64>::max(),
+                    [&](const QString &keyword) { keywords.append(keyword); });
     return keywords;
 }
 

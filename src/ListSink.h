@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/RunWriter.h"
 #include "core/PhraseGenerator.h"
 #include "core/PlatformCheck.h"
+#include "core/RunWriter.h"
 #include "core/SchemeRun.h"
 #include "core/Tidy.h"
 

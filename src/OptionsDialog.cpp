@@ -32,8 +32,7 @@ constexpr ModeChoice kModeChoices[] = {
     {JoinMode::Custom, u"自定义", u"joinCustom"},
 };
 
-const QString kCustomRule =
-    QStringLiteral("自定义分隔符不能为空，最多 8 个字符，且不能包含换行符或制表符。");
+const QString kCustomRule = QStringLiteral("自定义分隔符不能为空，最多 8 个字符，且不能包含换行符或制表符。");
 
 // The main keyword and the first two secondary keywords, or an example when there are none.
 QStringList previewParts(const QString &mainKeyword, const QStringList &keywords)
@@ -57,7 +56,8 @@ OptionsDialog::OptionsDialog(const PhraseOptions &options, const ExportProfile &
     setWindowTitle(QGuiApplication::applicationDisplayName());
     m_tabs->addTab(makeJoinTab(options), QStringLiteral("组合"));
     m_tabs->addTab(makeImportTab(), QStringLiteral("导入"));
-    m_exportForm = new ExportForm(profile, mainKeyword, joinParts(options.join, options.custom, m_previewParts));
+    m_exportForm =
+        new ExportForm(profile, mainKeyword, joinParts(options.join, options.custom, m_previewParts));
     m_tabs->addTab(m_exportForm, QStringLiteral("导出"));
     m_platformForm = new PlatformForm(CheckOptions{});
     m_tabs->addTab(m_platformForm, QStringLiteral("平台"));

@@ -17,8 +17,9 @@ namespace {
 constexpr Platform kPlatforms[] = {Platform::None,  Platform::Google, Platform::Microsoft, Platform::Baidu,
                                    Platform::So360, Platform::Sogou,  Platform::Shenma};
 
-constexpr std::pair<ViolationAction, const char16_t *> kActions[] = {
-    {ViolationAction::Ask, u"询问"}, {ViolationAction::Skip, u"跳过这些行"}, {ViolationAction::Export, u"仍然导出"}};
+constexpr std::pair<ViolationAction, const char16_t *> kActions[] = {{ViolationAction::Ask, u"询问"},
+                                                                     {ViolationAction::Skip, u"跳过这些行"},
+                                                                     {ViolationAction::Export, u"仍然导出"}};
 
 QSpinBox *limitBox(const QString &name, int maximum)
 {
@@ -39,7 +40,8 @@ QString unitText(const PlatformRules &rules)
 
 } // namespace
 
-PlatformForm::PlatformForm(const CheckOptions &options, QWidget *parent) : QWidget(parent)
+PlatformForm::PlatformForm(const CheckOptions &options, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("platformForm"));
     addFields();
@@ -85,8 +87,8 @@ void PlatformForm::addFields()
     m_perAdgroup = limitBox(QStringLiteral("checkPerAdgroup"), 10'000'000);
     form->addRow(QStringLiteral("每个单元关键词上限"), m_perAdgroup);
     // The limits line up, as wide as the widest needs.
-    const int limitWidth = std::max({m_maxLength->sizeHint().width(), m_maxWords->sizeHint().width(),
-                                     m_perAdgroup->sizeHint().width()});
+    const int limitWidth = std::max(
+        {m_maxLength->sizeHint().width(), m_maxWords->sizeHint().width(), m_perAdgroup->sizeHint().width()});
     for (QSpinBox *box : {m_maxLength, m_maxWords, m_perAdgroup}) {
         box->setMinimumWidth(limitWidth);
         box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

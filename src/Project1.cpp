@@ -1,6 +1,6 @@
 #include "AppSetup.h"
-#include "core/QuitOnTerminate.h"
 #include "Unit1.h"
+#include "core/QuitOnTerminate.h"
 
 #include <QApplication>
 
@@ -20,7 +20,8 @@ int main(int argc, char *argv[])
 {
     if (!hasDisplay()) {
         std::fputs("tarvique: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
-                   "start it from a graphical desktop.\n", stderr);
+                   "start it from a graphical desktop.\n",
+                   stderr);
         return 1;
     }
     tarvique::prepareProcess();

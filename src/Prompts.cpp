@@ -78,8 +78,7 @@ bool agreeToSaveAsUtf8(QWidget *parent, const QString &where, const QByteArray &
 void showSaveFailure(QWidget *parent, const QString &path, const QString &reason)
 {
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("无法保存文件 %1\n%2")
-                        .arg(QDir::toNativeSeparators(path), reason),
+                    QStringLiteral("无法保存文件 %1\n%2").arg(QDir::toNativeSeparators(path), reason),
                     QMessageBox::Ok, parent);
     box.exec();
 }
@@ -171,8 +170,8 @@ LargeRunChoice askAboutLargeRun(QWidget *parent, qint64 lines, qint64 listBytes,
 std::optional<ViolationAction> askAboutRunViolations(QWidget *parent, const QString &summary)
 {
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                    summary + QStringLiteral("\n是否跳过这些行？"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    parent);
+                    summary + QStringLiteral("\n是否跳过这些行？"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("跳过这些行"));
     box.button(QMessageBox::No)->setText(QStringLiteral("仍然写入"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
@@ -196,23 +195,29 @@ void showNoPlatformChosen(QWidget *parent)
 
 void showEveryLineBreaksRules(QWidget *parent, const QString &platform)
 {
-    showWarning(parent, QStringLiteral("列表中每一行都不符合要求（%1），跳过后没有可导出的内容，文件未写入。").arg(platform));
+    showWarning(
+        parent,
+        QStringLiteral("列表中每一行都不符合要求（%1），跳过后没有可导出的内容，文件未写入。").arg(platform));
 }
 
 void showRunTooLarge(QWidget *parent, double approximateLines)
 {
-    showWarning(parent, QStringLiteral("组合数量过大：约 %1 行，无法生成。").arg(formattedApproximateCount(approximateLines)));
+    showWarning(parent, QStringLiteral("组合数量过大：约 %1 行，无法生成。")
+                            .arg(formattedApproximateCount(approximateLines)));
 }
 
 void showDiskTooSmall(QWidget *parent, const QString &path, qint64 needed, qint64 available)
 {
-    showWarning(parent, QStringLiteral("文件 %1 约需 %2，而所在磁盘只剩 %3 可用，无法写入。")
-                            .arg(QDir::toNativeSeparators(path), formattedSize(needed), formattedSize(available)));
+    showWarning(parent,
+                QStringLiteral("文件 %1 约需 %2，而所在磁盘只剩 %3 可用，无法写入。")
+                    .arg(QDir::toNativeSeparators(path), formattedSize(needed), formattedSize(available)));
 }
 
 void showUnencodableEvenInUtf8(QWidget *parent, const QString &where)
 {
-    showWarning(parent, QStringLiteral("%1含有无法编码的字符（不成对的代理项），UTF-8 也无法保存，文件未写入。").arg(where));
+    showWarning(
+        parent,
+        QStringLiteral("%1含有无法编码的字符（不成对的代理项），UTF-8 也无法保存，文件未写入。").arg(where));
 }
 
 QStringList askImportFiles(QWidget *parent)
@@ -284,7 +289,8 @@ TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype column
 bool confirmQuitUnexported(QWidget *parent)
 {
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("关键词列表尚未导出，确定退出吗？"), QMessageBox::Yes | QMessageBox::Cancel, parent);
+                    QStringLiteral("关键词列表尚未导出，确定退出吗？"),
+                    QMessageBox::Yes | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("退出"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     box.setDefaultButton(QMessageBox::Cancel);

@@ -19,20 +19,24 @@ constexpr qsizetype kCountAtOnceKeywords = 20'000;
 
 CheckContext checkContextBeforeSaving(const ExportProfile &profile)
 {
-    return checkContextOf(profile, proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
+    return checkContextOf(
+        profile, proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
 }
 
-std::optional<RunCheckSummary> countRunViolations(const RunPhrases &run, const PlatformRules &rules, const CheckContext &context)
+std::optional<RunCheckSummary> countRunViolations(const RunPhrases &run, const PlatformRules &rules,
+                                                  const CheckContext &context)
 {
     const auto summary = [&] {
-        return runCheckSummary(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom, rules, context);
+        return runCheckSummary(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom, rules,
+                               context);
     };
     return run.keywords.size() > kCountAtOnceKeywords ? offTheMainThread(summary) : summary();
 }
 
 QString skippedMessage(qint64 skipped, Platform platform)
 {
-    return QStringLiteral("已跳过 %1 行不符合要求的短语（%2）。").arg(QLocale().toString(skipped), platformTitle(platform));
+    return QStringLiteral("已跳过 %1 行不符合要求的短语（%2）。")
+        .arg(QLocale().toString(skipped), platformTitle(platform));
 }
 
 } // namespace tarvique

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/ExportProfile.h"
-#include "core/RunWriter.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
+#include "core/RunWriter.h"
 
 #include <optional>
 

@@ -42,8 +42,8 @@ QString dedupMessage(const ListDedup &result)
 } // namespace
 
 SchemeFlow::SchemeFlow(QWidget *window, RunController &runs, ExportFlow &exports, TextBox *list,
-                       const QPlainTextEdit *keywords, const PhraseOptions &options, const CheckOptions &checks,
-                       const ExportProfile &keptProfile)
+                       const QPlainTextEdit *keywords, const PhraseOptions &options,
+                       const CheckOptions &checks, const ExportProfile &keptProfile)
     : QObject(window),
       m_window(window),
       m_runs(runs),
@@ -95,7 +95,8 @@ void SchemeFlow::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t>
     // The keywords as strings of their own, for the checks and a file, only when needed: a
     // long box has millions.
     const auto runOf = [&] {
-        return RunPhrases{mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join, m_options.custom};
+        return RunPhrases{mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join,
+                          m_options.custom};
     };
     const CheckContext context = checkContextBeforeSaving(m_keptProfile);
     const std::optional<RunPhrases> checkedRun = m_checks.checks() ? std::optional(runOf()) : std::nullopt;
@@ -154,13 +155,13 @@ void SchemeFlow::startListRun(PhraseGenerator phrases, const std::optional<RunPh
     const SkipRules skip{m_checks.current(), context};
     const RunPhrases &checked = *checkedRun;
     auto sink = std::make_unique<ListSink>(m_list, std::move(phrases), skip, firstNumber,
-                                           RunVerdicts::of(checked.mainKeyword, checked.keywords, checked.wordsPerPhrase,
-                                                           checked.join, checked.custom, skip.rules, context));
+                                           RunVerdicts::of(checked.mainKeyword, checked.keywords,
+                                                           checked.wordsPerPhrase, checked.join,
+                                                           checked.custom, skip.rules, context));
     const ListSink *list = sink.get();
     SchemeRun *started = m_runs.start(std::move(sink));
-    connect(&m_runs, &RunController::completed, started, [this, list] {
-        emit statusMessage(skippedMessage(list->skipped(), m_checks.platform));
-    });
+    connect(&m_runs, &RunController::completed, started,
+            [this, list] { emit statusMessage(skippedMessage(list->skipped(), m_checks.platform)); });
     sayFailuresOf(started);
 }
 
@@ -171,13 +172,13 @@ void SchemeFlow::dedupList()
     auto sink = std::make_unique<ListDedupSink>(m_list);
     const ListDedupSink *dedup = sink.get();
     SchemeRun *started = m_runs.start(std::move(sink));
-    connect(&m_runs, &RunController::completed, started, [this, dedup] {
-        emit statusMessage(dedupMessage(dedup->result()));
-    });
+    connect(&m_runs, &RunController::completed, started,
+            [this, dedup] { emit statusMessage(dedupMessage(dedup->result())); });
     sayFailuresOf(started);
 }
 
 void SchemeFlow::sayFailuresOf(SchemeRun *run)
 {
-    connect(&m_runs, &RunController::failed, run, [this](const QString &reason) { emit statusMessage(reason); });
+    connect(&m_runs, &RunController::failed, run,
+            [this](const QString &reason) { emit statusMessage(reason); });
 }

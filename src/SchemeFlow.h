@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Prompts.h"
-#include "core/RunWriter.h"
 #include "core/PhraseGenerator.h"
 #include "core/PlatformRules.h"
 #include "core/RunPlan.h"
+#include "core/RunWriter.h"
 #include "core/Settings.h"
 
 #include <QObject>
@@ -49,14 +49,18 @@ signals:
     void keywordsHeld();
 
 private:
-    void runOnKeywords(const QString &mainKeyword, tarvique::KeywordPool<char16_t> keywords, int wordsPerPhrase);
+    void runOnKeywords(const QString &mainKeyword, tarvique::KeywordPool<char16_t> keywords,
+                       int wordsPerPhrase);
     tarvique::RunPlan planFor(const tarvique::PhraseGenerator &phrases, qsizetype keywordCount,
                               int wordsPerPhrase) const;
-    QString announceViolations(const std::optional<tarvique::RunPhrases> &run, const tarvique::CheckContext &context);
-    tarvique::LargeRunChoice destinationOf(const tarvique::RunPlan &plan, const tarvique::PhraseGenerator &phrases,
+    QString announceViolations(const std::optional<tarvique::RunPhrases> &run,
+                               const tarvique::CheckContext &context);
+    tarvique::LargeRunChoice destinationOf(const tarvique::RunPlan &plan,
+                                           const tarvique::PhraseGenerator &phrases,
                                            const QString &checkSummary);
-    void startListRun(tarvique::PhraseGenerator phrases, const std::optional<tarvique::RunPhrases> &checkedRun,
-                      qint64 firstNumber, const tarvique::CheckContext &context);
+    void startListRun(tarvique::PhraseGenerator phrases,
+                      const std::optional<tarvique::RunPhrases> &checkedRun, qint64 firstNumber,
+                      const tarvique::CheckContext &context);
     void sayFailuresOf(tarvique::SchemeRun *run);
 
     QWidget *m_window;

@@ -33,7 +33,8 @@ public:
         QPlainTextEdit *list;
     };
 
-    SessionKeeper(QWidget *window, const Boxes &boxes, const QString &folder = tarvique::defaultSessionFolder());
+    SessionKeeper(QWidget *window, const Boxes &boxes,
+                  const QString &folder = tarvique::defaultSessionFolder());
     // Writes what changed, at once.
     ~SessionKeeper() override;
 

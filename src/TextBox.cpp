@@ -8,8 +8,8 @@
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QTextCursor>
 #include <QMimeData>
+#include <QTextCursor>
 #include <QUrl>
 #include <QValidator>
 

@@ -64,9 +64,8 @@ TForm1::~TForm1()
 
 void TForm1::setUpWindow()
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(607, 468);
     move(190, 127);
     setWindowIcon(QIcon(QStringLiteral(":/tarvique.png")));
@@ -78,7 +77,8 @@ void TForm1::setUpFlows()
     m_runs = new RunController(this);
     m_exports = new ExportFlow(this, sd, *m_runs, Memo1, Edit1, m_exportProfile, m_checkOptions);
     m_imports = new ImportFlow(this, *m_runs, Memo2);
-    m_schemes = new SchemeFlow(this, *m_runs, *m_exports, Memo1, Memo2, m_options, m_checkOptions, m_exportProfile);
+    m_schemes =
+        new SchemeFlow(this, *m_runs, *m_exports, Memo1, Memo2, m_options, m_checkOptions, m_exportProfile);
     connect(m_exports, &ExportFlow::statusMessage, this, &TForm1::showStatus);
     connect(m_imports, &ImportFlow::statusMessage, this, &TForm1::showStatus);
     connect(m_schemes, &SchemeFlow::statusMessage, this, &TForm1::showStatus);
@@ -354,9 +354,9 @@ void AskForUpdate()
 {
     if (CheckThreads::instance().isStopping())
         return;
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        Form1, QStringLiteral(" "), QStringLiteral("软件版本已更新,是否下载新版软件?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(Form1, QStringLiteral(" "), QStringLiteral("软件版本已更新,是否下载新版软件?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         QDesktopServices::openUrl(Form1->addresses().download);
 }
@@ -407,7 +407,8 @@ void TForm1::showRunProgress(qint64 produced, qint64 total)
 {
     // A run with nothing to do has no share of it done.
     m_progress->setValue(total > 0 ? int(1000.0 * double(produced) / double(total)) : 0);
-    m_progress->setFormat(QStringLiteral("%1 / %2").arg(QLocale().toString(produced), QLocale().toString(total)));
+    m_progress->setFormat(
+        QStringLiteral("%1 / %2").arg(QLocale().toString(produced), QLocale().toString(total)));
 }
 
 // While a run is under way nothing else may change the list, so numbering never interleaves;
@@ -416,8 +417,8 @@ void TForm1::setRunning(bool running)
 {
     if (!running)
         holdKeywords(false);
-    for (QPushButton *command : {bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4,
-                                 bsSkinButton5, btnExport})
+    for (QPushButton *command :
+         {bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, btnExport})
         command->setEnabled(!running);
     m_dedupAction->setEnabled(!running);
     m_exportAsAction->setEnabled(!running);

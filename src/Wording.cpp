@@ -42,7 +42,8 @@ QString tidyReportText(const TidyReport &report)
 {
     if (!report.changedAnything())
         return QStringLiteral("副关键词无需整理。");
-    return QStringLiteral("整理完成：去除首尾空白 %1 行，合并空白 %2 行，全角转半角 %3 行，删除空行 %4 行，删除重复 %5 行。")
+    return QStringLiteral("整理完成：去除首尾空白 %1 行，合并空白 %2 行，全角转半角 %3 行，删除空行 %4 "
+                          "行，删除重复 %5 行。")
         .arg(report.trimmed)
         .arg(report.collapsed)
         .arg(report.halfWidth)
@@ -70,7 +71,8 @@ QString problemText(const Problem &problem)
     case ProblemCode::MatchSymbol:
         return QStringLiteral("含匹配符号“%1”").arg(problem.character);
     case ProblemCode::Unencodable:
-        return QStringLiteral("含 %1 无法表示的字符“%2”").arg(QString::fromLatin1(problem.encoding), problem.character);
+        return QStringLiteral("含 %1 无法表示的字符“%2”")
+            .arg(QString::fromLatin1(problem.encoding), problem.character);
     }
     return {};
 }
@@ -119,10 +121,12 @@ QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
 {
     if (!problem)
         return {};
-    const QString limit = QStringLiteral("%1每个推广单元最多 %2 个关键词")
-                              .arg(spacedAfter(platformTitle(problem->platform)), groupedNumber(problem->limit));
+    const QString limit =
+        QStringLiteral("%1每个推广单元最多 %2 个关键词")
+            .arg(spacedAfter(platformTitle(problem->platform)), groupedNumber(problem->limit));
     if (problem->perAdgroup == 0)
-        return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
+        return QStringLiteral(
+                   "共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
             .arg(groupedNumber(problem->rows), limit);
     return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(groupedNumber(problem->perAdgroup), limit);
 }
@@ -133,12 +137,14 @@ QString runCheckSummaryText(const RunCheckSummary &summary)
     const QString start = QStringLiteral("将生成 %1 行，").arg(groupedNumber(summary.total));
     if (summary.violations.count == 0)
         return start + QStringLiteral("全部符合%1的要求。").arg(spacedAround(platform));
-    const QString what = summary.lengthAlone
-                             ? QStringLiteral("超过%1 %2的上限").arg(spacedBefore(platform), lengthLimitText(summary.rules))
-                             : QStringLiteral("不符合%1的要求").arg(spacedAround(platform));
-    return start + QStringLiteral("其中%1%2 行%3。")
-                       .arg(summary.violations.exact ? QStringLiteral(" ") : QStringLiteral("最多 "),
-                            groupedNumber(summary.violations.count), what);
+    const QString what =
+        summary.lengthAlone
+            ? QStringLiteral("超过%1 %2的上限").arg(spacedBefore(platform), lengthLimitText(summary.rules))
+            : QStringLiteral("不符合%1的要求").arg(spacedAround(platform));
+    return start
+           + QStringLiteral("其中%1%2 行%3。")
+                 .arg(summary.violations.exact ? QStringLiteral(" ") : QStringLiteral("最多 "),
+                      groupedNumber(summary.violations.count), what);
 }
 
 QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems)
@@ -148,7 +154,8 @@ QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &probl
     if (!fileProblem.isEmpty())
         tsv += u"\t\t" + fileProblem + crLf;
     for (const CheckProblem &problem : problems)
-        tsv += QString::number(problem.line) + u'\t' + problem.phrase + u'\t' + reasonsText(problem.problems) + crLf;
+        tsv += QString::number(problem.line) + u'\t' + problem.phrase + u'\t' + reasonsText(problem.problems)
+               + crLf;
     return tsv;
 }
 

@@ -112,8 +112,10 @@ DialogScript::Answer DialogScript::pressEscape(MessageSeen *seen)
 DialogScript::Answer DialogScript::answerNamed(const QString &name, MessageSeen *seen)
 {
     static const QHash<QString, QMessageBox::StandardButton> buttons{
-        {QStringLiteral("ok"), QMessageBox::Ok},   {QStringLiteral("cancel"), QMessageBox::Cancel},
-        {QStringLiteral("yes"), QMessageBox::Yes}, {QStringLiteral("no"), QMessageBox::No},
+        {QStringLiteral("ok"), QMessageBox::Ok},
+        {QStringLiteral("cancel"), QMessageBox::Cancel},
+        {QStringLiteral("yes"), QMessageBox::Yes},
+        {QStringLiteral("no"), QMessageBox::No},
         {QStringLiteral("save"), QMessageBox::Save}};
     if (name == QStringLiteral("escape"))
         return pressEscape(seen);

@@ -29,7 +29,8 @@ bool writeExport(Writer &writer, QStringView listText)
 }
 
 // The export file of a list, written through writeExport.
-inline tarvique::SaveResult saveExportFile(const QString &path, QStringView listText, const QByteArray &encoding)
+inline tarvique::SaveResult saveExportFile(const QString &path, QStringView listText,
+                                           const QByteArray &encoding)
 {
     tarvique::ReplacingTextFile file(path, encoding);
     if (!file.open() || !writeExport(file, listText))

@@ -11,21 +11,26 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
 QByteArray header(const HttpTestServer::Reply &reply, qint64 contentLength)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status)
-                      + "\r\nContent-Type: " + reply.contentType
-                      + "\r\nContent-Length: " + QByteArray::number(contentLength)
-                      + "\r\nConnection: close\r\n";
+                      + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
+                      + QByteArray::number(contentLength) + "\r\nConnection: close\r\n";
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     return head + "\r\n";
@@ -113,8 +118,8 @@ bool HttpTestServer::answerHeld(int timeoutMs)
         socket->write(header(reply, reply.body.size()));
         socket->write(reply.body);
         const bool written = socket->waitForBytesWritten(timeoutMs);
-        const bool closed = socket->state() == QAbstractSocket::UnconnectedState
-                            || socket->waitForDisconnected(timeoutMs);
+        const bool closed =
+            socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(timeoutMs);
         allRead = allRead && written && closed;
     }
     return allRead;

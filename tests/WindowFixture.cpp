@@ -19,12 +19,18 @@ constexpr int kRunPatienceMs = 60000;
 QPushButton *buttonFor(TForm1 &window, QChar key)
 {
     switch (key.unicode()) {
-    case u'1': return window.bsSkinButton1;
-    case u'2': return window.bsSkinButton2;
-    case u'3': return window.bsSkinButton3;
-    case u'4': return window.bsSkinButton4;
-    case u'C': return window.bsSkinButton5;
-    default: return nullptr;
+    case u'1':
+        return window.bsSkinButton1;
+    case u'2':
+        return window.bsSkinButton2;
+    case u'3':
+        return window.bsSkinButton3;
+    case u'4':
+        return window.bsSkinButton4;
+    case u'C':
+        return window.bsSkinButton5;
+    default:
+        return nullptr;
     }
 }
 

@@ -26,9 +26,10 @@ xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
 // The server picks a free display number and writes it to its standard output.
 XServer::XServer()
 {
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
     if (!m_server.waitForStarted() || !m_server.waitForReadyRead(10'000))
         return;
     m_display = u':' + QString::fromLatin1(m_server.readLine().trimmed());
@@ -85,9 +86,11 @@ bool XServer::typeInto(quint32 window, const QByteArray &letters) const
 
 QString XServer::titleOf(quint32 window) const
 {
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        m_connection, false, window, atom(m_connection, "_NET_WM_NAME"), atom(m_connection, "UTF8_STRING"), 0, 4096);
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr), &std::free);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(m_connection, false, window, atom(m_connection, "_NET_WM_NAME"),
+                         atom(m_connection, "UTF8_STRING"), 0, 4096);
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr),
+                                                   &std::free);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
     return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply.get())),
@@ -97,7 +100,8 @@ QString XServer::titleOf(quint32 window) const
 bool XServer::isViewable(quint32 window) const
 {
     const XcbReply<xcb_get_window_attributes_reply_t> reply(
-        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window),
+                                        nullptr),
         &std::free);
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
@@ -113,8 +117,8 @@ quint8 XServer::keycodeOf(char character) const
     const xcb_setup_t *setup = xcb_get_setup(m_connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     const XcbReply<xcb_get_keyboard_mapping_reply_t> map(
-        xcb_get_keyboard_mapping_reply(m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count),
-                                       nullptr),
+        xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr),
         &std::free);
     if (!map)
         return 0;

@@ -76,10 +76,12 @@ QString plainText(QWebEnginePage *page)
 // Clicks the middle of a page element with the mouse, as a user would.
 bool clickElement(QWebEngineView *pane, const QString &id)
 {
-    const QVariantList centre = evaluate(pane->page(),
-        QStringLiteral("(() => { const box = document.getElementById('%1').getBoundingClientRect();"
-                       " return [box.left + box.width / 2, box.top + box.height / 2]; })()")
-            .arg(id)).toList();
+    const QVariantList centre =
+        evaluate(pane->page(),
+                 QStringLiteral("(() => { const box = document.getElementById('%1').getBoundingClientRect();"
+                                " return [box.left + box.width / 2, box.top + box.height / 2]; })()")
+                     .arg(id))
+            .toList();
     if (centre.size() != 2)
         return false;
     const QPoint point(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()));
@@ -95,9 +97,11 @@ QByteArray pageWith(const QByteArray &elements, const QByteArray &script)
            "body { margin: 0; overflow: hidden }"
            ".spot { position: absolute; left: 0; width: 136px; height: 20px; margin: 0;"
            " padding: 0; border: 0; display: block }"
-           "</style></head><body>" + elements +
-           "<a class='spot' id='sameLink' style='top: 50px' href='/next.html'>next</a>"
-           "<script>" + script + "</script></body></html>";
+           "</style></head><body>"
+           + elements
+           + "<a class='spot' id='sameLink' style='top: 50px' href='/next.html'>next</a>"
+             "<script>"
+           + script + "</script></body></html>";
 }
 
 // An ad page: a link to a new window, a button that opens one from its click handler, a
@@ -129,19 +133,19 @@ int visibleWindowCount()
 // A page script whose answer appears as the page title "answer:<text>".
 QByteArray answering(const QByteArray &expression)
 {
-    return "Promise.resolve().then(() => " + expression + ")"
-           ".then(text => { document.title = 'answer:' + text; },"
-           " error => { document.title = 'answer:' + error.name; });";
+    return "Promise.resolve().then(() => " + expression
+           + ")"
+             ".then(text => { document.title = 'answer:' + text; },"
+             " error => { document.title = 'answer:' + error.name; });";
 }
 
 // The engine drops clicks on a page that has not been painted yet.
-const QByteArray kReportFirstPaint = answering(
-    "new Promise(painted => new PerformanceObserver(() => painted('painted'))"
-    ".observe({type: 'paint', buffered: true}))");
+const QByteArray kReportFirstPaint =
+    answering("new Promise(painted => new PerformanceObserver(() => painted('painted'))"
+              ".observe({type: 'paint', buffered: true}))");
 
 // Shows in the page title that a click reached the page.
-const QByteArray kReportClicks =
-    "addEventListener('click', () => { document.title = 'clicked'; }, true);";
+const QByteArray kReportClicks = "addEventListener('click', () => { document.title = 'clicked'; }, true);";
 
 // Waits, within the patience, until the page has that title.
 bool titleBecomes(QWebEnginePage *page, const QString &title)
@@ -460,8 +464,7 @@ void TestAdPane::otherSchemesNeverReachTheSystemOpener_data()
                + (target.isEmpty() ? QByteArray() : " target='" + target + "'") + ">ad</a>";
     };
     const auto button = [](const QByteArray &onClick) -> QByteArray {
-        return "<button class='spot' id='bait' style='top: 0' onclick=\"" + onClick
-               + "\">ad</button>";
+        return "<button class='spot' id='bait' style='top: 0' onclick=\"" + onClick + "\">ad</button>";
     };
 
     // Clicked links in the pane itself.
@@ -488,22 +491,21 @@ void TestAdPane::otherSchemesNeverReachTheSystemOpener_data()
         << QByteArray("addEventListener('load', () => { location.href = 'someapp://x'; });")
         << Settles::AttemptEnds << "someapp" << false;
     QTest::newRow("upper, frame of an app's scheme")
-        << 1 << QByteArray("<iframe src='someapp://x' width='1' height='1'></iframe>")
-        << QByteArray() << Settles::PageLoads << "someapp" << false;
+        << 1 << QByteArray("<iframe src='someapp://x' width='1' height='1'></iframe>") << QByteArray()
+        << Settles::PageLoads << "someapp" << false;
     QTest::newRow("upper, script opens a window of an app's scheme on load")
-        << 1 << QByteArray() << QByteArray("window.open('someapp://x');")
-        << Settles::NewWindowAsked << "someapp" << false;
+        << 1 << QByteArray() << QByteArray("window.open('someapp://x');") << Settles::NewWindowAsked
+        << "someapp" << false;
 
     // Clicked pop-ups.
     QTest::newRow("upper, clicked new-window link to an app's scheme")
-        << 1 << link("someapp://x", "_blank") << QByteArray() << Settles::NewWindowAsked << "someapp"
-        << true;
+        << 1 << link("someapp://x", "_blank") << QByteArray() << Settles::NewWindowAsked << "someapp" << true;
     QTest::newRow("upper, click handler opens a mailto window")
-        << 1 << button("window.open('mailto:x@y.z')") << QByteArray() << Settles::NewWindowAsked
-        << "mailto" << true;
+        << 1 << button("window.open('mailto:x@y.z')") << QByteArray() << Settles::NewWindowAsked << "mailto"
+        << true;
     QTest::newRow("lower, click handler opens a mailto window")
-        << 2 << button("window.open('mailto:x@y.z')") << QByteArray() << Settles::NewWindowAsked
-        << "mailto" << true;
+        << 2 << button("window.open('mailto:x@y.z')") << QByteArray() << Settles::NewWindowAsked << "mailto"
+        << true;
 }
 
 // Only the two click-through addresses ever leave the panes; any other scheme is refused inside
@@ -532,7 +534,7 @@ void TestAdPane::otherSchemesNeverReachTheSystemOpener()
     bool attemptEnded = false;
     bool pageLoaded = false;
     QStringList windowsAsked; // the scheme of each
-    QObject watching; // ends the watch below before what it writes to goes
+    QObject watching;         // ends the watch below before what it writes to goes
     const auto watch = [&] {
         connect(adweb->page(), &QWebEnginePage::loadingChanged, &watching,
                 [&](const QWebEngineLoadingInfo &loading) {
@@ -561,8 +563,7 @@ void TestAdPane::otherSchemesNeverReachTheSystemOpener()
                  "the engine never ended the attempt");
         break;
     case Settles::PageLoads:
-        QVERIFY2(QTest::qWaitFor([&] { return pageLoaded; }, kPatience),
-                 "the ad page never ended its load");
+        QVERIFY2(QTest::qWaitFor([&] { return pageLoaded; }, kPatience), "the ad page never ended its load");
         break;
     case Settles::NewWindowAsked:
         QVERIFY(QTest::qWaitFor([&] { return !windowsAsked.isEmpty(); }, kPatience));
@@ -570,8 +571,8 @@ void TestAdPane::otherSchemesNeverReachTheSystemOpener()
         break;
     case Settles::NothingComes:
         // An allowed link would have started loading, or reached the opener, well within this.
-        QVERIFY(!QTest::qWaitFor(
-            [&] { return !loadStarts.isEmpty() || !m_browser->opened.isEmpty(); }, 1500));
+        QVERIFY(
+            !QTest::qWaitFor([&] { return !loadStarts.isEmpty() || !m_browser->opened.isEmpty(); }, 1500));
         break;
     }
 
@@ -597,10 +598,10 @@ void TestAdPane::pageRequestsAreRefusedWithoutADialog_data()
     QTest::addColumn<QString>("answer");
 
     QTest::newRow("notifications") << answering("Notification.requestPermission()") << "denied";
-    QTest::newRow("location")
-        << answering("new Promise((ok, refused) => navigator.geolocation.getCurrentPosition("
-                     "() => ok('granted'), error => ok('error ' + error.code)))")
-        << "error 1";
+    QTest::newRow("location") << answering(
+        "new Promise((ok, refused) => navigator.geolocation.getCurrentPosition("
+        "() => ok('granted'), error => ok('error ' + error.code)))")
+                              << "error 1";
     QTest::newRow("camera") << answering("navigator.mediaDevices.getUserMedia({video: true})")
                             << "NotAllowedError";
     QTest::newRow("microphone") << answering("navigator.mediaDevices.getUserMedia({audio: true})")
@@ -626,11 +627,13 @@ void TestAdPane::pageRequestsAreRefusedWithoutADialog()
 
 void TestAdPane::fileChoosersStayShut()
 {
-    const QByteArray pickerPage =
-        "<!doctype html><body style='margin: 0'>"
-        "<button id='pickButton' style='width: 136px; height: 20px'"
-        " onclick=\"" + answering("showOpenFilePicker()") + "\">ad</button>"
-        "<script>" + kReportFirstPaint + "</script>";
+    const QByteArray pickerPage = "<!doctype html><body style='margin: 0'>"
+                                  "<button id='pickButton' style='width: 136px; height: 20px'"
+                                  " onclick=\""
+                                  + answering("showOpenFilePicker()")
+                                  + "\">ad</button>"
+                                    "<script>"
+                                  + kReportFirstPaint + "</script>";
     QVERIFY(openWindow(pickerPage, adPage()));
     QWebEnginePage *upper = m_window->adweb1->page();
     QCOMPARE(answerIn(upper), QString("answer:painted"));
@@ -640,8 +643,7 @@ void TestAdPane::fileChoosersStayShut()
     // AbortError: the chooser was asked and chose nothing. Now and then the engine refuses
     // the picker first (NotAllowedError), when word of the click reaches it too late.
     const QString answer = answerIn(upper);
-    QVERIFY2(answer == "answer:AbortError" || answer == "answer:NotAllowedError",
-             qPrintable(answer));
+    QVERIFY2(answer == "answer:AbortError" || answer == "answer:NotAllowedError", qPrintable(answer));
     QCOMPARE(SignalWaiter::dialogsClosed(), 0);
     QCOMPARE(visibleWindowCount(), 1);
 }
@@ -650,8 +652,8 @@ void TestAdPane::downloadsAreRefused()
 {
     HttpTestServer::Reply file = htmlReply("data");
     file.contentType = "application/octet-stream";
-    file.headers.append(qMakePair(QByteArray("Content-Disposition"),
-                                  QByteArray("attachment; filename=ad.bin")));
+    file.headers.append(
+        qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=ad.bin")));
     m_upperSite->route("/ad.bin", file);
     QVERIFY(openWindow(adPage(), adPage()));
 
@@ -771,9 +773,9 @@ void TestAdPane::crashedRendererLeavesTheWindowWorking()
 
 void TestAdPane::nothingIsWrittenToDisk()
 {
-    const QByteArray keepsData = answering(
-        "(document.cookie = 'seen=1; max-age=86400', localStorage.setItem('seen', '1'),"
-        " new Promise(stored => indexedDB.open('ad').onsuccess = () => stored('stored')))");
+    const QByteArray keepsData =
+        answering("(document.cookie = 'seen=1; max-age=86400', localStorage.setItem('seen', '1'),"
+                  " new Promise(stored => indexedDB.open('ad').onsuccess = () => stored('stored')))");
     m_upperSite->route("/upper.html", htmlReply(adPage(keepsData)));
     m_lowerSite->route("/lower.html", htmlReply(adPage(keepsData)));
     QVERIFY(m_window.open(siteAddresses()));

@@ -37,8 +37,7 @@ constexpr std::chrono::milliseconds kNever = 10min;
 
 using Behaviour = HttpTestServer::Behaviour;
 
-HttpTestServer::Reply replyWith(int status, const QByteArray &body,
-                                Behaviour behaviour = Behaviour::Answer)
+HttpTestServer::Reply replyWith(int status, const QByteArray &body, Behaviour behaviour = Behaviour::Answer)
 {
     return {status, body, "text/html; charset=utf-8", {}, behaviour};
 }
@@ -184,7 +183,8 @@ void TestChkVerUnit::replyDecidesWhetherToAsk_data()
     const Target server = Target::Server;
     row("page is the version", server, replyWith(200, "10003")) << false;
     row("version among other text", server,
-        replyWith(200, "<html><body>Tarvique v10003 (2014)</body></html>")) << false;
+        replyWith(200, "<html><body>Tarvique v10003 (2014)</body></html>"))
+        << false;
     row("version inside a longer number", server, replyWith(200, "1000310004")) << false;
     row("other version", server, replyWith(200, "10004")) << true;
     row("empty page", server, replyWith(200, "")) << true;
@@ -203,14 +203,15 @@ void TestChkVerUnit::replyDecidesWhetherToAsk_data()
     row("found elsewhere", server, redirect(302)) << false;
     row("success naming another location", server, redirect(200)) << false;
     row("created elsewhere", server, redirect(201)) << false;
-    row("connection reset mid-body", server, replyWith(200, "10004", Behaviour::ResetMidBody))
-        << false;
+    row("connection reset mid-body", server, replyWith(200, "10004", Behaviour::ResetMidBody)) << false;
     row("refused connection", Target::RefusedPort, {}) << false;
     row("unknown host", Target::UnknownHost, {}) << false;
     row("never answers: inactivity limit", server, replyWith(200, "10004", Behaviour::NeverAnswer),
-        {500ms, kNever, kMiB}) << false;
+        {500ms, kNever, kMiB})
+        << false;
     row("never answers: overall deadline", server, replyWith(200, "10004", Behaviour::NeverAnswer),
-        {kNever, 500ms, kMiB}) << false;
+        {kNever, 500ms, kMiB})
+        << false;
 }
 
 void TestChkVerUnit::replyDecidesWhetherToAsk()

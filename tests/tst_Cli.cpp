@@ -23,7 +23,8 @@ struct Outcome {
 };
 
 // Runs tarvique-cli under a locale (LANG and LC_ALL), feeding it input.
-Outcome runCli(const QStringList &arguments, const QByteArray &locale = "C.UTF-8", const QByteArray &input = {})
+Outcome runCli(const QStringList &arguments, const QByteArray &locale = "C.UTF-8",
+               const QByteArray &input = {})
 {
     QProcess cli;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -42,7 +43,8 @@ Outcome runCli(const QStringList &arguments, const QByteArray &locale = "C.UTF-8
 const QStringList kKeywords{"价格", "品牌", "评测", "型号", "报价", "参数"};
 
 // The keyword file as a user saves it: one a line, CR LF, a blank line among them.
-QString keywordFile(const QTemporaryDir &dir, const QByteArray &bytes = "价格\r\n品牌\r\n\r\n评测\r\n型号\r\n报价\r\n参数\r\n")
+QString keywordFile(const QTemporaryDir &dir,
+                    const QByteArray &bytes = "价格\r\n品牌\r\n\r\n评测\r\n型号\r\n报价\r\n参数\r\n")
 {
     const QString path = dir.filePath("kw.txt");
     return writeFile(path, bytes) ? path : QString();
@@ -125,7 +127,8 @@ void TestCli::writesWhatTheWindowExports()
         QSKIP("the locale is not installed");
     QTemporaryDir dir;
     const QString output = dir.filePath("cli.txt");
-    const Outcome run = runCli({"-m", "手机", "-k", keywordFile(dir), "-w", QString::number(k), "-o", output}, locale);
+    const Outcome run =
+        runCli({"-m", "手机", "-k", keywordFile(dir), "-w", QString::number(k), "-o", output}, locale);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.isEmpty(), run.err.constData());
@@ -155,7 +158,8 @@ void TestCli::readsStandardInputInAnyCommonEncoding()
     QCOMPARE(fromGb.exitCode, 0);
     QCOMPARE(QString::fromUtf8(fromGb.out), QString("手机 价格\r\n手机 😀\r\n"));
 
-    const QByteArray utf16 = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(u"a\nb\n"), 8);
+    const QByteArray utf16 =
+        QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(u"a\nb\n"), 8);
     const Outcome fromUtf16 = runCli({"-m", "", "-k", "-", "-w", "2", "-j", "none"}, "C.UTF-8", utf16);
     QCOMPARE(fromUtf16.exitCode, 0);
     QCOMPARE(fromUtf16.out, QByteArray("ab\r\n"));
@@ -183,12 +187,14 @@ void TestCli::writesEveryProfileAsTheExportDoes_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("encoding");
     QTest::addColumn<QString>("match");
-    QTest::newRow("csv, phrase and exact") << QStringList{"-f", "csv", "--match", "phrase,exact"} << "out.csv"
-                                           << int(ExportFormat::Csv) << int(TextEncoding::Utf8Bom) << "phrase,exact";
+    QTest::newRow("csv, phrase and exact")
+        << QStringList{"-f", "csv", "--match", "phrase,exact"} << "out.csv" << int(ExportFormat::Csv)
+        << int(TextEncoding::Utf8Bom) << "phrase,exact";
     QTest::newRow("tsv, LF") << QStringList{"-f", "tsv", "--eol", "lf", "-e", "utf-8"} << "out.tsv"
                              << int(ExportFormat::Tsv) << int(TextEncoding::Utf8) << "";
-    QTest::newRow("txt, exact inline, UTF-16") << QStringList{"--match", "exact", "-e", "utf-16le-bom"} << "out.txt"
-                                               << int(ExportFormat::Txt) << int(TextEncoding::Utf16LeBom) << "exact";
+    QTest::newRow("txt, exact inline, UTF-16")
+        << QStringList{"--match", "exact", "-e", "utf-16le-bom"} << "out.txt" << int(ExportFormat::Txt)
+        << int(TextEncoding::Utf16LeBom) << "exact";
     QTest::newRow("Google Ads Editor") << QStringList{"-f", "google-editor", "--bid", "1.5"} << "out.csv"
                                        << int(ExportFormat::GoogleEditor) << int(TextEncoding::Utf8Bom) << "";
     QTest::newRow("Microsoft bulk") << QStringList{"-f", "msads-bulk", "--match", "broad"} << "out.csv"
@@ -208,8 +214,9 @@ void TestCli::writesEveryProfileAsTheExportDoes()
     QFETCH(QString, match);
     QTemporaryDir dir;
     const QString output = dir.filePath("cli-" + name);
-    const Outcome run = runCli(QStringList{"-m", "手机", "-k", keywordFile(dir, "价格\n品牌,新\n\"报价\"\n"), "-w", "2",
-                                           "-o", output} + options);
+    const Outcome run = runCli(QStringList{"-m", "手机", "-k", keywordFile(dir, "价格\n品牌,新\n\"报价\"\n"),
+                                           "-w", "2", "-o", output}
+                               + options);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), run.err.constData());
 
@@ -229,8 +236,8 @@ void TestCli::splitsIntoNumberedFiles()
 {
     QTemporaryDir dir;
     const QString keywords = keywordFile(dir, "a\nb\nc\nd\ne\n");
-    const Outcome run = runCli({"-m", "m", "-k", keywords, "-w", "2", "-f", "csv", "-e", "utf-8", "--split", "4",
-                                "-o", dir.filePath("part.csv")});
+    const Outcome run = runCli({"-m", "m", "-k", keywords, "-w", "2", "-f", "csv", "-e", "utf-8", "--split",
+                                "4", "-o", dir.filePath("part.csv")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "part_001.csv", "part_002.csv", "part_003.csv"}));
     QCOMPARE(readFile(dir.filePath("part_003.csv")), QByteArray("关键词\r\nm c e\r\nm d e\r\n"));
@@ -253,13 +260,15 @@ void TestCli::noPhrasesAndZeroCountsWriteWhatTheySay()
     QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "part_001.csv"}));
     QCOMPARE(readFile(dir.filePath("part_001.csv")), QByteArray("关键词\r\n"));
 
-    const Outcome groups = runCli({"-m", "m", "-k", blanks, "--tidy", "-w", "1", "-f", "cn-bulk", "-e", "utf-8",
-                                   "--per-adgroup", "2", "--split", "3", "-o", dir.filePath("groups.csv")});
+    const Outcome groups =
+        runCli({"-m", "m", "-k", blanks, "--tidy", "-w", "1", "-f", "cn-bulk", "-e", "utf-8", "--per-adgroup",
+                "2", "--split", "3", "-o", dir.filePath("groups.csv")});
     QCOMPARE(groups.exitCode, 0);
     QCOMPARE(readFile(dir.filePath("groups_001.csv")),
              QByteArray("推广计划名称,推广单元名称,关键词名称,匹配模式,出价,访问URL,移动访问URL\r\n"));
 
-    const Outcome count = runCli({"-m", "m", "-k", blanks, "--tidy", "-w", "1-4", "--count", "--platform", "baidu"});
+    const Outcome count =
+        runCli({"-m", "m", "-k", blanks, "--tidy", "-w", "1-4", "--count", "--platform", "baidu"});
     QCOMPARE(count.exitCode, 0);
     QCOMPARE(count.out, QByteArray("0\n0\n"));
 
@@ -271,7 +280,8 @@ void TestCli::noPhrasesAndZeroCountsWriteWhatTheySay()
              QByteArray("推广计划名称,推广单元名称,关键词名称,匹配模式,出价,访问URL,移动访问URL\r\n"
                         "m,m,m a,智能,,,\r\nm,m,m b,智能,,,\r\nm,m,m c,智能,,,\r\n"));
 
-    const Outcome noSplit = runCli({"-m", "m", "-k", keywords, "-w", "1", "--split", "0", "-o", dir.filePath("zero.txt")});
+    const Outcome noSplit =
+        runCli({"-m", "m", "-k", keywords, "-w", "1", "--split", "0", "-o", dir.filePath("zero.txt")});
     QCOMPARE(noSplit.exitCode, 2);
     QVERIFY2(noSplit.err.contains("--split"), noSplit.err.constData());
     QVERIFY(!QFile::exists(dir.filePath("zero.txt")));
@@ -283,7 +293,8 @@ void TestCli::checksAgainstAPlatform_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("written");
     // Baidu at 10 bytes: 手机 价格 is 9, 手机 SEO优化 12, 手机 价格 SEO优化 17.
-    QTest::newRow("report") << "report" << 0 << QByteArray("手机 价格\r\n手机 SEO优化\r\n手机 价格 SEO优化\r\n");
+    QTest::newRow("report") << "report" << 0
+                            << QByteArray("手机 价格\r\n手机 SEO优化\r\n手机 价格 SEO优化\r\n");
     QTest::newRow("skip") << "skip" << 0 << QByteArray("手机 价格\r\n");
     QTest::newRow("fail") << "fail" << 4 << QByteArray("<no file>");
 }
@@ -296,14 +307,16 @@ void TestCli::checksAgainstAPlatform()
     QTemporaryDir dir;
     const QString keywords = keywordFile(dir, "价格\nSEO优化\n");
     const QString output = dir.filePath("out.txt");
-    const Outcome run = runCli({"-m", "手机", "-k", keywords, "-w", "1-2", "-e", "utf-8", "--platform", "baidu",
-                                "--max-length", "10", "--on-violation", action, "-o", output}, "zh_CN.UTF-8");
+    const Outcome run = runCli({"-m", "手机", "-k", keywords, "-w", "1-2", "-e", "utf-8", "--platform",
+                                "baidu", "--max-length", "10", "--on-violation", action, "-o", output},
+                               "zh_CN.UTF-8");
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(readFile(output), written);
     QVERIFY2(run.err.startsWith("2\t手机 SEO优化\t超过 10 字节（汉字计 2，当前 12）\n"
                                 "3\t手机 价格 SEO优化\t超过 10 字节（汉字计 2，当前 17）\n"),
              run.err.constData());
-    const Outcome count = runCli({"-m", "手机", "-k", keywords, "-w", "1-2", "--platform", "baidu", "--max-length", "10", "--count"});
+    const Outcome count = runCli(
+        {"-m", "手机", "-k", keywords, "-w", "1-2", "--platform", "baidu", "--max-length", "10", "--count"});
     QCOMPARE(count.out, QByteArray("3\n2\n"));
 }
 
@@ -314,9 +327,11 @@ void TestCli::countsWithoutGenerating()
     for (int i = 0; i < 40; ++i)
         forty.append(QString("词%1").arg(i));
     const QString keywords = keywordFile(dir, forty.join('\n').toUtf8());
-    const Outcome count = runCli({"-m", "a", "-m", "b", "-k", keywords, "-w", "1-4", "--count", "-o", dir.filePath("never.txt")});
+    const Outcome count = runCli(
+        {"-m", "a", "-m", "b", "-k", keywords, "-w", "1-4", "--count", "-o", dir.filePath("never.txt")});
     QCOMPARE(count.exitCode, 0);
-    QCOMPARE(count.out, QByteArray::number(2 * (choose(40, 1) + choose(40, 2) + choose(40, 3) + choose(40, 4))) + '\n');
+    QCOMPARE(count.out,
+             QByteArray::number(2 * (choose(40, 1) + choose(40, 2) + choose(40, 3) + choose(40, 4))) + '\n');
     QVERIFY(!QFile::exists(dir.filePath("never.txt")));
 }
 
@@ -327,16 +342,27 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     const QByteArray plain("x\ny\n");
-    QTest::newRow("unknown option") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--frobnicate"} << plain << 2 << "用法错误：";
-    QTest::newRow("scheme out of range") << QStringList{"-m", "a", "-k", "KW", "-w", "5"} << plain << 2 << "用法错误：-w";
-    QTest::newRow("--sep with --join") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-j", "none", "--sep", "+"} << plain << 2 << "--sep 不可与 --join 同用";
+    QTest::newRow("unknown option") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--frobnicate"} << plain
+                                    << 2 << "用法错误：";
+    QTest::newRow("scheme out of range")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "5"} << plain << 2 << "用法错误：-w";
+    QTest::newRow("--sep with --join")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-j", "none", "--sep", "+"} << plain << 2
+        << "--sep 不可与 --join 同用";
     QTest::newRow("no main keyword") << QStringList{"-k", "KW", "-w", "1"} << plain << 2 << "缺少 -m";
-    QTest::newRow("bad encoding") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "latin9"} << plain << 2 << "-e 的值“latin9”无效";
-    QTest::newRow("missing keyword file") << QStringList{"-m", "a", "-k", "MISSING", "-w", "1"} << plain << 1 << "无法读取 MISSING：文件不存在。";
-    QTest::newRow("output folder missing") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "NOWHERE/out.txt"} << plain << 1 << "无法保存文件 NOWHERE/out.txt";
-    QTest::newRow("undecodable keywords") << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\xff\xff\n") << 3 << "无法读取 KW 中的关键词：无法确定文件的编码。";
-    QTest::newRow("keyword outside GBK") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
-                                         << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";
+    QTest::newRow("bad encoding") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "latin9"} << plain
+                                  << 2 << "-e 的值“latin9”无效";
+    QTest::newRow("missing keyword file") << QStringList{"-m", "a", "-k", "MISSING", "-w", "1"} << plain << 1
+                                          << "无法读取 MISSING：文件不存在。";
+    QTest::newRow("output folder missing")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "NOWHERE/out.txt"} << plain << 1
+        << "无法保存文件 NOWHERE/out.txt";
+    QTest::newRow("undecodable keywords")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\xff\xff\n") << 3
+        << "无法读取 KW 中的关键词：无法确定文件的编码。";
+    QTest::newRow("keyword outside GBK")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
+        << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";
 }
 
 void TestCli::failsWithTheDocumentedExitCode()
@@ -351,7 +377,9 @@ void TestCli::failsWithTheDocumentedExitCode()
         argument.replace("KW", keywordPath).replace("MISSING", dir.filePath("missing.txt"));
         argument.replace("NOWHERE", dir.filePath("nowhere"));
     }
-    message.replace("KW", keywordPath).replace("MISSING", dir.filePath("missing.txt")).replace("NOWHERE", dir.filePath("nowhere"));
+    message.replace("KW", keywordPath)
+        .replace("MISSING", dir.filePath("missing.txt"))
+        .replace("NOWHERE", dir.filePath("nowhere"));
     const Outcome run = runCli(arguments, "zh_CN.UTF-8");
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
@@ -380,15 +408,18 @@ void TestCli::wordsReadFailuresAndViolationsInTheUsersLanguage_data()
     QTest::addColumn<QString>("message");
     const QStringList missing{"-m", "a", "-k", "nofile.txt", "-w", "1"};
     // Baidu at 10 bytes: 手机 SEO优化 is 12.
-    const QStringList tooLong{"-m", "手机", "-k", "KW", "-w", "1", "--platform", "baidu", "--max-length", "10", "-o", "OUT"};
-    QTest::newRow("missing file, English") << missing << QByteArray("en_US.UTF-8")
-                                           << "tarvique-cli: cannot read nofile.txt: the file does not exist.\n";
-    QTest::newRow("missing file, Chinese") << missing << QByteArray("zh_CN.UTF-8")
-                                           << "tarvique-cli: 无法读取 nofile.txt：文件不存在。\n";
-    QTest::newRow("violation, English") << tooLong << QByteArray("en_US.UTF-8")
-                                        << "2\t手机 SEO优化\tlonger than 10 bytes (a Chinese character counts 2; now 12)\n";
-    QTest::newRow("violation, Chinese") << tooLong << QByteArray("zh_CN.UTF-8")
-                                        << "2\t手机 SEO优化\t超过 10 字节（汉字计 2，当前 12）\n";
+    const QStringList tooLong{"-m",         "手机",  "-k",           "KW", "-w", "1",
+                              "--platform", "baidu", "--max-length", "10", "-o", "OUT"};
+    QTest::newRow("missing file, English")
+        << missing << QByteArray("en_US.UTF-8")
+        << "tarvique-cli: cannot read nofile.txt: the file does not exist.\n";
+    QTest::newRow("missing file, Chinese")
+        << missing << QByteArray("zh_CN.UTF-8") << "tarvique-cli: 无法读取 nofile.txt：文件不存在。\n";
+    QTest::newRow("violation, English")
+        << tooLong << QByteArray("en_US.UTF-8")
+        << "2\t手机 SEO优化\tlonger than 10 bytes (a Chinese character counts 2; now 12)\n";
+    QTest::newRow("violation, Chinese")
+        << tooLong << QByteArray("zh_CN.UTF-8") << "2\t手机 SEO优化\t超过 10 字节（汉字计 2，当前 12）\n";
 }
 
 void TestCli::wordsReadFailuresAndViolationsInTheUsersLanguage()

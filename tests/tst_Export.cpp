@@ -1,8 +1,8 @@
-#include "core/Export.h"
 #include "DiskFaults.h"
 #include "ExportFile.h"
 #include "FailingDevice.h"
 #include "Files.h"
+#include "core/Export.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -91,19 +91,30 @@ void TestExport::exportTextDropsTheNumbers_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("exportText");
-    QTest::newRow("empty list") << "" << "";
-    QTest::newRow("one empty line") << "\n" << "";
-    QTest::newRow("two numbered lines") << "1. a x\n2. a y" << "a x\r\na y";
-    QTest::newRow("final break adds nothing") << "1. a x\n2. a y\n" << "a x\r\na y";
-    QTest::newRow("phrase holding the separator") << "1. a. b x" << "a. b x";
-    QTest::newRow("two line breaks") << "\n\n" << "\r\n";
-    QTest::newRow("typed line kept whole") << "1. a x\n手机价格\n3. a z" << "a x\r\n手机价格\r\na z";
-    QTest::newRow("empty main keyword") << "1.  x" << " x";
+    QTest::newRow("empty list") << ""
+                                << "";
+    QTest::newRow("one empty line") << "\n"
+                                    << "";
+    QTest::newRow("two numbered lines") << "1. a x\n2. a y"
+                                        << "a x\r\na y";
+    QTest::newRow("final break adds nothing") << "1. a x\n2. a y\n"
+                                              << "a x\r\na y";
+    QTest::newRow("phrase holding the separator") << "1. a. b x"
+                                                  << "a. b x";
+    QTest::newRow("two line breaks") << "\n\n"
+                                     << "\r\n";
+    QTest::newRow("typed line kept whole") << "1. a x\n手机价格\n3. a z"
+                                           << "a x\r\n手机价格\r\na z";
+    QTest::newRow("empty main keyword") << "1.  x"
+                                        << " x";
     QTest::newRow("typed lines with a dot and blank kept whole")
         << "1. a x\nDr. Who\nSt. Louis hotels\n4. 北京 鲜花\n3.5. x\n007. x\n0. x\n 12. x\n12.x\n12. "
-        << "a x\r\nDr. Who\r\nSt. Louis hotels\r\n北京 鲜花\r\n3.5. x\r\n007. x\r\n0. x\r\n 12. x\r\n12.x\r\n";
-    QTest::newRow("typed line with a dot alone") << "Dr. Who" << "Dr. Who";
-    QTest::newRow("a numbered line with no phrase alone") << "12. " << "";
+        << "a x\r\nDr. Who\r\nSt. Louis hotels\r\n北京 鲜花\r\n3.5. x\r\n007. x\r\n0. x\r\n 12. "
+           "x\r\n12.x\r\n";
+    QTest::newRow("typed line with a dot alone") << "Dr. Who"
+                                                 << "Dr. Who";
+    QTest::newRow("a numbered line with no phrase alone") << "12. "
+                                                          << "";
 }
 
 void TestExport::exportTextDropsTheNumbers()
@@ -131,10 +142,14 @@ void TestExport::proposedNameFollowsTheShortDate_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("name");
-    QTest::newRow("zh_CN removes the slashes") << "zh_CN" << "201437.txt";
-    QTest::newRow("en_US removes the slashes") << "en_US" << "3714.txt";
-    QTest::newRow("de_DE keeps its dots") << "de_DE" << "07.03.14.txt";
-    QTest::newRow("C keeps its blanks") << "C" << "7 Mar 2014.txt";
+    QTest::newRow("zh_CN removes the slashes") << "zh_CN"
+                                               << "201437.txt";
+    QTest::newRow("en_US removes the slashes") << "en_US"
+                                               << "3714.txt";
+    QTest::newRow("de_DE keeps its dots") << "de_DE"
+                                          << "07.03.14.txt";
+    QTest::newRow("C keeps its blanks") << "C"
+                                        << "7 Mar 2014.txt";
 }
 
 void TestExport::proposedNameFollowsTheShortDate()
@@ -257,16 +272,23 @@ void TestExport::failedSaveLeavesTheOldFileAlone_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("file larger than the process may write") << "size limit" << "File too large";
-    QTest::newRow("file larger than that, found when the last bytes go out")
-        << "size limit, small file" << "File too large";
-    QTest::newRow("folder does not exist") << "missing folder" << "No such file or directory";
-    QTest::newRow("target is a directory") << "directory" << "directory";
-    QTest::newRow("read-only folder") << "read-only folder" << "中创建临时文件，不能安全替换";
+    QTest::newRow("file larger than the process may write") << "size limit"
+                                                            << "File too large";
+    QTest::newRow("file larger than that, found when the last bytes go out") << "size limit, small file"
+                                                                             << "File too large";
+    QTest::newRow("folder does not exist") << "missing folder"
+                                           << "No such file or directory";
+    QTest::newRow("target is a directory") << "directory"
+                                           << "directory";
+    QTest::newRow("read-only folder") << "read-only folder"
+                                      << "中创建临时文件，不能安全替换";
     // Whole disks, each a tmpfs of its own: as root only.
-    QTest::newRow("disk too small for the file") << "small disk" << "No space left on device";
-    QTest::newRow("no free space at all") << "full disk" << "No space left on device";
-    QTest::newRow("read-only disk") << "read-only disk" << "not writable";
+    QTest::newRow("disk too small for the file") << "small disk"
+                                                 << "No space left on device";
+    QTest::newRow("no free space at all") << "full disk"
+                                          << "No space left on device";
+    QTest::newRow("read-only disk") << "read-only disk"
+                                    << "not writable";
 }
 
 void TestExport::failedSaveLeavesTheOldFileAlone()

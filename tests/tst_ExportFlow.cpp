@@ -78,8 +78,8 @@ void TestExportFlow::exportWritesThePhrasesWithoutNumbers_data()
     QTest::newRow("typed lines with a dot kept whole")
         << "1. a x\nDr. Who\nSt. Louis hotels\n4. a y\n007. x"
         << QByteArray("a x\r\nDr. Who\r\nSt. Louis hotels\r\na y\r\n007. x\r\n");
-    QTest::newRow("typed line kept whole") << "手机价格\n2. a y"
-                                           << QByteArray("\xe6\x89\x8b\xe6\x9c\xba\xe4\xbb\xb7\xe6\xa0\xbc\r\na y\r\n");
+    QTest::newRow("typed line kept whole")
+        << "手机价格\n2. a y" << QByteArray("\xe6\x89\x8b\xe6\x9c\xba\xe4\xbb\xb7\xe6\xa0\xbc\r\na y\r\n");
 }
 
 void TestExportFlow::exportWritesThePhrasesWithoutNumbers()
@@ -189,8 +189,8 @@ void TestExportFlow::unencodableLineIsNamedAndUtf8Offered()
     QVERIFY2(offer.text.contains("第 2 行"), qPrintable(offer.text));
     QVERIFY(offer.text.contains("GBK"));
     QVERIFY(offer.text.contains("UTF-8"));
-    QCOMPARE(readFile(path), agree ? QString::fromUtf8("手机 价格\r\n手机 \u0E01\u0E02\r\n").toUtf8()
-                                   : QByteArray("old"));
+    QCOMPARE(readFile(path),
+             agree ? QString::fromUtf8("手机 价格\r\n手机 \u0E01\u0E02\r\n").toUtf8() : QByteArray("old"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"list.txt"});
 }
 
@@ -198,10 +198,13 @@ void TestExportFlow::failedExportReportsTheReasonAndKeepsTheList_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("file larger than the process may write") << "size limit" << "File too large";
+    QTest::newRow("file larger than the process may write") << "size limit"
+                                                            << "File too large";
     // The system's reasons as Qt's Chinese translation words them.
-    QTest::newRow("folder does not exist") << "missing folder" << "此文件或目录不存在";
-    QTest::newRow("read-only disk, a tmpfs as root only") << "read-only disk" << "不可写入";
+    QTest::newRow("folder does not exist") << "missing folder"
+                                           << "此文件或目录不存在";
+    QTest::newRow("read-only disk, a tmpfs as root only") << "read-only disk"
+                                                          << "不可写入";
 }
 
 void TestExportFlow::failedExportReportsTheReasonAndKeepsTheList()

@@ -258,8 +258,8 @@ void TestExportProfiles::formatsWriteExactBytes_data()
         << kBom + utf8("关键词\r\n手机 价格\r\n\"手机,价格\"\r\n\"说\"\"好\"\"\"\r\n\" 前导\"\r\n😀\r\n");
     QTest::newRow("csv keeps typed lines with a dot whole")
         << profileOf(ExportFormat::Csv, TextEncoding::Utf8) << "手机"
-        << "1. 手机 价格\nDr. Who\nSt. Louis hotels\n4. Mr. Who\n007. x" << "a.csv"
-        << utf8("关键词\r\n手机 价格\r\nDr. Who\r\nSt. Louis hotels\r\nMr. Who\r\n007. x\r\n");
+        << "1. 手机 价格\nDr. Who\nSt. Louis hotels\n4. Mr. Who\n007. x"
+        << "a.csv" << utf8("关键词\r\n手机 价格\r\nDr. Who\r\nSt. Louis hotels\r\nMr. Who\r\n007. x\r\n");
     QTest::newRow("tsv needs no quotes for commas")
         << profileOf(ExportFormat::Tsv, TextEncoding::Utf8) << "手机" << kFixture << "a.tsv"
         << utf8("关键词\r\n手机 价格\r\n手机,价格\r\n\"说\"\"好\"\"\"\r\n\" 前导\"\r\n😀\r\n");
@@ -755,7 +755,8 @@ void TestExportProfiles::runsWriteTheSameToADeviceAndToAFile_data()
     QTest::addColumn<bool>("numbered");
     QTest::newRow("txt, the fast way") << profileOf(ExportFormat::Txt, TextEncoding::Utf8Bom) << false;
     QTest::newRow("txt, numbered") << profileOf(ExportFormat::Txt, TextEncoding::Gb18030) << true;
-    QTest::newRow("txt, match types") << profileOf(ExportFormat::Txt, TextEncoding::Utf8, {MatchType::Exact}) << false;
+    QTest::newRow("txt, match types")
+        << profileOf(ExportFormat::Txt, TextEncoding::Utf8, {MatchType::Exact}) << false;
     QTest::newRow("txt, utf-16") << profileOf(ExportFormat::Txt, TextEncoding::Utf16LeBom) << false;
     QTest::newRow("csv") << profileOf(ExportFormat::Csv, TextEncoding::Utf8Bom, {MatchType::Broad}) << false;
     QTest::newRow("msads-bulk") << profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8) << false;

@@ -121,12 +121,17 @@ void TestHostileInputs::mainKeywordIsOneLine_data()
 {
     QTest::addColumn<QString>("entered");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("spreadsheet cell's CR LF") << "kw\r\n" << "kw";
-    QTest::newRow("line feed") << "kw\n" << "kw";
-    QTest::newRow("inner CR LF") << "北京\r\nSEO" << "北京 SEO";
+    QTest::newRow("spreadsheet cell's CR LF") << "kw\r\n"
+                                              << "kw";
+    QTest::newRow("line feed") << "kw\n"
+                               << "kw";
+    QTest::newRow("inner CR LF") << "北京\r\nSEO"
+                                 << "北京 SEO";
     QTest::newRow("inner line and paragraph separators") << QString::fromUtf16(u"a\u2028b\u2029c") << "a b c";
-    QTest::newRow("a run of breaks") << "a\r\n\r\n\nb" << "a b";
-    QTest::newRow("leading break") << "\nkw" << "kw";
+    QTest::newRow("a run of breaks") << "a\r\n\r\n\nb"
+                                     << "a b";
+    QTest::newRow("leading break") << "\nkw"
+                                   << "kw";
 }
 
 void TestHostileInputs::mainKeywordIsOneLine()
@@ -198,7 +203,8 @@ void TestHostileInputs::textNotEvenUtf8HoldsIsNotSavedSilently()
         .then(DialogScript::press(QMessageBox::Yes))
         .then(DialogScript::press(QMessageBox::Ok, &failure));
     QVERIFY(m_window.exportWith(script));
-    QVERIFY2(failure.text.contains("第 2 行") && failure.text.contains("UTF-8 也无法保存"), qPrintable(failure.text));
+    QVERIFY2(failure.text.contains("第 2 行") && failure.text.contains("UTF-8 也无法保存"),
+             qPrintable(failure.text));
     QCOMPARE(readFile(path), QByteArray("old"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"list.txt"});
 }

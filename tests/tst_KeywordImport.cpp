@@ -432,15 +432,12 @@ void TestKeywordImport::badFilesAreRefusedWithTheirReason_data()
     QTest::newRow(".xls by name") << "old.xls" << QByteArray("关键词\n手机") << qint64(0)
                                   << ImportError::UnsupportedXls << xls;
     QTest::newRow(".xls renamed .txt") << "old.txt" << ole << qint64(0) << ImportError::UnsupportedXls << xls;
-    QTest::newRow("text beyond 64 MB")
-        << "big.txt" << QByteArray("a\n") << qint64(64 * mib + 1) << ImportError::TooLarge
-        << ImportReason::TextTooLarge;
-    QTest::newRow("text of exactly 64 MB is read")
-        << "full.txt" << QByteArray("a\n") << qint64(64 * mib) << ImportError::Damaged
-        << ImportReason::BinaryData;
+    QTest::newRow("text beyond 64 MB") << "big.txt" << QByteArray("a\n") << qint64(64 * mib + 1)
+                                       << ImportError::TooLarge << ImportReason::TextTooLarge;
+    QTest::newRow("text of exactly 64 MB is read") << "full.txt" << QByteArray("a\n") << qint64(64 * mib)
+                                                   << ImportError::Damaged << ImportReason::BinaryData;
     QTest::newRow("zip bomb") << "bomb.xlsx" << zipOf(folder, "xl/worksheets/sheet1.xml", "<x/>", 201 * mib)
-                              << qint64(0) << ImportError::TooLarge
-                              << ImportReason::WorkbookTooLarge;
+                              << qint64(0) << ImportError::TooLarge << ImportReason::WorkbookTooLarge;
     QTest::newRow("entry lying about its size")
         << "liar.xlsx" << zipOf(folder, "xl/workbook.xml", "<workbook/>", 3) << qint64(0)
         << ImportError::Damaged << notAWorkbook;
@@ -489,16 +486,21 @@ void TestKeywordImport::keywordsTidyingToNothingAreRefusedWhenTidied_data()
     QTest::addColumn<QStringList>("untidied"); // read without tidying
     QTest::addColumn<QStringList>("tidied");   // read for tidying; empty: refused
 
-    QTest::newRow("two blanks") << "a.txt" << QByteArray("\x20\x20\x0a") << QStringList{"  "} << QStringList{};
-    QTest::newRow("an ideographic space") << "b.txt" << QByteArray("\xe3\x80\x80") << QStringList{"\u3000"}
-                                          << QStringList{};
+    QTest::newRow("two blanks") << "a.txt" << QByteArray("\x20\x20\x0a") << QStringList{"  "}
+                                << QStringList{};
+    QTest::newRow("an ideographic space")
+        << "b.txt" << QByteArray("\xe3\x80\x80") << QStringList{"\u3000"} << QStringList{};
     // Text holding a tab is read as a table: tabs are tried in a table's cells below.
-    QTest::newRow("blanks of every kind") << "c.txt" << QByteArray(" \xe2\x80\x8b \n\xe3\x80\x80 \xef\xbb\xbf\n")
-                                          << QStringList{" \u200B ", "\u3000 \uFEFF"} << QStringList{};
-    QTest::newRow("a keyword among them") << "d.txt" << QByteArray("  \n\xe3\x80\x80" "a\n")
+    QTest::newRow("blanks of every kind")
+        << "c.txt" << QByteArray(" \xe2\x80\x8b \n\xe3\x80\x80 \xef\xbb\xbf\n")
+        << QStringList{" \u200B ", "\u3000 \uFEFF"} << QStringList{};
+    QTest::newRow("a keyword among them") << "d.txt"
+                                          << QByteArray("  \n\xe3\x80\x80"
+                                                        "a\n")
                                           << QStringList{"  ", "\u3000a"} << QStringList{"\u3000a"};
-    QTest::newRow("a table's blank cells") << "f.tsv" << QByteArray("\x20\x20\tx\n\xe3\x80\x80\ty\n\"\t\"\tz\n")
-                                           << QStringList{"  ", "\u3000", "\t"} << QStringList{};
+    QTest::newRow("a table's blank cells")
+        << "f.tsv" << QByteArray("\x20\x20\tx\n\xe3\x80\x80\ty\n\"\t\"\tz\n")
+        << QStringList{"  ", "\u3000", "\t"} << QStringList{};
     QTest::newRow("a column of blanks") << "e.csv" << QByteArray("关键词,出价\n\xe3\x80\x80,1\n  ,2\n")
                                         << QStringList{"\u3000", "  "} << QStringList{};
 }

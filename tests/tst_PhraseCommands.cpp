@@ -53,8 +53,7 @@ namespace {
 // The longest run here, 列表去重 of 200,256 lines, takes a few seconds.
 constexpr int kRunPatienceMs = 60000;
 
-const QString kCustomRule =
-    QStringLiteral("自定义分隔符不能为空，最多 8 个字符，且不能包含换行符或制表符。");
+const QString kCustomRule = QStringLiteral("自定义分隔符不能为空，最多 8 个字符，且不能包含换行符或制表符。");
 
 QString settingsPath()
 {
@@ -184,15 +183,16 @@ void leave(QWidget *dialog, const QString &how)
     }
     auto *buttons = dialog->findChild<QDialogButtonBox *>();
     QVERIFY(buttons);
-    QPushButton *button = buttons->button(how == QStringLiteral("ok") ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    QPushButton *button =
+        buttons->button(how == QStringLiteral("ok") ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // An answer for the options dialog: records what it showed on opening, makes the change,
 // records what it shows then, and leaves it.
-DialogScript::Answer answerOptions(const OptionsChange &what, const QString &how, OptionsShown *opened = nullptr,
-                                   OptionsShown *changed = nullptr)
+DialogScript::Answer answerOptions(const OptionsChange &what, const QString &how,
+                                   OptionsShown *opened = nullptr, OptionsShown *changed = nullptr)
 {
     return [what, how, opened, changed](QWidget *dialog) {
         QCOMPARE(dialog->objectName(), QString("optionsDialog"));
@@ -398,13 +398,20 @@ void TestPhraseCommands::quickChoiceSetsHowTheNextRunJoins_data()
     const QString blank = "1. 北京 SEO 优化\n2. 北京 SEO 3D\n3. 北京 优化 3D";
     const QString none = "1. 北京SEO优化\n2. 北京SEO3D\n3. 北京优化3D";
     const QString smart = "1. 北京SEO优化\n2. 北京SEO 3D\n3. 北京优化3D";
-    QTest::newRow("无分隔") << "" << "无分隔" << false << JoinMode::None << none;
-    QTest::newRow("智能连接") << "" << "智能连接" << false << JoinMode::Smart << smart;
-    QTest::newRow("空格连接 after 无分隔") << "无分隔" << "空格连接" << false << JoinMode::Blank << blank;
-    QTest::newRow("智能连接 after 无分隔") << "无分隔" << "智能连接" << false << JoinMode::Smart << smart;
-    QTest::newRow("无分隔 by the arrow keys") << "" << "无分隔" << true << JoinMode::None << none;
-    QTest::newRow("智能连接 by the arrow keys") << "" << "智能连接" << true << JoinMode::Smart << smart;
-    QTest::newRow("空格连接 by the arrow keys") << "智能连接" << "空格连接" << true << JoinMode::Blank << blank;
+    QTest::newRow("无分隔") << ""
+                            << "无分隔" << false << JoinMode::None << none;
+    QTest::newRow("智能连接") << ""
+                              << "智能连接" << false << JoinMode::Smart << smart;
+    QTest::newRow("空格连接 after 无分隔") << "无分隔"
+                                           << "空格连接" << false << JoinMode::Blank << blank;
+    QTest::newRow("智能连接 after 无分隔") << "无分隔"
+                                           << "智能连接" << false << JoinMode::Smart << smart;
+    QTest::newRow("无分隔 by the arrow keys") << ""
+                                              << "无分隔" << true << JoinMode::None << none;
+    QTest::newRow("智能连接 by the arrow keys") << ""
+                                                << "智能连接" << true << JoinMode::Smart << smart;
+    QTest::newRow("空格连接 by the arrow keys") << "智能连接"
+                                                << "空格连接" << true << JoinMode::Blank << blank;
 }
 
 void TestPhraseCommands::quickChoiceSetsHowTheNextRunJoins()
@@ -440,17 +447,39 @@ void TestPhraseCommands::quickChoiceCustomOpensTheOptions_data()
     QTest::addColumn<QString>("custom"); // typed in the dialog, or nothing
     QTest::addColumn<QString>("mode");   // clicked in the dialog, or nothing
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("entry");  // the quick choice after the dialog
+    QTest::addColumn<QString>("entry"); // the quick choice after the dialog
     QTest::addColumn<QString>("list");
 
-    QTest::newRow("separator typed, OK") << false << "+" << "" << "ok" << "自定义…" << "1. 北京+SEO+优化";
-    QTest::newRow("by the End key, separator typed, OK") << true << " / " << "" << "ok" << "自定义…"
+    QTest::newRow("separator typed, OK") << false << "+"
+                                         << ""
+                                         << "ok"
+                                         << "自定义…"
+                                         << "1. 北京+SEO+优化";
+    QTest::newRow("by the End key, separator typed, OK") << true << " / "
+                                                         << ""
+                                                         << "ok"
+                                                         << "自定义…"
                                                          << "1. 北京 / SEO / 优化";
-    QTest::newRow("智能：中英文之间也加空格, OK") << false << "" << "joinSmartSpaced" << "ok" << "智能连接"
-                                                << "1. 北京 SEO 优化";
-    QTest::newRow("无, OK") << false << "" << "joinNone" << "ok" << "无分隔" << "1. 北京SEO优化";
-    QTest::newRow("separator typed, Cancel") << false << "+" << "" << "cancel" << "空格连接" << "1. 北京 SEO 优化";
-    QTest::newRow("无, Esc") << false << "" << "joinNone" << "escape" << "空格连接" << "1. 北京 SEO 优化";
+    QTest::newRow("智能：中英文之间也加空格, OK") << false << ""
+                                                  << "joinSmartSpaced"
+                                                  << "ok"
+                                                  << "智能连接"
+                                                  << "1. 北京 SEO 优化";
+    QTest::newRow("无, OK") << false << ""
+                            << "joinNone"
+                            << "ok"
+                            << "无分隔"
+                            << "1. 北京SEO优化";
+    QTest::newRow("separator typed, Cancel") << false << "+"
+                                             << ""
+                                             << "cancel"
+                                             << "空格连接"
+                                             << "1. 北京 SEO 优化";
+    QTest::newRow("无, Esc") << false << ""
+                             << "joinNone"
+                             << "escape"
+                             << "空格连接"
+                             << "1. 北京 SEO 优化";
 }
 
 void TestPhraseCommands::quickChoiceCustomOpensTheOptions()
@@ -492,9 +521,12 @@ void TestPhraseCommands::choosingTheShownEntryKeepsTheMode_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<JoinMode>("join");
     QTest::addColumn<bool>("written");
-    QTest::newRow("空格连接 at the start") << "" << "空格连接" << JoinMode::Blank << false;
-    QTest::newRow("智能连接 for smart") << "joinSmart" << "智能连接" << JoinMode::Smart << true;
-    QTest::newRow("智能连接 for smart-spaced") << "joinSmartSpaced" << "智能连接" << JoinMode::SmartSpaced << true;
+    QTest::newRow("空格连接 at the start") << ""
+                                           << "空格连接" << JoinMode::Blank << false;
+    QTest::newRow("智能连接 for smart") << "joinSmart"
+                                        << "智能连接" << JoinMode::Smart << true;
+    QTest::newRow("智能连接 for smart-spaced") << "joinSmartSpaced"
+                                               << "智能连接" << JoinMode::SmartSpaced << true;
 }
 
 void TestPhraseCommands::choosingTheShownEntryKeepsTheMode()
@@ -527,24 +559,60 @@ void TestPhraseCommands::optionsSurviveARestart_data()
     QTest::addColumn<QString>("radio");    // checked in the dialog
     QTest::addColumn<QString>("list");
 
-    QTest::newRow("无分隔") << "无分隔" << "" << "" << false << JoinMode::None << "none" << "无分隔" << "joinNone"
-                         << "1. 北京SEO优化";
-    QTest::newRow("智能连接") << "智能连接" << "" << "" << false << JoinMode::Smart << "smart" << "智能连接"
-                          << "joinSmart" << "1. 北京SEO优化";
-    QTest::newRow("空格连接 after another") << "空格连接" << "" << "joinNone" << false << JoinMode::Blank << "blank"
-                                       << "空格连接" << "joinBlank" << "1. 北京 SEO 优化";
-    QTest::newRow("smart-spaced") << "" << "" << "joinSmartSpaced" << false << JoinMode::SmartSpaced
-                                  << "smart-spaced" << "智能连接" << "joinSmartSpaced" << "1. 北京 SEO 优化";
-    QTest::newRow("custom") << "" << "/" << "" << false << JoinMode::Custom << "custom" << "自定义…" << "joinCustom"
+    QTest::newRow("无分隔") << "无分隔"
+                            << ""
+                            << "" << false << JoinMode::None << "none"
+                            << "无分隔"
+                            << "joinNone"
+                            << "1. 北京SEO优化";
+    QTest::newRow("智能连接") << "智能连接"
+                              << ""
+                              << "" << false << JoinMode::Smart << "smart"
+                              << "智能连接"
+                              << "joinSmart"
+                              << "1. 北京SEO优化";
+    QTest::newRow("空格连接 after another") << "空格连接"
+                                            << ""
+                                            << "joinNone" << false << JoinMode::Blank << "blank"
+                                            << "空格连接"
+                                            << "joinBlank"
+                                            << "1. 北京 SEO 优化";
+    QTest::newRow("smart-spaced") << ""
+                                  << ""
+                                  << "joinSmartSpaced" << false << JoinMode::SmartSpaced << "smart-spaced"
+                                  << "智能连接"
+                                  << "joinSmartSpaced"
+                                  << "1. 北京 SEO 优化";
+    QTest::newRow("custom") << ""
+                            << "/"
+                            << "" << false << JoinMode::Custom << "custom"
+                            << "自定义…"
+                            << "joinCustom"
                             << "1. 北京/SEO/优化";
-    QTest::newRow("custom and tidy before run") << "" << "+" << "" << true << JoinMode::Custom << "custom"
-                                                << "自定义…" << "joinCustom" << "1. 北京+SEO+优化";
-    QTest::newRow("tidy before run only") << "" << "" << "" << true << JoinMode::Blank << "blank" << "空格连接"
-                                          << "joinBlank" << "1. 北京 SEO 优化";
-    QTest::newRow("custom with blanks around") << "" << " 与 " << "" << false << JoinMode::Custom << "custom"
-                                               << "自定义…" << "joinCustom" << "1. 北京 与 SEO 与 优化";
-    QTest::newRow("smart, then tidy before run") << "智能连接" << "" << "" << true << JoinMode::Smart << "smart"
-                                                 << "智能连接" << "joinSmart" << "1. 北京SEO优化";
+    QTest::newRow("custom and tidy before run") << ""
+                                                << "+"
+                                                << "" << true << JoinMode::Custom << "custom"
+                                                << "自定义…"
+                                                << "joinCustom"
+                                                << "1. 北京+SEO+优化";
+    QTest::newRow("tidy before run only") << ""
+                                          << ""
+                                          << "" << true << JoinMode::Blank << "blank"
+                                          << "空格连接"
+                                          << "joinBlank"
+                                          << "1. 北京 SEO 优化";
+    QTest::newRow("custom with blanks around") << ""
+                                               << " 与 "
+                                               << "" << false << JoinMode::Custom << "custom"
+                                               << "自定义…"
+                                               << "joinCustom"
+                                               << "1. 北京 与 SEO 与 优化";
+    QTest::newRow("smart, then tidy before run") << "智能连接"
+                                                 << ""
+                                                 << "" << true << JoinMode::Smart << "smart"
+                                                 << "智能连接"
+                                                 << "joinSmart"
+                                                 << "1. 北京SEO优化";
 }
 
 void TestPhraseCommands::optionsSurviveARestart()
@@ -559,8 +627,8 @@ void TestPhraseCommands::optionsSurviveARestart()
     QFETCH(QString, radio);
     QFETCH(QString, list);
 
-    const PhraseOptions expected{.join = join, .custom = custom.isEmpty() ? QString("-") : custom,
-                                 .tidyBeforeRun = tidy};
+    const PhraseOptions expected{
+        .join = join, .custom = custom.isEmpty() ? QString("-") : custom, .tidyBeforeRun = tidy};
     const bool inDialog = !custom.isEmpty() || !mode.isEmpty() || tidy;
     // A mode clicked in the dialog comes before the quick choice; the rest after it.
     if (!mode.isEmpty())
@@ -627,7 +695,12 @@ void TestPhraseCommands::damagedSettingsGiveTheDefaultsAndTodaysBytes()
     DialogScript script;
     script.then(DialogScript::saveAs(path));
     QVERIFY(m_window.exportWith(script));
-    QCOMPARE(readFile(path), QByteArray::fromHex("6120782079" "0d0a" "612078207a" "0d0a" "612079207a" "0d0a"));
+    QCOMPARE(readFile(path), QByteArray::fromHex("6120782079"
+                                                 "0d0a"
+                                                 "612078207a"
+                                                 "0d0a"
+                                                 "612079207a"
+                                                 "0d0a"));
     // Reading a damaged file leaves it as it was.
     QCOMPARE(readFile(settingsPath()), file);
 }
@@ -680,16 +753,22 @@ void TestPhraseCommands::previewJoinsMainAndFirstTwoKeywords_data()
     QTest::addColumn<QStringList>("previews");
 
     const QStringList everyMode{"joinNone", "joinSmart", "joinSmartSpaced", "+", "joinBlank"};
-    QTest::newRow("chinese and latin") << "北京" << "SEO\n优化" << everyMode
+    QTest::newRow("chinese and latin")
+        << "北京"
+        << "SEO\n优化" << everyMode
         << QStringList{"预览：北京SEO优化", "预览：北京SEO优化", "预览：北京 SEO 优化", "预览：北京+SEO+优化",
                        "预览：北京 SEO 优化"};
-    QTest::newRow("letters and digits") << "iPhone" << "15\nPro" << everyMode
-        << QStringList{"预览：iPhone15Pro", "预览：iPhone 15 Pro", "预览：iPhone 15 Pro", "预览：iPhone+15+Pro",
-                       "预览：iPhone 15 Pro"};
+    QTest::newRow("letters and digits")
+        << "iPhone"
+        << "15\nPro" << everyMode
+        << QStringList{"预览：iPhone15Pro", "预览：iPhone 15 Pro", "预览：iPhone 15 Pro",
+                       "预览：iPhone+15+Pro", "预览：iPhone 15 Pro"};
     QTest::newRow("only the first two keywords, blank lines skipped")
-        << "手机" << "\n价格\n\n品牌\n评测" << QStringList{"joinNone", "joinBlank"}
+        << "手机"
+        << "\n价格\n\n品牌\n评测" << QStringList{"joinNone", "joinBlank"}
         << QStringList{"预览：手机价格品牌", "预览：手机 价格 品牌"};
-    QTest::newRow("one keyword") << "手机" << "壳" << QStringList{"joinNone", "+", "joinBlank"}
+    QTest::newRow("one keyword") << "手机"
+                                 << "壳" << QStringList{"joinNone", "+", "joinBlank"}
                                  << QStringList{"预览：手机壳", "预览：手机+壳", "预览：手机 壳"};
 }
 
@@ -779,11 +858,16 @@ void TestPhraseCommands::cancellingTheOptionsChangesNothing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("custom");
-    QTest::newRow("Cancel after choosing a mode") << "cancel" << "";
-    QTest::newRow("Esc after choosing a mode") << "escape" << "";
-    QTest::newRow("Cancel after typing a separator") << "cancel" << "+";
-    QTest::newRow("Cancel after typing a wrong separator") << "cancel" << "123456789";
-    QTest::newRow("Esc after typing a wrong separator") << "escape" << "a\tb";
+    QTest::newRow("Cancel after choosing a mode") << "cancel"
+                                                  << "";
+    QTest::newRow("Esc after choosing a mode") << "escape"
+                                               << "";
+    QTest::newRow("Cancel after typing a separator") << "cancel"
+                                                     << "+";
+    QTest::newRow("Cancel after typing a wrong separator") << "cancel"
+                                                           << "123456789";
+    QTest::newRow("Esc after typing a wrong separator") << "escape"
+                                                        << "a\tb";
 }
 
 void TestPhraseCommands::cancellingTheOptionsChangesNothing()
@@ -815,9 +899,12 @@ void TestPhraseCommands::wrongSeparatorLeftBehindIsNotKept_data()
     QTest::addColumn<QString>("custom");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<JoinMode>("join");
-    QTest::newRow("emptied, then 无") << "" << "joinNone" << JoinMode::None;
-    QTest::newRow("nine characters, then 智能") << "123456789" << "joinSmart" << JoinMode::Smart;
-    QTest::newRow("holding a tab, then 空格") << "a\tb" << "joinBlank" << JoinMode::Blank;
+    QTest::newRow("emptied, then 无") << ""
+                                      << "joinNone" << JoinMode::None;
+    QTest::newRow("nine characters, then 智能") << "123456789"
+                                                << "joinSmart" << JoinMode::Smart;
+    QTest::newRow("holding a tab, then 空格") << "a\tb"
+                                              << "joinBlank" << JoinMode::Blank;
 }
 
 void TestPhraseCommands::wrongSeparatorLeftBehindIsNotKept()
@@ -852,17 +939,30 @@ void TestPhraseCommands::tidyIsOneUndoStepAndSaysWhatChanged_data()
     const QString everyKindMessage =
         "整理完成：去除首尾空白 1 行，合并空白 1 行，全角转半角 1 行，删除空行 1 行，删除重复 1 行。";
     QTest::newRow("one of each, 整理") << "button" << everyKind << "北京\nSEO 优化\nAB" << everyKindMessage;
-    QTest::newRow("one of each, 整理副关键词") << "menu" << everyKind << "北京\nSEO 优化\nAB" << everyKindMessage;
+    QTest::newRow("one of each, 整理副关键词")
+        << "menu" << everyKind << "北京\nSEO 优化\nAB" << everyKindMessage;
     QTest::newRow("several of some, 整理")
-        << "button" << "\t手机 \n手机\n\n \n价格\u3000 品牌\nｉＰｈｏｎｅ１５\n" << "手机\n价格 品牌\niPhone15"
+        << "button"
+        << "\t手机 \n手机\n\n \n价格\u3000 品牌\nｉＰｈｏｎｅ１５\n"
+        << "手机\n价格 品牌\niPhone15"
         << "整理完成：去除首尾空白 1 行，合并空白 1 行，全角转半角 2 行，删除空行 2 行，删除重复 1 行。";
     QTest::newRow("case and chinese punctuation stay, 整理副关键词")
-        << "menu" << "SEO，优化\nseo，优化\nSEO，优化" << "SEO，优化\nseo，优化"
+        << "menu"
+        << "SEO，优化\nseo，优化\nSEO，优化"
+        << "SEO，优化\nseo，优化"
         << "整理完成：去除首尾空白 0 行，合并空白 0 行，全角转半角 0 行，删除空行 0 行，删除重复 1 行。";
-    QTest::newRow("nothing to tidy, 整理") << "button" << "北京\nSEO 优化" << "北京\nSEO 优化" << "副关键词无需整理。";
-    QTest::newRow("nothing to tidy, 整理副关键词") << "menu" << "北京\nSEO 优化" << "北京\nSEO 优化"
-                                                 << "副关键词无需整理。";
-    QTest::newRow("empty box") << "button" << "" << "" << "副关键词无需整理。";
+    QTest::newRow("nothing to tidy, 整理") << "button"
+                                           << "北京\nSEO 优化"
+                                           << "北京\nSEO 优化"
+                                           << "副关键词无需整理。";
+    QTest::newRow("nothing to tidy, 整理副关键词") << "menu"
+                                                   << "北京\nSEO 优化"
+                                                   << "北京\nSEO 优化"
+                                                   << "副关键词无需整理。";
+    QTest::newRow("empty box") << "button"
+                               << ""
+                               << ""
+                               << "副关键词无需整理。";
 }
 
 void TestPhraseCommands::tidyIsOneUndoStepAndSaysWhatChanged()
@@ -909,13 +1009,24 @@ void TestPhraseCommands::tidyBeforeRunTidiesFirst_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("on") << true << false << " x\nx\nＹ" << "x\nY" << "1. a x\n2. a Y"
-                        << "整理完成：去除首尾空白 1 行，合并空白 0 行，全角转半角 1 行，删除空行 0 行，删除重复 1 行。";
-    QTest::newRow("on, from the settings file") << true << true << "手机  壳\n\n手机 壳" << "手机 壳"
-                                                << "1. a 手机 壳"
-                                                << "整理完成：去除首尾空白 0 行，合并空白 1 行，全角转半角 0 行，删除空行 1 行，删除重复 1 行。";
-    QTest::newRow("on, nothing to tidy") << true << false << "x\nY" << "x\nY" << "1. a x\n2. a Y" << "副关键词无需整理。";
-    QTest::newRow("off") << false << false << " x\nx\nＹ" << " x\nx\nＹ" << "1. a  x\n2. a x\n3. a Ｙ" << "";
+    QTest::newRow("on")
+        << true << false << " x\nx\nＹ"
+        << "x\nY"
+        << "1. a x\n2. a Y"
+        << "整理完成：去除首尾空白 1 行，合并空白 0 行，全角转半角 1 行，删除空行 0 行，删除重复 1 行。";
+    QTest::newRow("on, from the settings file")
+        << true << true << "手机  壳\n\n手机 壳"
+        << "手机 壳"
+        << "1. a 手机 壳"
+        << "整理完成：去除首尾空白 0 行，合并空白 1 行，全角转半角 0 行，删除空行 1 行，删除重复 1 行。";
+    QTest::newRow("on, nothing to tidy") << true << false << "x\nY"
+                                         << "x\nY"
+                                         << "1. a x\n2. a Y"
+                                         << "副关键词无需整理。";
+    QTest::newRow("off") << false << false << " x\nx\nＹ"
+                         << " x\nx\nＹ"
+                         << "1. a  x\n2. a x\n3. a Ｙ"
+                         << "";
 }
 
 void TestPhraseCommands::tidyBeforeRunTidiesFirst()
@@ -952,25 +1063,39 @@ void TestPhraseCommands::dedupIsOneUndoStepAndSaysWhatChanged_data()
     QTest::addColumn<QString>("deduped");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("numbered, options menu") << "options menu" << "1. a x\n2. a y\n3. a x\n4. a z"
-                                            << "1. a x\n2. a y\n3. a z" << "删除重复 1 行，剩余 3 行。";
-    QTest::newRow("numbered, list menu") << "list menu" << "1. a x\n2. a y\n3. a x\n4. a z"
-                                         << "1. a x\n2. a y\n3. a z" << "删除重复 1 行，剩余 3 行。";
-    QTest::newRow("typed lines stay as typed, options menu")
-        << "options menu" << "free\n2. a x\nfree\n4. a x\n5. c" << "free\n2. a x\n3. c"
-        << "删除重复 2 行，剩余 3 行。";
+    QTest::newRow("numbered, options menu") << "options menu"
+                                            << "1. a x\n2. a y\n3. a x\n4. a z"
+                                            << "1. a x\n2. a y\n3. a z"
+                                            << "删除重复 1 行，剩余 3 行。";
+    QTest::newRow("numbered, list menu") << "list menu"
+                                         << "1. a x\n2. a y\n3. a x\n4. a z"
+                                         << "1. a x\n2. a y\n3. a z"
+                                         << "删除重复 1 行，剩余 3 行。";
+    QTest::newRow("typed lines stay as typed, options menu") << "options menu"
+                                                             << "free\n2. a x\nfree\n4. a x\n5. c"
+                                                             << "free\n2. a x\n3. c"
+                                                             << "删除重复 2 行，剩余 3 行。";
     QTest::newRow("typed line repeating a phrase, list menu")
-        << "list menu" << "1. 手机 价格\n手机 价格\n3. 手机 品牌\n4. 手机 价格" << "1. 手机 价格\n2. 手机 品牌"
+        << "list menu"
+        << "1. 手机 价格\n手机 价格\n3. 手机 品牌\n4. 手机 价格"
+        << "1. 手机 价格\n2. 手机 品牌"
         << "删除重复 2 行，剩余 2 行。";
-    QTest::newRow("numbers as typed are renumbered by place, options menu")
-        << "options menu" << "7. a\n7. b\n\n9. a\n2. c\n" << "1. a\n2. b\n\n4. c\n"
-        << "删除重复 1 行，剩余 4 行。";
+    QTest::newRow("numbers as typed are renumbered by place, options menu") << "options menu"
+                                                                            << "7. a\n7. b\n\n9. a\n2. c\n"
+                                                                            << "1. a\n2. b\n\n4. c\n"
+                                                                            << "删除重复 1 行，剩余 4 行。";
     QTest::newRow("typed lines with a dot are phrases whole, options menu")
-        << "options menu" << "Dr. Who\n1. a x\nMr. Who\n5. a x\nSt. Louis hotels\n0. x\n01. x\n7. x"
-        << "Dr. Who\n2. a x\nMr. Who\nSt. Louis hotels\n0. x\n01. x\n7. x" << "删除重复 1 行，剩余 7 行。";
-    QTest::newRow("nothing repeated, options menu") << "options menu" << "1. a x\n2. a y\nfree"
-                                                    << "1. a x\n2. a y\nfree" << "列表中没有重复的短语。";
-    QTest::newRow("nothing repeated, list menu") << "list menu" << "1. a x\n" << "1. a x\n"
+        << "options menu"
+        << "Dr. Who\n1. a x\nMr. Who\n5. a x\nSt. Louis hotels\n0. x\n01. x\n7. x"
+        << "Dr. Who\n2. a x\nMr. Who\nSt. Louis hotels\n0. x\n01. x\n7. x"
+        << "删除重复 1 行，剩余 7 行。";
+    QTest::newRow("nothing repeated, options menu") << "options menu"
+                                                    << "1. a x\n2. a y\nfree"
+                                                    << "1. a x\n2. a y\nfree"
+                                                    << "列表中没有重复的短语。";
+    QTest::newRow("nothing repeated, list menu") << "list menu"
+                                                 << "1. a x\n"
+                                                 << "1. a x\n"
                                                  << "列表中没有重复的短语。";
 }
 
@@ -1085,7 +1210,8 @@ void TestPhraseCommands::cancelledDedupLeavesTheListAndNothingToRedo()
     const qsizetype started = pieces.size(); // the progress bar set to nought
     // Reading the list is the first third of the progress; the new list is written after.
     if (rewriting)
-        QVERIFY(QTest::qWaitFor([&] { return progress->value() > 400 || !m_window->isRunning(); }, kRunPatienceMs));
+        QVERIFY(QTest::qWaitFor([&] { return progress->value() > 400 || !m_window->isRunning(); },
+                                kRunPatienceMs));
     else
         QVERIFY(pieces.wait(10000));
     QVERIFY(m_window->isRunning());

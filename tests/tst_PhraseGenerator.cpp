@@ -1,5 +1,5 @@
-#include "core/PhraseGenerator.h"
 #include "PhraseOracle.h"
+#include "core/PhraseGenerator.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -69,8 +69,7 @@ void TestPhraseGenerator::buildsNumberedPhrasesInPositionOrder_data()
     QTest::newRow("no keywords") << "a" << QStringList{} << 1 << 1LL << "";
     QTest::newRow("empty main keyword") << "" << QStringList{"x"} << 1 << 1LL << "1.  x";
     QTest::newRow("duplicates kept") << "a" << QStringList{"x", "x"} << 2 << 1LL << "1. a x x";
-    QTest::newRow("numbers continue across a decade")
-        << "a" << xyz << 1 << 9LL << "9. a x\n10. a y\n11. a z";
+    QTest::newRow("numbers continue across a decade") << "a" << xyz << 1 << 9LL << "9. a x\n10. a y\n11. a z";
     QTest::newRow("chinese") << QString("手机") << QStringList{"价格", "品牌"} << 1 << 99LL
                              << QString("99. 手机 价格\n100. 手机 品牌");
 }
@@ -202,7 +201,8 @@ void TestPhraseGenerator::numbersNearTheEndOfAQint64AreCountedExactly()
     for (qint64 start : {intoNineteenDigits, endingAtTheLargest}) {
         const QStringList keywords{"x", "y", "z"};
         PhraseGenerator generator("a", keywords, 1, start);
-        const QString expected = testsupport::numberedLines(testsupport::bruteForcePhrases("a", keywords, 1), start, "\n");
+        const QString expected =
+            testsupport::numberedLines(testsupport::bruteForcePhrases("a", keywords, 1), start, "\n");
         QCOMPARE(generator.totalLength(), std::optional<qint64>(expected.size()));
         QCOMPARE(generator.buildAll(), expected);
     }

@@ -86,20 +86,33 @@ void TestPhraseOptions::partsJoinAsChineseIsWritten_data()
     QTest::addColumn<QString>("smart");
     QTest::addColumn<QString>("smartSpaced");
 
-    QTest::newRow("latin then han") << QStringList{"SEO优化", "北京"} << "SEO优化北京" << "SEO优化北京";
-    QTest::newRow("han then latin") << QStringList{"北京", "SEO优化"} << "北京SEO优化" << "北京 SEO优化";
-    QTest::newRow("letters and digits") << QStringList{"iPhone", "13"} << "iPhone 13" << "iPhone 13";
-    QTest::newRow("han only") << QStringList{"手机", "价格", "品牌"} << "手机价格品牌" << "手机价格品牌";
-    QTest::newRow("brand then han") << QStringList{"Nike", "官网"} << "Nike官网" << "Nike 官网";
-    QTest::newRow("symbol at the seam") << QStringList{"C++", "教程"} << "C++教程" << "C++教程";
-    QTest::newRow("digit letter then han") << QStringList{"3D", "打印"} << "3D打印" << "3D 打印";
-    QTest::newRow("full width is other") << QStringList{"ＳＥＯ", "北京"} << "ＳＥＯ北京" << "ＳＥＯ北京";
-    QTest::newRow("empty main keyword") << QStringList{"", "手机"} << "手机" << "手机";
-    QTest::newRow("han digits han") << QStringList{"北京", "2024", "新款"} << "北京2024新款" << "北京 2024 新款";
+    QTest::newRow("latin then han") << QStringList{"SEO优化", "北京"} << "SEO优化北京"
+                                    << "SEO优化北京";
+    QTest::newRow("han then latin") << QStringList{"北京", "SEO优化"} << "北京SEO优化"
+                                    << "北京 SEO优化";
+    QTest::newRow("letters and digits") << QStringList{"iPhone", "13"} << "iPhone 13"
+                                        << "iPhone 13";
+    QTest::newRow("han only") << QStringList{"手机", "价格", "品牌"} << "手机价格品牌"
+                              << "手机价格品牌";
+    QTest::newRow("brand then han") << QStringList{"Nike", "官网"} << "Nike官网"
+                                    << "Nike 官网";
+    QTest::newRow("symbol at the seam") << QStringList{"C++", "教程"} << "C++教程"
+                                        << "C++教程";
+    QTest::newRow("digit letter then han") << QStringList{"3D", "打印"} << "3D打印"
+                                           << "3D 打印";
+    QTest::newRow("full width is other") << QStringList{"ＳＥＯ", "北京"} << "ＳＥＯ北京"
+                                         << "ＳＥＯ北京";
+    QTest::newRow("empty main keyword") << QStringList{"", "手机"} << "手机"
+                                        << "手机";
+    QTest::newRow("han digits han") << QStringList{"北京", "2024", "新款"} << "北京2024新款"
+                                    << "北京 2024 新款";
     QTest::newRow("outside the BMP") << QStringList{QString::fromUcs4(U"\U00020000字"), "ab"}
-                                     << QString::fromUcs4(U"\U00020000字ab") << QString::fromUcs4(U"\U00020000字 ab");
-    QTest::newRow("a blank already there") << QStringList{"ab ", "cd"} << "ab cd" << "ab cd";
-    QTest::newRow("kana then latin") << QStringList{"カメラ", "Pro"} << "カメラPro" << "カメラ Pro";
+                                     << QString::fromUcs4(U"\U00020000字ab")
+                                     << QString::fromUcs4(U"\U00020000字 ab");
+    QTest::newRow("a blank already there") << QStringList{"ab ", "cd"} << "ab cd"
+                                           << "ab cd";
+    QTest::newRow("kana then latin") << QStringList{"カメラ", "Pro"} << "カメラPro"
+                                     << "カメラ Pro";
 }
 
 void TestPhraseOptions::partsJoinAsChineseIsWritten()
@@ -168,7 +181,8 @@ void TestPhraseOptions::exportedRunsJoinLikeTheList()
 {
     const QString main = QStringLiteral("北京");
     const QStringList keywords{"SEO", "优化", "2024", "C++"};
-    for (JoinMode mode : {JoinMode::Blank, JoinMode::None, JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::Custom}) {
+    for (JoinMode mode :
+         {JoinMode::Blank, JoinMode::None, JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::Custom}) {
         const QString list = PhraseGenerator(main, keywords, 2, 1, {.join = mode, .custom = "·"}).buildAll();
         const QByteArray expected = exportTextOf(list).toUtf8() + "\r\n";
         QByteArray streamed = exportPhrases(main, keywords, 2, "UTF-8", mode, "·").buildAll();
@@ -179,9 +193,9 @@ void TestPhraseOptions::exportedRunsJoinLikeTheList()
 void TestPhraseOptions::defaultsKeepTheBytesOfEveryExport()
 {
     const PhraseOptions defaults;
-    const QString list = PhraseGenerator("a", {"x", "y", "z"}, 2, 1,
-                                         {.join = defaults.join, .custom = defaults.custom})
-                             .buildAll();
+    const QString list =
+        PhraseGenerator("a", {"x", "y", "z"}, 2, 1, {.join = defaults.join, .custom = defaults.custom})
+            .buildAll();
     QCOMPARE(list, QString("1. a x y\n2. a x z\n3. a y z"));
     QCOMPARE(exportTextOf(list).toLatin1() + "\r\n",
              QByteArray::fromHex("6120782079 0D0A 612078207A 0D0A 612079207A 0D0A"));
@@ -220,12 +234,14 @@ void TestPhraseOptions::tidyCleansKeywordLines_data()
     QTest::newRow("full width made half width")
         << QStringList{QString::fromUtf16(u"ＳＥＯ１２ａｂ\u3000优化")} << QStringList{"SEO12ab 优化"};
     QTest::newRow("full width to the last letter and digit")
-        << QStringList{QString::fromUtf16(u"ＡＺａｚ０９"), QString::fromUtf16(u"Ｚ９ｚ")} << QStringList{"AZaz09", "Z9z"};
+        << QStringList{QString::fromUtf16(u"ＡＺａｚ０９"), QString::fromUtf16(u"Ｚ９ｚ")}
+        << QStringList{"AZaz09", "Z9z"};
     QTest::newRow("chinese punctuation and case stay")
         << QStringList{"北京，SEO（优化）", "Nike"} << QStringList{"北京，SEO（优化）", "Nike"};
     QTest::newRow("circled digits stay") << QStringList{"①号"} << QStringList{"①号"};
     QTest::newRow("blank lines go") << QStringList{"a", "", " ", "  ", "b"} << QStringList{"a", "b"};
-    QTest::newRow("later duplicates go") << QStringList{"b", "a", "b ", "a", "c"} << QStringList{"b", "a", "c"};
+    QTest::newRow("later duplicates go")
+        << QStringList{"b", "a", "b ", "a", "c"} << QStringList{"b", "a", "c"};
     QTest::newRow("the first copy stays where it stands")
         << QStringList{"北京", "上海", " 北京", "广州"} << QStringList{"北京", "上海", "广州"};
     QTest::newRow("case tells apart") << QStringList{"SEO", "seo"} << QStringList{"SEO", "seo"};
@@ -282,18 +298,27 @@ void TestPhraseOptions::listDedupKeepsFirstAndRenumbers_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("deduped");
     QTest::addColumn<int>("removed");
-    QTest::newRow("numbered") << "1. a x\n2. a y\n3. a x\n4. a z" << "1. a x\n2. a y\n3. a z" << 1;
-    QTest::newRow("typed line equal to a phrase") << "1. a x\na x\n3. b" << "1. a x\n2. b" << 1;
+    QTest::newRow("numbered") << "1. a x\n2. a y\n3. a x\n4. a z"
+                              << "1. a x\n2. a y\n3. a z" << 1;
+    QTest::newRow("typed line equal to a phrase") << "1. a x\na x\n3. b"
+                                                  << "1. a x\n2. b" << 1;
     QTest::newRow("typed lines stay as typed") << "free\n2. a x\nfree\n4. a x\n5. c"
                                                << "free\n2. a x\n3. c" << 2;
-    QTest::newRow("final break kept") << "1. a\n2. a\n" << "1. a\n" << 1;
-    QTest::newRow("empty lines stay") << "1. a\n\n\n4. a" << "1. a\n\n" << 1;
-    QTest::newRow("nothing repeated") << "1. a\n2. b" << "1. a\n2. b" << 0;
-    QTest::newRow("typed lines with a dot are phrases whole")
-        << "Dr. Who\n1. a x\nMr. Who\n5. a x" << "Dr. Who\n2. a x\nMr. Who" << 1;
+    QTest::newRow("final break kept") << "1. a\n2. a\n"
+                                      << "1. a\n"
+                                      << 1;
+    QTest::newRow("empty lines stay") << "1. a\n\n\n4. a"
+                                      << "1. a\n\n"
+                                      << 1;
+    QTest::newRow("nothing repeated") << "1. a\n2. b"
+                                      << "1. a\n2. b" << 0;
+    QTest::newRow("typed lines with a dot are phrases whole") << "Dr. Who\n1. a x\nMr. Who\n5. a x"
+                                                              << "Dr. Who\n2. a x\nMr. Who" << 1;
     QTest::newRow("only a number from 1 without leading zeros is a number")
-        << "1. x\n0. x\n01. x\n007. x\nx\n3.5. x\n 2. x" << "1. x\n0. x\n01. x\n007. x\n3.5. x\n 2. x" << 1;
-    QTest::newRow("a typed line repeating a typed line goes") << "Dr. Who\n2. b\nDr. Who" << "Dr. Who\n2. b" << 1;
+        << "1. x\n0. x\n01. x\n007. x\nx\n3.5. x\n 2. x"
+        << "1. x\n0. x\n01. x\n007. x\n3.5. x\n 2. x" << 1;
+    QTest::newRow("a typed line repeating a typed line goes") << "Dr. Who\n2. b\nDr. Who"
+                                                              << "Dr. Who\n2. b" << 1;
 }
 
 void TestPhraseOptions::listDedupKeepsFirstAndRenumbers()
@@ -314,11 +339,13 @@ void TestPhraseOptions::settingsSurviveAndDamagedValuesFallBack_data()
     QTest::addColumn<bool>("tidy");
     QTest::newRow("every key") << QByteArray("[join]\nmode=custom\ncustom=+\n[tidy]\nbeforeRun=true\n")
                                << JoinMode::Custom << "+" << true;
-    QTest::newRow("smart spaced") << QByteArray("[join]\nmode=smart-spaced\n") << JoinMode::SmartSpaced << "-" << false;
+    QTest::newRow("smart spaced") << QByteArray("[join]\nmode=smart-spaced\n") << JoinMode::SmartSpaced << "-"
+                                  << false;
     QTest::newRow("unknown mode") << QByteArray("[join]\nmode=sideways\n") << JoinMode::Blank << "-" << false;
     QTest::newRow("custom too long") << QByteArray("[join]\nmode=custom\ncustom=123456789\n")
                                      << JoinMode::Blank << "-" << false;
-    QTest::newRow("damaged flag") << QByteArray("[tidy]\nbeforeRun=perhaps\n") << JoinMode::Blank << "-" << false;
+    QTest::newRow("damaged flag") << QByteArray("[tidy]\nbeforeRun=perhaps\n") << JoinMode::Blank << "-"
+                                  << false;
     QTest::newRow("garbage") << QByteArray("\x01\xff[[[\n=\n") << JoinMode::Blank << "-" << false;
     QTest::newRow("no file") << QByteArray() << JoinMode::Blank << "-" << false;
 }
@@ -394,7 +421,8 @@ void TestPhraseOptions::unwritableSettingsFileIsReported()
     const bool rootIgnoresPermissions = probe.open(QIODevice::WriteOnly);
     if (!rootIgnoresPermissions)
         QVERIFY(!SettingsFile().setPhraseOptions({.join = JoinMode::None}));
-    QFile::setPermissions(readOnly.filePath("Tarvique"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(readOnly.filePath("Tarvique"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_CONFIG_HOME", before);
     if (rootIgnoresPermissions)
         QSKIP("permissions do not hold for root");

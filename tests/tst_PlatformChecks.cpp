@@ -49,7 +49,8 @@ DialogScript::Answer answerCheck(const QStringList &presses, CheckSeen *seen)
             seen->unlisted = unlisted->text();
         if (auto *table = dialog->findChild<QTableWidget *>("checkProblems")) {
             for (int row = 0; row < table->rowCount(); ++row)
-                seen->rows.append({table->item(row, 0)->text(), table->item(row, 1)->text(), table->item(row, 2)->text()});
+                seen->rows.append(
+                    {table->item(row, 0)->text(), table->item(row, 1)->text(), table->item(row, 2)->text()});
         }
         for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
             seen->buttons.append(button->objectName());
@@ -157,7 +158,8 @@ void TestPlatformChecks::exportAsksAboutLinesBreakingTheRules()
 
     QCOMPARE(seen.title, "平台检查：百度");
     QCOMPARE(seen.summary, "共 4 行，其中 2 行不符合要求。");
-    QCOMPARE(seen.rows, (QList<QStringList>{{"2", kTooLong, "超过 40 字节（汉字计 2，当前 41）"}, {"4", " 手机", "首尾有空格"}}));
+    QCOMPARE(seen.rows, (QList<QStringList>{{"2", kTooLong, "超过 40 字节（汉字计 2，当前 41）"},
+                                            {"4", " 手机", "首尾有空格"}}));
     QCOMPARE(seen.unlisted, QString());
     QCOMPARE(seen.buttons, (QStringList{"checkCopy", "checkSkip", "checkExportAll", "checkCancel"}));
     QCOMPARE(seen.defaultButton, "checkSkip");
@@ -224,13 +226,16 @@ void TestPlatformChecks::adgroupLimitIsTheFirstRow()
     m_window->Memo1->setPlainText("1. 手机 壳\n2. 手机 膜\n3. 手机 套\n4. 手机 架");
     CheckSeen seen;
     DialogScript script;
-    script.then(answerCheck({"checkExportAll"}, &seen)).then(DialogScript::saveAs(m_files->filePath("groups.txt")));
+    script.then(answerCheck({"checkExportAll"}, &seen))
+        .then(DialogScript::saveAs(m_files->filePath("groups.txt")));
     QVERIFY(m_window.exportWith(script));
     QCOMPARE(seen.summary, "共 4 行，每行都符合要求。");
     QCOMPARE(seen.rows.size(), 1);
-    QCOMPARE(seen.rows.first(),
-             (QStringList{"", "", "共 4 行将写入同一个推广单元，超过上限（百度每个推广单元最多 3 个关键词）；可在“选项 › 导出”中设置每单元行数。"}));
-    QCOMPARE(readFile(m_files->filePath("groups.txt")), QString("手机 壳\r\n手机 膜\r\n手机 套\r\n手机 架\r\n").toUtf8());
+    QCOMPARE(seen.rows.first(), (QStringList{"", "",
+                                             "共 4 行将写入同一个推广单元，超过上限（百度每个推广单元最多 3 "
+                                             "个关键词）；可在“选项 › 导出”中设置每单元行数。"}));
+    QCOMPARE(readFile(m_files->filePath("groups.txt")),
+             QString("手机 壳\r\n手机 膜\r\n手机 套\r\n手机 架\r\n").toUtf8());
 }
 
 // 平台检查…: the dialog with 关闭 and nothing else to do; without a platform, where to set one.
@@ -264,8 +269,8 @@ void TestPlatformChecks::checkOnlyShowsAndWritesNothing()
 // number of a numbered line is no part of its phrase.
 void TestPlatformChecks::typedLinesAreCheckedWhole()
 {
-    const QString numbered = QString(80, u'x');              // 80 characters: allowed
-    const QString typed = "St. Louis " + QString(71, u'y');  // 81 characters
+    const QString numbered = QString(80, u'x');                 // 80 characters: allowed
+    const QString typed = "St. Louis " + QString(71, u'y');     // 81 characters
     const QString numberedWithDot = "Mr. " + QString(76, u'z'); // 80 characters
     const QString list = QString("1. %1\n%2\nDr. Who\n4. %3").arg(numbered, typed, numberedWithDot);
     m_window->Memo1->setPlainText(list);
@@ -285,7 +290,8 @@ void TestPlatformChecks::typedLinesAreCheckedWhole()
     DialogScript save;
     save.then(DialogScript::saveAs(m_files->filePath("typed.txt")));
     QVERIFY(m_window.exportWith(save));
-    QCOMPARE(readFile(m_files->filePath("typed.txt")), QString("%1\r\nDr. Who\r\n%2\r\n").arg(numbered, numberedWithDot).toUtf8());
+    QCOMPARE(readFile(m_files->filePath("typed.txt")),
+             QString("%1\r\nDr. Who\r\n%2\r\n").arg(numbered, numberedWithDot).toUtf8());
 }
 
 void TestPlatformChecks::longListIsCheckedInStepsThatEscStops()
@@ -336,7 +342,8 @@ void TestPlatformChecks::countIsSaidBeforeTheRun()
     script.then(DialogScript::press(QMessageBox::Cancel, &question));
     QVERIFY(m_window.clickButtons("1"));
     QVERIFY2(script.playedOut(), qPrintable(script.report()));
-    QVERIFY2(question.text.endsWith("\n\n将生成 4 行，其中 1 行超过百度 40 字节的上限。"), qPrintable(question.text));
+    QVERIFY2(question.text.endsWith("\n\n将生成 4 行，其中 1 行超过百度 40 字节的上限。"),
+             qPrintable(question.text));
 }
 
 // check/onViolation = skip: the list takes only the phrases that keep the rules, numbered on
@@ -355,7 +362,8 @@ void TestPlatformChecks::skippingRunNumbersTheListWithoutGaps()
     const QStringList phrases = bruteForcePhrases("手机", keywords, 3);
     QCOMPARE(m_window->Memo1->toPlainText(), "1. 旧的一行\n" + keptNumbered(phrases, baidu, 2));
     QVERIFY(m_window->listLineCount() < 1 + phrases.size());
-    QCOMPARE(status(), QString("已跳过 %1 行不符合要求的短语（百度）。").arg(1 + phrases.size() - m_window->listLineCount()));
+    QCOMPARE(status(), QString("已跳过 %1 行不符合要求的短语（百度）。")
+                           .arg(1 + phrases.size() - m_window->listLineCount()));
 }
 
 void TestPlatformChecks::streamedRunLeavesOutWhatBreaksTheRules_data()

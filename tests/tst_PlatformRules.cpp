@@ -34,7 +34,8 @@ qint64 bruteForceViolations(const QString &main, const QStringList &keywords, in
 // widths, words, blanks at either end, a forbidden character, one outside GBK.
 QString randomKeyword(QRandomGenerator &random)
 {
-    static const QStringList pieces{"手机", "价格", "a", "seo", "iPhone 15", " ", "北京", "!", "😀", "x y z", "12"};
+    static const QStringList pieces{"手机", "价格", "a", "seo",   "iPhone 15", " ",
+                                    "北京", "!",    "😀", "x y z", "12"};
     QString keyword;
     const int count = 1 + int(random.bounded(3));
     for (int i = 0; i < count; ++i)
@@ -93,9 +94,10 @@ void TestPlatformRules::reasonsAtTheBoundaries_data()
     QTest::newRow("google 80 characters") << google << QString(80, u'好') << utf8 << false << Problems{};
     QTest::newRow("google 81 characters") << google << QString(81, u'好') << utf8 << false
                                           << Problems{Problem{ProblemCode::TooManyCharacters, 80, 81}};
-    QTest::newRow("google counts code points") << google << QString(QString(40, u'a') + QString("😀").repeated(40)) << utf8
-                                               << false << Problems{};
-    QTest::newRow("google 10 words") << google << QString("a b c d e f g h i j") << utf8 << false << Problems{};
+    QTest::newRow("google counts code points")
+        << google << QString(QString(40, u'a') + QString("😀").repeated(40)) << utf8 << false << Problems{};
+    QTest::newRow("google 10 words") << google << QString("a b c d e f g h i j") << utf8 << false
+                                     << Problems{};
     QTest::newRow("google 11 words") << google << QString("a b c d e f g h i j k") << utf8 << false
                                      << Problems{Problem{ProblemCode::TooManyWords, 10, 11}};
     QTest::newRow("baidu 网站推广 is 8 bytes") << baidu << QString("网站推广") << utf8 << false << Problems{};
@@ -103,23 +105,33 @@ void TestPlatformRules::reasonsAtTheBoundaries_data()
     QTest::newRow("baidu 40 bytes") << baidu << QString(19, u'汉') + "ab" << utf8 << false << Problems{};
     QTest::newRow("baidu 41 bytes") << baidu << QString(19, u'汉') + "abc" << utf8 << false
                                     << Problems{Problem{ProblemCode::TooManyBytes, 40, 41}};
-    QTest::newRow("baidu 网站推广。 x4 is 40 bytes") << baidu << QString("网站推广。").repeated(4) << utf8 << false
-                                                     << Problems{};
+    QTest::newRow("baidu 网站推广。 x4 is 40 bytes")
+        << baidu << QString("网站推广。").repeated(4) << utf8 << false << Problems{};
     QTest::newRow("microsoft 101 characters") << microsoft << QString(101, u'x') << utf8 << false
                                               << Problems{Problem{ProblemCode::TooManyCharacters, 100, 101}};
     QTest::newRow("empty") << baidu << QString() << utf8 << false << Problems{Problem{ProblemCode::Empty}};
-    QTest::newRow("blank at the end") << microsoft << QString("手机 ") << utf8 << false << Problems{Problem{ProblemCode::BlankAtEnds}};
-    QTest::newRow("ideographic blank at the start") << microsoft << QString("\u3000手机") << utf8 << false
-                                                    << Problems{Problem{ProblemCode::BlankAtEnds}};
-    QTest::newRow("control character") << microsoft << QString("手\x01机") << utf8 << false << Problems{Problem{ProblemCode::ControlCharacter}};
+    QTest::newRow("blank at the end")
+        << microsoft << QString("手机 ") << utf8 << false << Problems{Problem{ProblemCode::BlankAtEnds}};
+    QTest::newRow("ideographic blank at the start")
+        << microsoft << QString("\u3000手机") << utf8 << false << Problems{Problem{ProblemCode::BlankAtEnds}};
+    QTest::newRow("control character") << microsoft << QString("手\x01机") << utf8 << false
+                                       << Problems{Problem{ProblemCode::ControlCharacter}};
     QTest::newRow("outside GBK") << microsoft << QString("手机😀") << QByteArray("GBK") << false
-                                 << Problems{Problem{.code = ProblemCode::Unencodable, .character = "😀", .encoding = "GBK"}};
-    QTest::newRow("GB18030 holds it") << microsoft << QString("手机😀") << QByteArray("GB18030") << false << Problems{};
-    QTest::newRow("match symbol with match types") << microsoft << QString("手机[新]") << utf8 << true
-                                                   << Problems{Problem{.code = ProblemCode::MatchSymbol, .character = "["}};
-    QTest::newRow("match symbol without them") << microsoft << QString("手机[新]") << utf8 << false << Problems{};
+                                 << Problems{Problem{.code = ProblemCode::Unencodable,
+                                                     .character = "😀",
+                                                     .encoding = "GBK"}};
+    QTest::newRow("GB18030 holds it")
+        << microsoft << QString("手机😀") << QByteArray("GB18030") << false << Problems{};
+    QTest::newRow("match symbol with match types")
+        << microsoft << QString("手机[新]") << utf8 << true
+        << Problems{Problem{.code = ProblemCode::MatchSymbol, .character = "["}};
+    QTest::newRow("match symbol without them")
+        << microsoft << QString("手机[新]") << utf8 << false << Problems{};
     QTest::newRow("several at once") << google << QString(" 手机!") + QString(80, u'x') << utf8 << false
-                                     << Problems{Problem{ProblemCode::BlankAtEnds}, Problem{ProblemCode::TooManyCharacters, 80, 84}, Problem{.code = ProblemCode::ForbiddenCharacter, .character = "!"}};
+                                     << Problems{Problem{ProblemCode::BlankAtEnds},
+                                                 Problem{ProblemCode::TooManyCharacters, 80, 84},
+                                                 Problem{.code = ProblemCode::ForbiddenCharacter,
+                                                         .character = "!"}};
 }
 
 void TestPlatformRules::reasonsAtTheBoundaries()
@@ -197,15 +209,22 @@ void TestPlatformRules::countMatchesEveryPhraseChecked()
         const QString main = random.bounded(4) == 0 ? QString() : randomKeyword(random);
         const int k = 1 + int(random.bounded(4));
         const PlatformRules rules = smallRules(random);
-        const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"), bool(random.bounded(2))};
-        const std::optional<ViolationCount> counted = countViolations(main, keywords, k, JoinMode(join), custom, rules, context);
+        const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"),
+                                   bool(random.bounded(2))};
+        const std::optional<ViolationCount> counted =
+            countViolations(main, keywords, k, JoinMode(join), custom, rules, context);
         QVERIFY(counted);
-        const qint64 checked = bruteForceViolations(main, keywords, k, JoinMode(join), custom, rules, context);
+        const qint64 checked =
+            bruteForceViolations(main, keywords, k, JoinMode(join), custom, rules, context);
         const QString what = QString("main \"%1\", keywords \"%2\", k %3, length %4, words %5")
-                                 .arg(main, keywords.join("|")).arg(k).arg(rules.maxLength).arg(rules.maxWords);
+                                 .arg(main, keywords.join("|"))
+                                 .arg(k)
+                                 .arg(rules.maxLength)
+                                 .arg(rules.maxWords);
         if (counted->exact) {
             ++exactRuns;
-            QVERIFY2(counted->count == checked, qPrintable(what + QString(": %1 counted, %2 checked").arg(counted->count).arg(checked)));
+            QVERIFY2(counted->count == checked,
+                     qPrintable(what + QString(": %1 counted, %2 checked").arg(counted->count).arg(checked)));
         } else {
             QVERIFY2(counted->count >= checked, qPrintable(what));
         }
@@ -222,12 +241,14 @@ void TestPlatformRules::countIsAnUpperBoundWhereJoinsVary()
     google.maxWords = 3;
     for (JoinMode join : {JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::None}) {
         for (int k = 1; k <= 4; ++k) {
-            const std::optional<ViolationCount> counted = countViolations("手机", keywords, k, join, {}, google, {});
+            const std::optional<ViolationCount> counted =
+                countViolations("手机", keywords, k, join, {}, google, {});
             QVERIFY(counted && !counted->exact);
             QVERIFY(counted->count >= bruteForceViolations("手机", keywords, k, join, {}, google, {}));
         }
     }
-    const std::optional<ViolationCount> blank = countViolations("手机", keywords, 2, JoinMode::Blank, {}, google, {});
+    const std::optional<ViolationCount> blank =
+        countViolations("手机", keywords, 2, JoinMode::Blank, {}, google, {});
     QVERIFY(blank && blank->exact);
 }
 
@@ -238,8 +259,8 @@ void TestPlatformRules::countCostsLittleForTenThousandKeywords()
     QStringList keywords;
     for (int i = 0; i < 10'000; ++i)
         keywords.append(QString("关键词%1").arg(i));
-    const std::optional<ViolationCount> counted =
-        countViolations("手机价格", keywords, 4, JoinMode::Blank, {}, PlatformRules::defaults(Platform::Baidu), {});
+    const std::optional<ViolationCount> counted = countViolations(
+        "手机价格", keywords, 4, JoinMode::Blank, {}, PlatformRules::defaults(Platform::Baidu), {});
     QVERIFY(counted && counted->exact);
     // 手机价格 and four blanks take 12 bytes; four keywords of 10 or 11 bytes each (关键词 + 1
     // to 4 digits: 7 to 10 bytes) pass 40 unless their sum passes 28.
@@ -250,10 +271,25 @@ void TestPlatformRules::countCostsLittleForTenThousandKeywords()
 // say, for every kind of character, in every encoding and with match types or not.
 void TestPlatformRules::quickVerdictAgreesWithTheReasons()
 {
-    static const QStringList pieces{"手机", "a", " ", "\t", "!", "😀", "\x01", "\x7f", "\"", "[", "€", "　",
-                                    QString(QChar(0xd800)), "x y", "ü", "汉字汉字汉字"};
+    static const QStringList pieces{"手机",
+                                    "a",
+                                    " ",
+                                    "\t",
+                                    "!",
+                                    "😀",
+                                    "\x01",
+                                    "\x7f",
+                                    "\"",
+                                    "[",
+                                    "€",
+                                    "　",
+                                    QString(QChar(0xd800)),
+                                    "x y",
+                                    "ü",
+                                    "汉字汉字汉字"};
     QRandomGenerator random(1213);
-    const QList<CheckContext> contexts{{"UTF-8", false}, {"GBK", true}, {"GB18030", false}, {"ISO-8859-1", true}};
+    const QList<CheckContext> contexts{
+        {"UTF-8", false}, {"GBK", true}, {"GB18030", false}, {"ISO-8859-1", true}};
     for (int round = 0; round < 4000; ++round) {
         QString phrase;
         const int count = int(random.bounded(6));
@@ -265,8 +301,10 @@ void TestPlatformRules::quickVerdictAgreesWithTheReasons()
         const CheckContext &context = contexts[int(random.bounded(contexts.size()))];
         PhraseChecker checker(rules, context);
         const Problems problems = checker.problemsOf(phrase);
-        QVERIFY2(checker.keeps(phrase) == problems.isEmpty(),
-                 qPrintable(QString("\"%1\" in %2: %3 problems").arg(phrase, context.encoding).arg(problems.size())));
+        QVERIFY2(
+            checker.keeps(phrase) == problems.isEmpty(),
+            qPrintable(
+                QString("\"%1\" in %2: %3 problems").arg(phrase, context.encoding).arg(problems.size())));
     }
 }
 
@@ -274,7 +312,8 @@ void TestPlatformRules::listCheckNumbersLinesAndListsTheFirstThousand()
 {
     ListCheck check(PlatformRules::defaults(Platform::Baidu), {"GBK", false});
     for (int line = 1; line <= 3000; ++line)
-        check.checkNext(line % 2 == 0 ? QString("手机%1").arg(line) : QString("手机价格北京上海广州深圳杭州南京成都重庆武汉%1").arg(line));
+        check.checkNext(line % 2 == 0 ? QString("手机%1").arg(line)
+                                      : QString("手机价格北京上海广州深圳杭州南京成都重庆武汉%1").arg(line));
     check.checkNext(u"");
     check.checkNext(u"手机😀");
     QCOMPARE(check.lines(), 3002);
@@ -350,12 +389,15 @@ void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
         QStringList keywords;
         const int count = 1 + int(random.bounded(9));
         for (int i = 0; i < count; ++i)
-            keywords.append(random.bounded(6) == 0 ? QString(" ") + randomKeyword(random) : randomKeyword(random));
+            keywords.append(random.bounded(6) == 0 ? QString(" ") + randomKeyword(random)
+                                                   : randomKeyword(random));
         const QString main = random.bounded(4) == 0 ? QString() : randomKeyword(random);
         const int k = 1 + int(random.bounded(std::min(4, count)));
         const PlatformRules rules = smallRules(random);
-        const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"), bool(random.bounded(2))};
-        std::optional<RunVerdicts> verdicts = RunVerdicts::of(main, keywords, k, JoinMode(join), custom, rules, context);
+        const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"),
+                                   bool(random.bounded(2))};
+        std::optional<RunVerdicts> verdicts =
+            RunVerdicts::of(main, keywords, k, JoinMode(join), custom, rules, context);
         if (!verdicts) {
             QVERIFY(rules.maxWords > 0 && JoinMode(join) != JoinMode::Blank);
             continue;
@@ -366,7 +408,10 @@ void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
         const QString text = PhraseGenerator(main, keywords, k, 1, style).buildAll();
         for (QStringView phrase : QStringView(text).split(u'\n'))
             QVERIFY2(verdicts->nextKeeps() == checker.keeps(phrase),
-                     qPrintable(QString("\"%1\", length %2, words %3").arg(phrase).arg(rules.maxLength).arg(rules.maxWords)));
+                     qPrintable(QString("\"%1\", length %2, words %3")
+                                    .arg(phrase)
+                                    .arg(rules.maxLength)
+                                    .arg(rules.maxWords)));
     }
     QVERIFY(told > 50);
 }
@@ -376,7 +421,8 @@ void TestPlatformRules::streamedRunSkipsInAnyPieces_data()
     QTest::addColumn<int>("join");
     QTest::addColumn<int>("eol");
     QTest::addColumn<int>("format");
-    QTest::newRow("blank, CR LF: by parts") << int(JoinMode::Blank) << int(LineEnd::CrLf) << int(ExportFormat::Txt);
+    QTest::newRow("blank, CR LF: by parts")
+        << int(JoinMode::Blank) << int(LineEnd::CrLf) << int(ExportFormat::Txt);
     QTest::newRow("none, LF: by parts") << int(JoinMode::None) << int(LineEnd::Lf) << int(ExportFormat::Txt);
     QTest::newRow("smart: by text") << int(JoinMode::Smart) << int(LineEnd::CrLf) << int(ExportFormat::Txt);
     QTest::newRow("csv: the writer") << int(JoinMode::Blank) << int(LineEnd::CrLf) << int(ExportFormat::Csv);

@@ -69,16 +69,17 @@ struct TabShown {
 
 char *toString(const TabShown &shown)
 {
-    return QTest::toString(QStringLiteral("{%1: length %2 %3, words %4, forbidden \"%5\", per unit %6, %7, %8; %9}")
-                               .arg(shown.platform)
-                               .arg(shown.maxLength)
-                               .arg(shown.unit)
-                               .arg(shown.maxWords)
-                               .arg(shown.forbidden)
-                               .arg(shown.perAdgroup)
-                               .arg(shown.rulesEnabled ? "enabled" : "disabled")
-                               .arg(shown.onViolation)
-                               .arg(shown.oddities.join(QStringLiteral(", "))));
+    return QTest::toString(
+        QStringLiteral("{%1: length %2 %3, words %4, forbidden \"%5\", per unit %6, %7, %8; %9}")
+            .arg(shown.platform)
+            .arg(shown.maxLength)
+            .arg(shown.unit)
+            .arg(shown.maxWords)
+            .arg(shown.forbidden)
+            .arg(shown.perAdgroup)
+            .arg(shown.rulesEnabled ? "enabled" : "disabled")
+            .arg(shown.onViolation)
+            .arg(shown.oddities.join(QStringLiteral(", "))));
 }
 
 TabShown shownIn(QWidget *dialog)
@@ -91,8 +92,8 @@ TabShown shownIn(QWidget *dialog)
     shown.forbidden = field<QLineEdit>(dialog, "checkForbidden")->text();
     shown.perAdgroup = field<QSpinBox>(dialog, "checkPerAdgroup")->value();
     shown.rulesEnabled = field<QSpinBox>(dialog, "checkMaxLength")->isEnabled();
-    for (const char *name : {"checkMaxLength", "checkMaxWords", "checkForbidden", "checkPerAdgroup",
-                             "checkRestoreDefaults"}) {
+    for (const char *name :
+         {"checkMaxLength", "checkMaxWords", "checkForbidden", "checkPerAdgroup", "checkRestoreDefaults"}) {
         if (field<QWidget>(dialog, name)->isEnabled() != shown.rulesEnabled)
             shown.oddities.append(QStringLiteral("%1 enabled unlike the others").arg(name));
     }
@@ -110,11 +111,11 @@ TabShown shownIn(QWidget *dialog)
 TabShown shownFor(const QString &title, const PlatformRules &rules, const QString &onViolation = "询问")
 {
     const bool checks = rules.platform != Platform::None;
-    const QString unit = !checks ? QString()
+    const QString unit = !checks                           ? QString()
                          : rules.unit == LengthUnit::Bytes ? QStringLiteral("字节（汉字计 2）")
                                                            : QStringLiteral("个字符");
-    return {title,          rules.maxLength, unit,   rules.maxWords, rules.forbidden, int(rules.perAdgroup),
-            checks,         onViolation};
+    return {title,           rules.maxLength,       unit,   rules.maxWords,
+            rules.forbidden, int(rules.perAdgroup), checks, onViolation};
 }
 
 // Opens the tab 平台 by clicking its title.
@@ -181,8 +182,9 @@ void leave(QWidget *dialog, const QString &how)
     }
     auto *buttons = dialog->findChild<QDialogButtonBox *>();
     QVERIFY(buttons);
-    QTest::mouseClick(buttons->button(how == QStringLiteral("ok") ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        buttons->button(how == QStringLiteral("ok") ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+        Qt::LeftButton);
 }
 
 PlatformRules changed(Platform platform, const std::function<void(PlatformRules &)> &change)
@@ -346,12 +348,18 @@ void TestPlatformTab::eachPlatformOpensOnItsDefaults_data()
     QTest::addColumn<QString>("forbidden");
     QTest::addColumn<int>("perAdgroup");
 
-    QTest::newRow("Google Ads") << "Google Ads" << "google" << 80 << "个字符" << 10 << "!@%^*()={};~`<>?\\|" << 20000;
-    QTest::newRow("Microsoft Advertising") << "Microsoft Advertising" << "microsoft" << 100 << "个字符" << 0 << "" << 20000;
-    QTest::newRow("百度") << "百度" << "baidu" << 40 << "字节（汉字计 2）" << 0 << "" << 5000;
-    QTest::newRow("360") << "360" << "360" << 0 << "字节（汉字计 2）" << 0 << "" << 0;
-    QTest::newRow("搜狗") << "搜狗" << "sogou" << 0 << "字节（汉字计 2）" << 0 << "" << 0;
-    QTest::newRow("神马") << "神马" << "shenma" << 0 << "字节（汉字计 2）" << 0 << "" << 0;
+    QTest::newRow("Google Ads") << "Google Ads"
+                                << "google" << 80 << "个字符" << 10 << "!@%^*()={};~`<>?\\|" << 20000;
+    QTest::newRow("Microsoft Advertising") << "Microsoft Advertising"
+                                           << "microsoft" << 100 << "个字符" << 0 << "" << 20000;
+    QTest::newRow("百度") << "百度"
+                          << "baidu" << 40 << "字节（汉字计 2）" << 0 << "" << 5000;
+    QTest::newRow("360") << "360"
+                         << "360" << 0 << "字节（汉字计 2）" << 0 << "" << 0;
+    QTest::newRow("搜狗") << "搜狗"
+                          << "sogou" << 0 << "字节（汉字计 2）" << 0 << "" << 0;
+    QTest::newRow("神马") << "神马"
+                          << "shenma" << 0 << "字节（汉字计 2）" << 0 << "" << 0;
 }
 
 void TestPlatformTab::eachPlatformOpensOnItsDefaults()
@@ -372,7 +380,8 @@ void TestPlatformTab::eachPlatformOpensOnItsDefaults()
             titles.append(platforms->itemText(i));
             names.append(platforms->itemData(i).toString());
         }
-        QCOMPARE(titles, (QStringList{"不检查", "Google Ads", "Microsoft Advertising", "百度", "360", "搜狗", "神马"}));
+        QCOMPARE(titles, (QStringList{"不检查", "Google Ads", "Microsoft Advertising", "百度", "360", "搜狗",
+                                      "神马"}));
         QCOMPARE(names, (QStringList{"none", "google", "microsoft", "baidu", "360", "sogou", "shenma"}));
         QCOMPARE(shownIn(dialog), shownFor("不检查", PlatformRules{}));
         choosePlatform(dialog, title);
@@ -381,7 +390,8 @@ void TestPlatformTab::eachPlatformOpensOnItsDefaults()
         leave(dialog, "ok");
     });
     // Only the choice is written: the rules are the defaults.
-    QCOMPARE(checkEntries(), (QMap<QString, QString>{{"check/platform", name}, {"check/onViolation", "ask"}}));
+    QCOMPARE(checkEntries(),
+             (QMap<QString, QString>{{"check/platform", name}, {"check/onViolation", "ask"}}));
 }
 
 void TestPlatformTab::damagedValuesReadAsDefaults_data()
@@ -393,21 +403,22 @@ void TestPlatformTab::damagedValuesReadAsDefaults_data()
     CheckOptions baidu;
     baidu.platform = Platform::Baidu;
     baidu.setRules(changed(Platform::Baidu, [](PlatformRules &r) { r.maxWords = 3; }));
-    QTest::newRow("length not a number")
-        << QVariantMap{{"check/platform", "baidu"}, {"check/baidu/maxLength", "abc"}, {"check/baidu/maxWords", "3"}}
-        << "百度" << baidu;
+    QTest::newRow("length not a number") << QVariantMap{{"check/platform", "baidu"},
+                                                        {"check/baidu/maxLength", "abc"},
+                                                        {"check/baidu/maxWords", "3"}}
+                                         << "百度" << baidu;
     QTest::newRow("unknown platform and action")
-        << QVariantMap{{"check/platform", "bogus"}, {"check/onViolation", "sometimes"}} << "不检查" << CheckOptions{};
+        << QVariantMap{{"check/platform", "bogus"}, {"check/onViolation", "sometimes"}} << "不检查"
+        << CheckOptions{};
     CheckOptions google;
     google.platform = Platform::Google;
     google.onViolation = ViolationAction::Export;
-    QTest::newRow("negative and empty limits")
-        << QVariantMap{{"check/platform", "google"},
-                       {"check/onViolation", "export"},
-                       {"check/google/maxLength", "-5"},
-                       {"check/google/perAdgroup", ""},
-                       {"check/google/maxWords", "1e3"}}
-        << "Google Ads" << google;
+    QTest::newRow("negative and empty limits") << QVariantMap{{"check/platform", "google"},
+                                                              {"check/onViolation", "export"},
+                                                              {"check/google/maxLength", "-5"},
+                                                              {"check/google/perAdgroup", ""},
+                                                              {"check/google/maxWords", "1e3"}}
+                                               << "Google Ads" << google;
 }
 
 void TestPlatformTab::damagedValuesReadAsDefaults()
@@ -440,8 +451,8 @@ void TestPlatformTab::fieldsFitAndTabInOrder()
 {
     openOptionsWith([&](QWidget *dialog) {
         choosePlatform(dialog, "百度");
-        const QList<const char *> order{"checkPlatform",   "checkMaxLength",       "checkMaxWords",
-                                        "checkForbidden",  "checkPerAdgroup",      "checkRestoreDefaults",
+        const QList<const char *> order{"checkPlatform",   "checkMaxLength",  "checkMaxWords",
+                                        "checkForbidden",  "checkPerAdgroup", "checkRestoreDefaults",
                                         "checkOnViolation"};
         for (const char *name : order + QList<const char *>{"checkLengthUnit", "checkSourcesNote"}) {
             auto *widget = field<QWidget>(dialog, name);
@@ -450,7 +461,9 @@ void TestPlatformTab::fieldsFitAndTabInOrder()
             QVERIFY2(dialog->rect().contains(rect), name);
         }
         auto *note = field<QLabel>(dialog, "checkSourcesNote");
-        QCOMPARE(note->text(), QString("各平台的上限以账户后台为准：百度的关键词长度，有的资料写 40 字节，有的写 30 字节。"));
+        QCOMPARE(
+            note->text(),
+            QString("各平台的上限以账户后台为准：百度的关键词长度，有的资料写 40 字节，有的写 30 字节。"));
         QVERIFY(note->height() >= note->heightForWidth(note->width()));
         QVERIFY(note->mapTo(dialog, QPoint(0, note->height())).y()
                 <= dialog->findChild<QDialogButtonBox *>()->mapTo(dialog, QPoint(0, 0)).y());
@@ -459,7 +472,8 @@ void TestPlatformTab::fieldsFitAndTabInOrder()
         // box's own line edit stands for the box.
         QStringList visited;
         QWidget *widget = field<QWidget>(dialog, order.first());
-        for (int step = 0; step < 200 && visited.size() < order.size(); ++step, widget = widget->nextInFocusChain()) {
+        for (int step = 0; step < 200 && visited.size() < order.size();
+             ++step, widget = widget->nextInFocusChain()) {
             if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
                 continue;
             QWidget *named = widget;

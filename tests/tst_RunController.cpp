@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using testsupport::SignalWaiter;
 using tarvique::SchemeRun;
+using testsupport::SignalWaiter;
 
 namespace {
 

@@ -290,7 +290,8 @@ void TestRuns::streamedKeywordOutsideTheCodeSetOffersUtf8()
     QVERIFY2(script.playedOut(), qPrintable(script.report()));
     QVERIFY2(offer.text.contains(QString::fromUtf8("副关键词“\u0E01\u0E02”")), qPrintable(offer.text));
     QCOMPARE(readFile(path), QString::fromUtf8("手机 价格 \u0E01\u0E02\r\n手机 价格 品牌\r\n"
-                                               "手机 \u0E01\u0E02 品牌\r\n").toUtf8());
+                                               "手机 \u0E01\u0E02 品牌\r\n")
+                                 .toUtf8());
 }
 
 // The file grows past what the process may write: the system takes part of a write, then

@@ -42,33 +42,108 @@ void TestSchemes::schemeButtonsBuildTheList_data()
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("scheme one") << "a" << "x\ny\nz" << "" << "1" << "1. a x\n2. a y\n3. a z";
-    QTest::newRow("scheme two") << "a" << "x\ny\nz" << "" << "2" << "1. a x y\n2. a x z\n3. a y z";
-    QTest::newRow("third button runs scheme three") << "a" << "w\nx\ny\nz" << "" << "3"
-                                                   << "1. a w x y\n2. a w x z\n3. a w y z\n4. a x y z";
-    QTest::newRow("fourth button runs scheme four") << "a" << "v\nw\nx\ny\nz" << "" << "4"
+    QTest::newRow("scheme one") << "a"
+                                << "x\ny\nz"
+                                << ""
+                                << "1"
+                                << "1. a x\n2. a y\n3. a z";
+    QTest::newRow("scheme two") << "a"
+                                << "x\ny\nz"
+                                << ""
+                                << "2"
+                                << "1. a x y\n2. a x z\n3. a y z";
+    QTest::newRow("third button runs scheme three") << "a"
+                                                    << "w\nx\ny\nz"
+                                                    << ""
+                                                    << "3"
+                                                    << "1. a w x y\n2. a w x z\n3. a w y z\n4. a x y z";
+    QTest::newRow("fourth button runs scheme four")
+        << "a"
+        << "v\nw\nx\ny\nz"
+        << ""
+        << "4"
         << "1. a v w x y\n2. a v w x z\n3. a v w y z\n4. a v x y z\n5. a w x y z";
-    QTest::newRow("empty keywords add nothing") << "a" << "" << "" << "1234" << "";
-    QTest::newRow("too few keywords add nothing") << "a" << "x\ny\nz" << "" << "4" << "";
-    QTest::newRow("one blank line is skipped") << "a" << "x\n \nz" << "" << "2" << "1. a x z";
-    QTest::newRow("empty lines are skipped") << "a" << "\nx\n\nz\n" << "" << "2" << "1. a x z";
-    QTest::newRow("empty main keyword") << "" << "x" << "" << "1" << "1.  x";
-    QTest::newRow("two blanks are a keyword") << "a" << "  " << "" << "1" << "1. a   ";
-    QTest::newRow("a tab is a keyword") << "a" << "\t" << "" << "1" << "1. a \t";
-    QTest::newRow("duplicates are not merged") << "a" << "x\nx" << "" << "2" << "1. a x x";
+    QTest::newRow("empty keywords add nothing") << "a"
+                                                << ""
+                                                << ""
+                                                << "1234"
+                                                << "";
+    QTest::newRow("too few keywords add nothing") << "a"
+                                                  << "x\ny\nz"
+                                                  << ""
+                                                  << "4"
+                                                  << "";
+    QTest::newRow("one blank line is skipped") << "a"
+                                               << "x\n \nz"
+                                               << ""
+                                               << "2"
+                                               << "1. a x z";
+    QTest::newRow("empty lines are skipped") << "a"
+                                             << "\nx\n\nz\n"
+                                             << ""
+                                             << "2"
+                                             << "1. a x z";
+    QTest::newRow("empty main keyword") << ""
+                                        << "x"
+                                        << ""
+                                        << "1"
+                                        << "1.  x";
+    QTest::newRow("two blanks are a keyword") << "a"
+                                              << "  "
+                                              << ""
+                                              << "1"
+                                              << "1. a   ";
+    QTest::newRow("a tab is a keyword") << "a"
+                                        << "\t"
+                                        << ""
+                                        << "1"
+                                        << "1. a \t";
+    QTest::newRow("duplicates are not merged") << "a"
+                                               << "x\nx"
+                                               << ""
+                                               << "2"
+                                               << "1. a x x";
     QTest::newRow("numbering continues across schemes")
-        << "a" << "x\ny\nz" << "" << "12" << "1. a x\n2. a y\n3. a z\n4. a x y\n5. a x z\n6. a y z";
-    QTest::newRow("clear restarts numbering") << "a" << "x\ny" << "" << "1C1" << "1. a x\n2. a y";
-    QTest::newRow("clear on its own") << "a" << "x" << "typed\nlines" << "C" << "";
-    QTest::newRow("chinese keywords") << "手机" << "价格\n品牌\n 评测" << "" << "2"
-        << "1. 手机 价格 品牌\n2. 手机 价格  评测\n3. 手机 品牌  评测";
-    QTest::newRow("typed list without final break") << "a" << "x" << "my line" << "1"
-                                                   << "my line\n2. a x";
-    QTest::newRow("typed list with final break") << "a" << "x" << "my line\n" << "1"
-                                                << "my line\n2. a x";
-    QTest::newRow("list of two line breaks") << "a" << "x" << "\n\n" << "1" << "\n\n3. a x";
-    QTest::newRow("typed numbered lines count") << "a" << "x\ny" << "1. old\n2. old\n" << "1"
-                                               << "1. old\n2. old\n3. a x\n4. a y";
+        << "a"
+        << "x\ny\nz"
+        << ""
+        << "12"
+        << "1. a x\n2. a y\n3. a z\n4. a x y\n5. a x z\n6. a y z";
+    QTest::newRow("clear restarts numbering") << "a"
+                                              << "x\ny"
+                                              << ""
+                                              << "1C1"
+                                              << "1. a x\n2. a y";
+    QTest::newRow("clear on its own") << "a"
+                                      << "x"
+                                      << "typed\nlines"
+                                      << "C"
+                                      << "";
+    QTest::newRow("chinese keywords") << "手机"
+                                      << "价格\n品牌\n 评测"
+                                      << ""
+                                      << "2"
+                                      << "1. 手机 价格 品牌\n2. 手机 价格  评测\n3. 手机 品牌  评测";
+    QTest::newRow("typed list without final break") << "a"
+                                                    << "x"
+                                                    << "my line"
+                                                    << "1"
+                                                    << "my line\n2. a x";
+    QTest::newRow("typed list with final break") << "a"
+                                                 << "x"
+                                                 << "my line\n"
+                                                 << "1"
+                                                 << "my line\n2. a x";
+    QTest::newRow("list of two line breaks") << "a"
+                                             << "x"
+                                             << "\n\n"
+                                             << "1"
+                                             << "\n\n3. a x";
+    QTest::newRow("typed numbered lines count") << "a"
+                                                << "x\ny"
+                                                << "1. old\n2. old\n"
+                                                << "1"
+                                                << "1. old\n2. old\n3. a x\n4. a y";
 }
 
 void TestSchemes::schemeButtonsBuildTheList()

@@ -111,7 +111,9 @@ bool webEngineStarted(qint64 pid)
 {
     const QByteArray children = readFile(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
     for (const QByteArray &child : children.split(' ')) {
-        if (!child.isEmpty() && readFile(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child))).startsWith("QtWebEngine"))
+        if (!child.isEmpty()
+            && readFile(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child)))
+                   .startsWith("QtWebEngine"))
             return true;
     }
     return false;
@@ -186,9 +188,14 @@ void TestSession::restartBringsTheBoxesBack_data()
     QTest::addColumn<QString>("mainKeyword");
     QTest::addColumn<QString>("keywords");
     QTest::addColumn<QString>("list");
-    QTest::newRow("empty main keyword, 100,000-line list") << "" << "手机壳\n钢化膜\n\n充电器 " << longList();
-    QTest::newRow("main keyword alone") << "苹果 手机" << "" << "";
-    QTest::newRow("list ending in a line break") << "手机" << "壳" << "1. 手机 壳\n";
+    QTest::newRow("empty main keyword, 100,000-line list") << ""
+                                                           << "手机壳\n钢化膜\n\n充电器 " << longList();
+    QTest::newRow("main keyword alone") << "苹果 手机"
+                                        << ""
+                                        << "";
+    QTest::newRow("list ending in a line break") << "手机"
+                                                 << "壳"
+                                                 << "1. 手机 壳\n";
 }
 
 void TestSession::restartBringsTheBoxesBack()
@@ -275,7 +282,8 @@ void TestSession::damagedSessionStartsEmptyAndIsKeptAside()
     m_window.close();
     QVERIFY(QDir().mkpath(sessionFolder()));
     const QString path = sessionPath(SessionPart::List);
-    QCOMPARE(writeSessionPart(sessionFolder(), SessionPart::List, "1. 手机 壳\n2. 手机 膜"), SessionWrite::Written);
+    QCOMPARE(writeSessionPart(sessionFolder(), SessionPart::List, "1. 手机 壳\n2. 手机 膜"),
+             SessionWrite::Written);
     if (damage == "truncated") {
         QVERIFY(writeFile(path, readFile(path).chopped(5)));
     } else if (damage == "binary") {

@@ -84,8 +84,8 @@ void TestSessionFiles::fileIsHeaderThenUtf8()
     QTemporaryDir folder;
     QCOMPARE(writeSessionPart(folder.path(), SessionPart::List, "手机"), SessionWrite::Written);
     QCOMPARE(readFile(pathOf(folder, SessionPart::List)),
-             QByteArray("TARVIQUE-SESSION 1 list 6 ") + QCryptographicHash::hash("手机", QCryptographicHash::Sha1).toHex()
-                 + "\n手机");
+             QByteArray("TARVIQUE-SESSION 1 list 6 ")
+                 + QCryptographicHash::hash("手机", QCryptographicHash::Sha1).toHex() + "\n手机");
     // Nothing but the file: the temporary one was renamed over it.
     QCOMPARE(entriesOf(folder.path()), QStringList{"list.session"});
 }
@@ -95,24 +95,27 @@ void TestSessionFiles::damagedFileIsRefused_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<SessionRead>("outcome");
     const QByteArray text = "手机\n壳";
-    const QByteArray header = "TARVIQUE-SESSION 1 list 10 " + QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
+    const QByteArray header =
+        "TARVIQUE-SESSION 1 list 10 " + QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
     QTest::newRow("sound") << header + "\n" + text << SessionRead::Read;
     QTest::newRow("empty file") << QByteArray() << SessionRead::NotASession;
-    QTest::newRow("binary") << QByteArray("\x00\xff\x13\x37garbage\x00\n\x01", 14) << SessionRead::NotASession;
+    QTest::newRow("binary") << QByteArray("\x00\xff\x13\x37garbage\x00\n\x01", 14)
+                            << SessionRead::NotASession;
     QTest::newRow("header without its line break") << header << SessionRead::NotASession;
-    QTest::newRow("another part's file") << QByteArray(header).replace(" list ", " view ") + "\n" + text
-                                         << SessionRead::NotASession;
+    QTest::newRow("another part's file")
+        << QByteArray(header).replace(" list ", " view ") + "\n" + text << SessionRead::NotASession;
     QTest::newRow("newer version") << QByteArray(header).replace(" 1 ", " 2 ") + "\n" + text
                                    << SessionRead::NotASession;
     QTest::newRow("negative length") << QByteArray(header).replace(" 10 ", " -10 ") + "\n" + text
                                      << SessionRead::NotASession;
     QTest::newRow("truncated") << header + "\n" + text.chopped(2) << SessionRead::Truncated;
     QTest::newRow("longer than said") << header + "\n" + text + "x" << SessionRead::Truncated;
-    QTest::newRow("a changed byte") << header + "\n" + QByteArray(text).replace("\n", "\t") << SessionRead::Corrupt;
+    QTest::newRow("a changed byte") << header + "\n" + QByteArray(text).replace("\n", "\t")
+                                    << SessionRead::Corrupt;
     const QByteArray invalid = "\xe6\x89\x8b\xff";
     QTest::newRow("not UTF-8") << "TARVIQUE-SESSION 1 list 4 "
-                                      + QCryptographicHash::hash(invalid, QCryptographicHash::Sha1).toHex() + "\n"
-                                      + invalid
+                                      + QCryptographicHash::hash(invalid, QCryptographicHash::Sha1).toHex()
+                                      + "\n" + invalid
                                << SessionRead::Corrupt;
 }
 
@@ -159,7 +162,8 @@ void TestSessionFiles::failedWriteKeepsTheOldFile()
     {
         testsupport::FileSizeLimit limit(4096);
         QVERIFY(limit.applied());
-        QCOMPARE(writeSessionPart(folder.path(), SessionPart::List, QString(10'000, u'词')), SessionWrite::Failed);
+        QCOMPARE(writeSessionPart(folder.path(), SessionPart::List, QString(10'000, u'词')),
+                 SessionWrite::Failed);
     }
     QCOMPARE(readFile(pathOf(folder, SessionPart::List)), old);
     QCOMPARE(entriesOf(folder.path()), QStringList{"list.session"});
@@ -211,7 +215,8 @@ void TestSessionFiles::lockOfAProgramGoneIsTakenOver()
 void TestSessionFiles::viewComesBackExactly()
 {
     const SessionView view{{3, 7, 0, 0}, {12, 12, 40, 0}, {1'234'567, 1'234'500, 90'000, 215}};
-    QCOMPARE(viewText(view), QString("main-keyword 3 7 0 0\nkeywords 12 12 40 0\nlist 1234567 1234500 90000 215\n"));
+    QCOMPARE(viewText(view),
+             QString("main-keyword 3 7 0 0\nkeywords 12 12 40 0\nlist 1234567 1234500 90000 215\n"));
     QCOMPARE(viewFromText(viewText(view)), std::optional(view));
 }
 

@@ -142,14 +142,26 @@ void TestUndo::everyCommandIsOneStepBothWays_data()
     QTest::addColumn<int>("linesAfter");   // the list's line count after
 
     const QString list = "1. a x\n2. a y\n3. a x";
-    QTest::newRow("清除") << "清除" << list << "x\ny" << "" << 0;
-    QTest::newRow("方案二 into an empty list") << "方案2" << "" << "x\ny\nz" << "1. a x y\n2. a x z\n3. a y z" << 3;
+    QTest::newRow("清除") << "清除" << list << "x\ny"
+                          << "" << 0;
+    QTest::newRow("方案二 into an empty list") << "方案2"
+                                               << ""
+                                               << "x\ny\nz"
+                                               << "1. a x y\n2. a x z\n3. a y z" << 3;
     QTest::newRow("方案一 onto a list") << "方案1" << list << "x\ny" << list + "\n4. a x\n5. a y" << 5;
-    QTest::newRow("方案一 onto a list ending in a break") << "方案1" << "手写\n" << "x" << "手写\n2. a x" << 2;
-    QTest::newRow("列表去重") << "列表去重" << list << "x" << "1. a x\n2. a y" << 2;
-    QTest::newRow("整理") << "整理" << list << " 北京\nＡＢ\n北京" << "北京\nAB" << 3;
-    QTest::newRow("导入") << "导入" << list << "旧词" << "旧词\n新词1\n新词2" << 3;
-    QTest::newRow("粘贴表格") << "粘贴表格" << list << "旧词\n" << "旧词\n甲\n乙\n" << 3;
+    QTest::newRow("方案一 onto a list ending in a break") << "方案1"
+                                                          << "手写\n"
+                                                          << "x"
+                                                          << "手写\n2. a x" << 2;
+    QTest::newRow("列表去重") << "列表去重" << list << "x"
+                              << "1. a x\n2. a y" << 2;
+    QTest::newRow("整理") << "整理" << list << " 北京\nＡＢ\n北京"
+                          << "北京\nAB" << 3;
+    QTest::newRow("导入") << "导入" << list << "旧词"
+                          << "旧词\n新词1\n新词2" << 3;
+    QTest::newRow("粘贴表格") << "粘贴表格" << list << "旧词\n"
+                              << "旧词\n甲\n乙\n"
+                              << 3;
 }
 
 // Each command is one step: undo gives the box back exactly as it was, both redo keys do
@@ -283,7 +295,8 @@ void TestUndo::menuUndoTakesBackClear()
     }));
     QVERIFY(offered.contains("撤销"));
     QCOMPARE(m_window->Memo1->toPlainText(), QString("1. a x\n2. a y"));
-    QVERIFY(withContextMenu(m_window->Memo1->viewport(), {20, 20}, [&](QMenu *menu) { offered = enabledItems(menu); }));
+    QVERIFY(withContextMenu(m_window->Memo1->viewport(), {20, 20},
+                            [&](QMenu *menu) { offered = enabledItems(menu); }));
     QVERIFY(!offered.contains("撤销"));
 }
 

@@ -148,10 +148,18 @@ void TestWindow::titlesReachTheWindowSystemAsTheyAre_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("title");
-    QTest::newRow("main window") << "main window" << "" << "Tarvique（Pellomar）专版 v2014";
-    QTest::newRow("overwrite question") << "overwrite question" << "cancel" << "Confirm";
-    QTest::newRow("update question") << "update question" << "no" << " ";
-    QTest::newRow("the program's own box") << "nothing to export" << "ok" << "Tarvique";
+    QTest::newRow("main window") << "main window"
+                                 << ""
+                                 << "Tarvique（Pellomar）专版 v2014";
+    QTest::newRow("overwrite question") << "overwrite question"
+                                        << "cancel"
+                                        << "Confirm";
+    QTest::newRow("update question") << "update question"
+                                     << "no"
+                                     << " ";
+    QTest::newRow("the program's own box") << "nothing to export"
+                                           << "ok"
+                                           << "Tarvique";
 }
 
 void TestWindow::titlesReachTheWindowSystemAsTheyAre()
@@ -214,8 +222,10 @@ void TestWindow::scrollBarsStandOverTheBoxesAndStartDisabled_data()
     QTest::addColumn<QString>("bar");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("secondary keywords") << "vsb1" << "bsSkinGroupBox1" << QRect(160, 80, 19, 345);
-    QTest::newRow("keyword list") << "vbs2" << "bsSkinGroupBox3" << QRect(232, 32, 19, 393);
+    QTest::newRow("secondary keywords") << "vsb1"
+                                        << "bsSkinGroupBox1" << QRect(160, 80, 19, 345);
+    QTest::newRow("keyword list") << "vbs2"
+                                  << "bsSkinGroupBox3" << QRect(232, 32, 19, 393);
 }
 
 void TestWindow::scrollBarsStandOverTheBoxesAndStartDisabled()
@@ -239,8 +249,10 @@ void TestWindow::scrollBarsMirrorAndScrollTheirBoxes_data()
 {
     QTest::addColumn<QString>("bar");
     QTest::addColumn<QString>("box");
-    QTest::newRow("secondary keywords") << "vsb1" << "Memo2";
-    QTest::newRow("keyword list") << "vbs2" << "Memo1";
+    QTest::newRow("secondary keywords") << "vsb1"
+                                        << "Memo2";
+    QTest::newRow("keyword list") << "vbs2"
+                                  << "Memo1";
 }
 
 void TestWindow::scrollBarsMirrorAndScrollTheirBoxes()
@@ -299,8 +311,9 @@ void TestWindow::helpLinkFitsItsLabel_data()
     QTest::addColumn<bool>("whole");
     QTest::newRow("short address") << QUrl("http://127.0.0.1:9/help/") << true;
     QTest::newRow("the default address") << QUrl("https://tarvique.example/help/") << false;
-    QTest::newRow("long address")
-        << QUrl("https://help.tarvique.example/manual/2014/keyword-phrases/index.html?from=status-bar") << false;
+    QTest::newRow("long address") << QUrl(
+        "https://help.tarvique.example/manual/2014/keyword-phrases/index.html?from=status-bar")
+                                  << false;
 }
 
 void TestWindow::helpLinkFitsItsLabel()
@@ -339,29 +352,50 @@ void TestWindow::controlsStandWhereTheLayoutPutsThem_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("inputs") << "bsSkinGroupBox1" << "Form1" << QRect(8, 8, 185, 433) << "功能";
-    QTest::newRow("main label") << "bsSkinStdLabel1" << "bsSkinGroupBox1" << QRect(8, 24, 48, 13) << "主关键词";
-    QTest::newRow("main keyword") << "Edit1" << "bsSkinGroupBox1" << QRect(8, 40, 161, 18) << "";
-    QTest::newRow("secondary label") << "bsSkinStdLabel2" << "bsSkinGroupBox1" << QRect(8, 64, 48, 13) << "副关键词";
-    QTest::newRow("join mode") << "joinMode" << "bsSkinGroupBox1" << QRect(96, 21, 81, 18) << "";
+    QTest::newRow("inputs") << "bsSkinGroupBox1"
+                            << "Form1" << QRect(8, 8, 185, 433) << "功能";
+    QTest::newRow("main label") << "bsSkinStdLabel1"
+                                << "bsSkinGroupBox1" << QRect(8, 24, 48, 13) << "主关键词";
+    QTest::newRow("main keyword") << "Edit1"
+                                  << "bsSkinGroupBox1" << QRect(8, 40, 161, 18) << "";
+    QTest::newRow("secondary label") << "bsSkinStdLabel2"
+                                     << "bsSkinGroupBox1" << QRect(8, 64, 48, 13) << "副关键词";
+    QTest::newRow("join mode") << "joinMode"
+                               << "bsSkinGroupBox1" << QRect(96, 21, 81, 18) << "";
     QTest::newRow("import") << "importKeywords"
                             << "bsSkinGroupBox1" << QRect(105, 62, 34, 17) << "导入";
-    QTest::newRow("tidy") << "tidyKeywords" << "bsSkinGroupBox1" << QRect(143, 62, 34, 17) << "整理";
-    QTest::newRow("secondary box") << "Memo2" << "bsSkinGroupBox1" << QRect(8, 80, 169, 345) << "";
-    QTest::newRow("commands") << "bsSkinGroupBox2" << "Form1" << QRect(200, 136, 137, 225) << "执行方案";
-    QTest::newRow("scheme one") << "bsSkinButton1" << "bsSkinGroupBox2" << QRect(32, 32, 75, 25) << "执行方案一";
-    QTest::newRow("scheme two") << "bsSkinButton2" << "bsSkinGroupBox2" << QRect(32, 64, 75, 25) << "执行方案二";
-    QTest::newRow("scheme three") << "bsSkinButton3" << "bsSkinGroupBox2" << QRect(32, 96, 75, 25) << "执行方案三";
-    QTest::newRow("scheme four") << "bsSkinButton4" << "bsSkinGroupBox2" << QRect(32, 128, 75, 25) << "执行方案四";
-    QTest::newRow("clear") << "bsSkinButton5" << "bsSkinGroupBox2" << QRect(32, 160, 75, 25) << "清除";
-    QTest::newRow("export") << "btnExport" << "bsSkinGroupBox2" << QRect(32, 192, 75, 25) << "导出";
-    QTest::newRow("results") << "bsSkinGroupBox3" << "Form1" << QRect(344, 8, 257, 433) << "关键词列表";
-    QTest::newRow("options") << "optionsButton" << "bsSkinGroupBox3" << QRect(177, 9, 72, 21) << "选项";
-    QTest::newRow("keyword list") << "Memo1" << "bsSkinGroupBox3" << QRect(8, 32, 241, 393) << "";
-    QTest::newRow("upper ad") << "adweb1" << "Form1" << QRect(200, 8, 136, 121) << "";
-    QTest::newRow("lower ad") << "adweb2" << "Form1" << QRect(200, 368, 136, 78) << "";
-    QTest::newRow("status bar") << "sbar" << "Form1" << QRect(0, 447, 607, 21) << "";
-    QTest::newRow("help link") << "bsSkinLinkLabel1" << "sbar" << QRect(360, 4, 241, 17)
+    QTest::newRow("tidy") << "tidyKeywords"
+                          << "bsSkinGroupBox1" << QRect(143, 62, 34, 17) << "整理";
+    QTest::newRow("secondary box") << "Memo2"
+                                   << "bsSkinGroupBox1" << QRect(8, 80, 169, 345) << "";
+    QTest::newRow("commands") << "bsSkinGroupBox2"
+                              << "Form1" << QRect(200, 136, 137, 225) << "执行方案";
+    QTest::newRow("scheme one") << "bsSkinButton1"
+                                << "bsSkinGroupBox2" << QRect(32, 32, 75, 25) << "执行方案一";
+    QTest::newRow("scheme two") << "bsSkinButton2"
+                                << "bsSkinGroupBox2" << QRect(32, 64, 75, 25) << "执行方案二";
+    QTest::newRow("scheme three") << "bsSkinButton3"
+                                  << "bsSkinGroupBox2" << QRect(32, 96, 75, 25) << "执行方案三";
+    QTest::newRow("scheme four") << "bsSkinButton4"
+                                 << "bsSkinGroupBox2" << QRect(32, 128, 75, 25) << "执行方案四";
+    QTest::newRow("clear") << "bsSkinButton5"
+                           << "bsSkinGroupBox2" << QRect(32, 160, 75, 25) << "清除";
+    QTest::newRow("export") << "btnExport"
+                            << "bsSkinGroupBox2" << QRect(32, 192, 75, 25) << "导出";
+    QTest::newRow("results") << "bsSkinGroupBox3"
+                             << "Form1" << QRect(344, 8, 257, 433) << "关键词列表";
+    QTest::newRow("options") << "optionsButton"
+                             << "bsSkinGroupBox3" << QRect(177, 9, 72, 21) << "选项";
+    QTest::newRow("keyword list") << "Memo1"
+                                  << "bsSkinGroupBox3" << QRect(8, 32, 241, 393) << "";
+    QTest::newRow("upper ad") << "adweb1"
+                              << "Form1" << QRect(200, 8, 136, 121) << "";
+    QTest::newRow("lower ad") << "adweb2"
+                              << "Form1" << QRect(200, 368, 136, 78) << "";
+    QTest::newRow("status bar") << "sbar"
+                                << "Form1" << QRect(0, 447, 607, 21) << "";
+    QTest::newRow("help link") << "bsSkinLinkLabel1"
+                               << "sbar" << QRect(360, 4, 241, 17)
                                << "【点击查看帮助】http://127.0.0.1:9/help/ ";
 }
 
@@ -513,8 +547,10 @@ void TestWindow::chineseIsDrawnWithSimplifiedChineseGlyphs_data()
 {
     QTest::addColumn<QString>("widget");
     QTest::addColumn<QString>("text");
-    QTest::newRow("labels") << "bsSkinStdLabel1" << "主关键词";
-    QTest::newRow("text boxes") << "Memo1" << "导出关键词列表";
+    QTest::newRow("labels") << "bsSkinStdLabel1"
+                            << "主关键词";
+    QTest::newRow("text boxes") << "Memo1"
+                                << "导出关键词列表";
 }
 
 void TestWindow::chineseIsDrawnWithSimplifiedChineseGlyphs()

@@ -69,14 +69,17 @@ void TestWording::windowWordsImportFailuresInChinese_data()
     QTest::newRow("folder") << ImportReason::Folder << "这是一个文件夹，不是文件。";
     QTest::newRow("no permission") << ImportReason::NoPermission << "没有读取此文件的权限。";
     QTest::newRow("system") << ImportReason::SystemFailure << "Input/output error";
-    QTest::newRow("text too large") << ImportReason::TextTooLarge << "文件过大（65.0 MB），最多可导入 64 MB，请拆分后导入。";
-    QTest::newRow("workbook too large") << ImportReason::WorkbookTooLarge << "工作簿过大（解压后超过 200 MB），无法导入。";
+    QTest::newRow("text too large") << ImportReason::TextTooLarge
+                                    << "文件过大（65.0 MB），最多可导入 64 MB，请拆分后导入。";
+    QTest::newRow("workbook too large")
+        << ImportReason::WorkbookTooLarge << "工作簿过大（解压后超过 200 MB），无法导入。";
     QTest::newRow("not a workbook") << ImportReason::NotAWorkbook << "不是有效的 Excel 工作簿（.xlsx）文件。";
     QTest::newRow("binary") << ImportReason::BinaryData << "文件含有二进制数据，不是文本文件。";
     QTest::newRow("no keywords") << ImportReason::NoKeywords << "文件中没有可导入的关键词。";
     QTest::newRow("xls") << ImportReason::Xls << "不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。";
     QTest::newRow("undetected encoding") << ImportReason::UndetectedEncoding << "无法确定文件的编码。";
-    QTest::newRow("unknown encoding") << ImportReason::UnknownEncodingName << "不认识的编码：Input/output error";
+    QTest::newRow("unknown encoding")
+        << ImportReason::UnknownEncodingName << "不认识的编码：Input/output error";
 }
 
 void TestWording::windowWordsImportFailuresInChinese()
@@ -94,13 +97,19 @@ void TestWording::windowWordsProblemsInChinese_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << Problem{ProblemCode::Empty} << "为空";
     QTest::newRow("blank") << Problem{ProblemCode::BlankAtEnds} << "首尾有空格";
-    QTest::newRow("bytes") << Problem{ProblemCode::TooManyBytes, 40, 41} << "超过 40 字节（汉字计 2，当前 41）";
-    QTest::newRow("characters") << Problem{ProblemCode::TooManyCharacters, 80, 84} << "超过 80 个字符（当前 84）";
+    QTest::newRow("bytes") << Problem{ProblemCode::TooManyBytes, 40, 41}
+                           << "超过 40 字节（汉字计 2，当前 41）";
+    QTest::newRow("characters") << Problem{ProblemCode::TooManyCharacters, 80, 84}
+                                << "超过 80 个字符（当前 84）";
     QTest::newRow("words") << Problem{ProblemCode::TooManyWords, 10, 11} << "超过 10 个词（当前 11）";
     QTest::newRow("control") << Problem{ProblemCode::ControlCharacter} << "含控制字符";
-    QTest::newRow("forbidden") << Problem{.code = ProblemCode::ForbiddenCharacter, .character = "!"} << "含不允许的字符“!”";
-    QTest::newRow("match symbol") << Problem{.code = ProblemCode::MatchSymbol, .character = "["} << "含匹配符号“[”";
-    QTest::newRow("unencodable") << Problem{.code = ProblemCode::Unencodable, .character = "😀", .encoding = "GBK"}
+    QTest::newRow("forbidden") << Problem{.code = ProblemCode::ForbiddenCharacter, .character = "!"}
+                               << "含不允许的字符“!”";
+    QTest::newRow("match symbol") << Problem{.code = ProblemCode::MatchSymbol, .character = "["}
+                                  << "含匹配符号“[”";
+    QTest::newRow("unencodable") << Problem{.code = ProblemCode::Unencodable,
+                                            .character = "😀",
+                                            .encoding = "GBK"}
                                  << "含 GBK 无法表示的字符“😀”";
 }
 
@@ -113,9 +122,11 @@ void TestWording::windowWordsProblemsInChinese()
 
 void TestWording::problemListCopiesAsTsv()
 {
-    const QList<CheckProblem> problems{{3, "手机 a!", {{.code = ProblemCode::ForbiddenCharacter, .character = "!"}}},
-                                       {9, "", {{ProblemCode::Empty}}}};
-    QCOMPARE(problemsTsv({}, problems), "行号\t关键词\t原因\r\n3\t手机 a!\t含不允许的字符“!”\r\n9\t\t为空\r\n");
+    const QList<CheckProblem> problems{
+        {3, "手机 a!", {{.code = ProblemCode::ForbiddenCharacter, .character = "!"}}},
+        {9, "", {{ProblemCode::Empty}}}};
+    QCOMPARE(problemsTsv({}, problems),
+             "行号\t关键词\t原因\r\n3\t手机 a!\t含不允许的字符“!”\r\n9\t\t为空\r\n");
     QCOMPARE(problemsTsv("太多", {}), "行号\t关键词\t原因\r\n\t\t太多\r\n");
     const Problems two{{ProblemCode::BlankAtEnds}, {ProblemCode::TooManyCharacters, 80, 84}};
     QCOMPARE(reasonsText(two), "首尾有空格；超过 80 个字符（当前 84）");
@@ -124,7 +135,8 @@ void TestWording::problemListCopiesAsTsv()
 void TestWording::tidyReportSaysWhatChanged()
 {
     const TidyReport report{.trimmed = 1, .collapsed = 1, .halfWidth = 1, .blankDropped = 2, .duplicates = 2};
-    QCOMPARE(tidyReportText(report), "整理完成：去除首尾空白 1 行，合并空白 1 行，全角转半角 1 行，删除空行 2 行，删除重复 2 行。");
+    QCOMPARE(tidyReportText(report),
+             "整理完成：去除首尾空白 1 行，合并空白 1 行，全角转半角 1 行，删除空行 2 行，删除重复 2 行。");
     QCOMPARE(tidyReportText({}), "副关键词无需整理。");
 }
 
@@ -141,12 +153,13 @@ void TestWording::runSummarySaysWhatBreaksTheRules_data()
                                          << "将生成 3 行，其中 1 行超过百度 40 字节的上限。";
     QTest::newRow("baidu, all fit") << int(Platform::Baidu) << int(JoinMode::Blank) << cities
                                     << "将生成 5 行，全部符合百度的要求。";
-    QTest::newRow("baidu, not only length") << int(Platform::Baidu) << int(JoinMode::Blank)
-                                            << QStringList{"北京北京北京北京北京北京北京北京", "上海😀", "广州"}
-                                            << "将生成 3 行，其中 2 行不符合百度的要求。";
-    QTest::newRow("google, a forbidden character") << int(Platform::Google) << int(JoinMode::Blank)
-                                                   << QStringList{"a!", "b", "c"}
-                                                   << "将生成 3 行，其中 1 行不符合 Google Ads 的要求。";
+    QTest::newRow("baidu, not only length")
+        << int(Platform::Baidu) << int(JoinMode::Blank)
+        << QStringList{"北京北京北京北京北京北京北京北京", "上海😀", "广州"}
+        << "将生成 3 行，其中 2 行不符合百度的要求。";
+    QTest::newRow("google, a forbidden character")
+        << int(Platform::Google) << int(JoinMode::Blank) << QStringList{"a!", "b", "c"}
+        << "将生成 3 行，其中 1 行不符合 Google Ads 的要求。";
     QTest::newRow("smart join, a bound") << int(Platform::Baidu) << int(JoinMode::Smart)
                                          << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
                                          << "将生成 3 行，其中最多 1 行超过百度 40 字节的上限。";
@@ -158,8 +171,9 @@ void TestWording::runSummarySaysWhatBreaksTheRules()
     QFETCH(int, join);
     QFETCH(QStringList, keywords);
     QFETCH(QString, summary);
-    const std::optional<RunCheckSummary> said = runCheckSummary(
-        "手机价格", keywords, 1, JoinMode(join), {}, PlatformRules::defaults(Platform(platform)), {"GBK", false});
+    const std::optional<RunCheckSummary> said =
+        runCheckSummary("手机价格", keywords, 1, JoinMode(join), {},
+                        PlatformRules::defaults(Platform(platform)), {"GBK", false});
     QVERIFY(said);
     QCOMPARE(runCheckSummaryText(*said), summary);
 }
@@ -171,11 +185,13 @@ void TestWording::adgroupLimitIsAFileProblem_data()
     QTest::addColumn<qint64>("phrases");
     QTest::addColumn<QString>("problem");
     QTest::newRow("at the limit") << qint64(0) << 0 << qint64(5000) << "";
-    QTest::newRow("one past, no groups")
-        << qint64(0) << 0 << qint64(5001)
-        << "共 5,001 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
-    QTest::newRow("match types make rows") << qint64(0) << 2 << qint64(2501)
-                                           << "共 5,002 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
+    QTest::newRow("one past, no groups") << qint64(0) << 0 << qint64(5001)
+                                         << "共 5,001 行将写入同一个推广单元，超过上限（百度每个推广单元最多 "
+                                            "5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
+    QTest::newRow("match types make rows")
+        << qint64(0) << 2 << qint64(2501)
+        << "共 5,002 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › "
+           "导出”中设置每单元行数。";
     QTest::newRow("groups small enough") << qint64(5000) << 0 << qint64(90000) << "";
     QTest::newRow("groups too large") << qint64(8000) << 0 << qint64(90000)
                                       << "每单元行数 8,000 超过上限（百度每个推广单元最多 5,000 个关键词）。";
@@ -190,7 +206,8 @@ void TestWording::adgroupLimitIsAFileProblem()
     ExportProfile profile;
     profile.perAdgroup = perAdgroup;
     profile.match = QList<MatchType>{MatchType::Exact, MatchType::Phrase}.mid(0, matchTypes);
-    QCOMPARE(adgroupProblemText(adgroupProblem(PlatformRules::defaults(Platform::Baidu), profile, phrases)), problem);
+    QCOMPARE(adgroupProblemText(adgroupProblem(PlatformRules::defaults(Platform::Baidu), profile, phrases)),
+             problem);
 }
 
 void TestWording::commandLineWordsEveryCodeInBothLanguages()

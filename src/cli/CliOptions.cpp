@@ -14,15 +14,32 @@ struct Option {
 };
 
 const Option kOptions[] = {
-    {{"m", "main"}, u"TEXT"},  {{"k", "keywords"}, u"FILE"}, {{"column"}, u"N"}, {{"w", "words"}, u"SCHEMES"},
-    {{"j", "join"}, u"MODE"},  {{"sep"}, u"TEXT"},           {{"tidy"}, nullptr},
-    {{"f", "format"}, u"F"},   {{"e", "encoding"}, u"E"},    {{"eol"}, u"E"},
-    {{"match"}, u"LIST"},      {{"campaign"}, u"NAME"},      {{"adgroup"}, u"NAME"},
-    {{"per-adgroup"}, u"N"},   {{"bid"}, u"X"},              {{"url"}, u"URL"},
-    {{"split"}, u"N"},         {{"platform"}, u"P"},         {{"max-length"}, u"N"},
-    {{"max-words"}, u"N"},     {{"on-violation"}, u"A"},
-    {{"numbered"}, nullptr},   {{"count"}, nullptr},
-    {{"o", "output"}, u"FILE"}, {{"q", "quiet"}, nullptr},    {{"h", "help"}, nullptr},
+    {{"m", "main"}, u"TEXT"},
+    {{"k", "keywords"}, u"FILE"},
+    {{"column"}, u"N"},
+    {{"w", "words"}, u"SCHEMES"},
+    {{"j", "join"}, u"MODE"},
+    {{"sep"}, u"TEXT"},
+    {{"tidy"}, nullptr},
+    {{"f", "format"}, u"F"},
+    {{"e", "encoding"}, u"E"},
+    {{"eol"}, u"E"},
+    {{"match"}, u"LIST"},
+    {{"campaign"}, u"NAME"},
+    {{"adgroup"}, u"NAME"},
+    {{"per-adgroup"}, u"N"},
+    {{"bid"}, u"X"},
+    {{"url"}, u"URL"},
+    {{"split"}, u"N"},
+    {{"platform"}, u"P"},
+    {{"max-length"}, u"N"},
+    {{"max-words"}, u"N"},
+    {{"on-violation"}, u"A"},
+    {{"numbered"}, nullptr},
+    {{"count"}, nullptr},
+    {{"o", "output"}, u"FILE"},
+    {{"q", "quiet"}, nullptr},
+    {{"h", "help"}, nullptr},
     {{"V", "version"}, nullptr},
 };
 
@@ -53,7 +70,8 @@ std::optional<qint64> numberIn(const QString &text, qint64 min, qint64 max)
     return ok && value >= min && value <= max ? std::optional<qint64>(value) : std::nullopt;
 }
 
-QString badValue(bool chinese, const QString &option, const QString &value, QStringView zhWanted, QStringView enWanted)
+QString badValue(bool chinese, const QString &option, const QString &value, QStringView zhWanted,
+                 QStringView enWanted)
 {
     return pick(chinese, u"%1 的值“%2”无效：应为 %3", u"bad %1 value \"%2\": give %3")
         .arg(option, value, pick(chinese, zhWanted, enWanted));
@@ -66,7 +84,8 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
     if (parser.isSet("f")) {
         const std::optional<ExportFormat> format = exportFormatNamed(parser.value("f"));
         if (!format)
-            return badValue(chinese, "-f", parser.value("f"), u"txt、csv、tsv、xlsx、google-editor、msads-bulk 或 cn-bulk",
+            return badValue(chinese, "-f", parser.value("f"),
+                            u"txt、csv、tsv、xlsx、google-editor、msads-bulk 或 cn-bulk",
                             u"txt, csv, tsv, xlsx, google-editor, msads-bulk or cn-bulk");
         profile.format = *format;
     }
@@ -74,7 +93,8 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
     if (parser.isSet("e")) {
         const std::optional<TextEncoding> encoding = textEncodingNamed(parser.value("e").toLower());
         if (!encoding)
-            return badValue(chinese, "-e", parser.value("e"), u"system、utf-8、utf-8-bom、gb18030、gbk 或 utf-16le-bom",
+            return badValue(chinese, "-e", parser.value("e"),
+                            u"system、utf-8、utf-8-bom、gb18030、gbk 或 utf-16le-bom",
                             u"system, utf-8, utf-8-bom, gb18030, gbk or utf-16le-bom");
         profile.encoding = *encoding;
     }
@@ -87,7 +107,8 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
     if (parser.isSet("match")) {
         const std::optional<QList<MatchType>> match = matchTypesNamed(parser.value("match"));
         if (!match)
-            return badValue(chinese, "--match", parser.value("match"), u"broad、phrase、exact 中的一个或多个，以逗号分隔",
+            return badValue(chinese, "--match", parser.value("match"),
+                            u"broad、phrase、exact 中的一个或多个，以逗号分隔",
                             u"one or more of broad,phrase,exact");
         profile.match = *match;
     }
@@ -98,7 +119,8 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
     if (parser.isSet("per-adgroup")) {
         const std::optional<qint64> perAdgroup = numberIn(parser.value("per-adgroup"), 0, kMaxSplit);
         if (!perAdgroup)
-            return badValue(chinese, "--per-adgroup", parser.value("per-adgroup"), u"0 或正整数", u"0 or a positive number");
+            return badValue(chinese, "--per-adgroup", parser.value("per-adgroup"), u"0 或正整数",
+                            u"0 or a positive number");
         profile.perAdgroup = *perAdgroup;
     }
     const bool toStandardOutput = options.output.isEmpty() || options.output == u"-";
@@ -107,13 +129,16 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
         if (!split)
             return badValue(chinese, "--split", parser.value("split"), u"1 到 100000000", u"1 to 100000000");
         if (toStandardOutput)
-            return pick(chinese, u"--split 需要 -o 指定输出文件", u"--split needs an output file given with -o");
+            return pick(chinese, u"--split 需要 -o 指定输出文件",
+                        u"--split needs an output file given with -o");
         profile.split = *split;
     }
     if (toStandardOutput && writesWorkbook(profile.format, QStringLiteral("-")))
-        return pick(chinese, u"Excel 工作簿不能写到标准输出，请用 -o 指定文件", u"a workbook cannot go to standard output; give a file with -o");
+        return pick(chinese, u"Excel 工作簿不能写到标准输出，请用 -o 指定文件",
+                    u"a workbook cannot go to standard output; give a file with -o");
     if (options.numbered && (profile.format != ExportFormat::Txt || !profile.match.isEmpty()))
-        return pick(chinese, u"--numbered 只用于 txt 格式且不设匹配方式", u"--numbered goes with the txt format and no match types only");
+        return pick(chinese, u"--numbered 只用于 txt 格式且不设匹配方式",
+                    u"--numbered goes with the txt format and no match types only");
     return {};
 }
 
@@ -123,20 +148,25 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
     if (parser.isSet("platform")) {
         const std::optional<Platform> platform = platformNamed(parser.value("platform"));
         if (!platform || *platform == Platform::None)
-            return badValue(chinese, "--platform", parser.value("platform"), u"google、microsoft、baidu、360、sogou 或 shenma",
+            return badValue(chinese, "--platform", parser.value("platform"),
+                            u"google、microsoft、baidu、360、sogou 或 shenma",
                             u"google, microsoft, baidu, 360, sogou or shenma");
         options.platform = *platform;
     }
     for (const char *option : {"max-length", "max-words", "on-violation"}) {
         if (parser.isSet(option) && options.platform == Platform::None)
-            return pick(chinese, u"--%1 需要 --platform", u"--%1 needs --platform").arg(QLatin1String(option));
+            return pick(chinese, u"--%1 需要 --platform", u"--%1 needs --platform")
+                .arg(QLatin1String(option));
     }
-    for (auto [option, limit] : {std::pair{"max-length", &options.maxLength}, std::pair{"max-words", &options.maxWords}}) {
+    for (auto [option, limit] :
+         {std::pair{"max-length", &options.maxLength}, std::pair{"max-words", &options.maxWords}}) {
         if (!parser.isSet(option))
             continue;
-        const std::optional<qint64> value = numberIn(parser.value(option), 0, std::numeric_limits<int>::max());
+        const std::optional<qint64> value =
+            numberIn(parser.value(option), 0, std::numeric_limits<int>::max());
         if (!value)
-            return badValue(chinese, "--" + QLatin1String(option), parser.value(option), u"0（不限）或正整数", u"0 (no limit) or a positive number");
+            return badValue(chinese, "--" + QLatin1String(option), parser.value(option), u"0（不限）或正整数",
+                            u"0 (no limit) or a positive number");
         *limit = int(*value);
     }
     const QString action = parser.value("on-violation");
@@ -153,11 +183,14 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
 QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
     if (!parser.isSet("m"))
-        return pick(chinese, u"缺少 -m（主关键词；可为空：-m \"\"）", u"-m is missing (the main keyword; may be empty: -m \"\")");
+        return pick(chinese, u"缺少 -m（主关键词；可为空：-m \"\"）",
+                    u"-m is missing (the main keyword; may be empty: -m \"\")");
     if (!parser.isSet("k"))
-        return pick(chinese, u"缺少 -k（副关键词文件，\"-\" 为标准输入）", u"-k is missing (the keyword file, \"-\" for standard input)");
+        return pick(chinese, u"缺少 -k（副关键词文件，\"-\" 为标准输入）",
+                    u"-k is missing (the keyword file, \"-\" for standard input)");
     if (!parser.isSet("w"))
-        return pick(chinese, u"缺少 -w（每条短语的副关键词个数：1 到 4）", u"-w is missing (keywords per phrase: 1 to 4)");
+        return pick(chinese, u"缺少 -w（每条短语的副关键词个数：1 到 4）",
+                    u"-w is missing (keywords per phrase: 1 to 4)");
     for (const QString &main : parser.values("m"))
         options.mainKeywords.append(singleLine(main));
     options.keywordFile = parser.value("k");
@@ -165,12 +198,14 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
         bool ok = false;
         options.column = parser.value("column").toInt(&ok) - 1;
         if (!ok || options.column < 0)
-            return pick(chinese, u"--column 的值“%1”无效：应为从 1 起的列号", u"bad --column value \"%1\": give a column number from 1")
+            return pick(chinese, u"--column 的值“%1”无效：应为从 1 起的列号",
+                        u"bad --column value \"%1\": give a column number from 1")
                 .arg(parser.value("column"));
     }
     const std::optional<QList<int>> schemes = schemesOf(parser.value("w"));
     if (!schemes)
-        return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4", u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
+        return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4",
+                    u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
             .arg(parser.value("w"));
     options.schemes = *schemes;
     options.tidy = parser.isSet("tidy");
@@ -239,7 +274,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, bool chinese)
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        parsed.usageError = pick(chinese, u"多余的参数：%1", u"unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        parsed.usageError = pick(chinese, u"多余的参数：%1", u"unexpected argument: %1")
+                                .arg(parser.positionalArguments().constFirst());
         return parsed;
     }
     if (parser.isSet("h")) {
@@ -264,7 +300,8 @@ QString helpText(bool chinese)
             "  tarvique-cli -m 北京 -k keywords.txt -w 2 -o out.txt\n"
             "  cat kw.txt | tarvique-cli -m 手机 -k - -w 1-4 -j smart > out.txt\n"
             "  tarvique-cli -m 手机 -m 电脑 -k kw.txt -w 3 --count\n"
-            "  tarvique-cli -m 手机 -k kw.xlsx -w 3 --platform baidu --on-violation skip -f cn-bulk --split 5000 -o 百度.xlsx\n"
+            "  tarvique-cli -m 手机 -k kw.xlsx -w 3 --platform baidu --on-violation skip -f cn-bulk --split "
+            "5000 -o 百度.xlsx\n"
             "\n"
             "  -m, --main TEXT        主关键词，可为空（-m \"\"）；可重复，按给出顺序逐个生成\n"
             "  -k, --keywords FILE    副关键词文件：TXT/CSV/TSV/XLSX，编码自动识别；\"-\" 为标准输入\n"
@@ -301,12 +338,17 @@ QString helpText(bool chinese)
         "  tarvique-cli -m 北京 -k keywords.txt -w 2 -o out.txt\n"
         "  cat kw.txt | tarvique-cli -m 手机 -k - -w 1-4 -j smart > out.txt\n"
         "  tarvique-cli -m 手机 -m 电脑 -k kw.txt -w 3 --count\n"
-        "  tarvique-cli -m 手机 -k kw.xlsx -w 3 --platform baidu --on-violation skip -f cn-bulk --split 5000 -o baidu.xlsx\n"
+        "  tarvique-cli -m 手机 -k kw.xlsx -w 3 --platform baidu --on-violation skip -f cn-bulk --split 5000 "
+        "-o baidu.xlsx\n"
         "\n"
-        "  -m, --main TEXT        main keyword; may be empty (-m \"\"); repeatable: one run per main keyword, in order\n"
-        "  -k, --keywords FILE    secondary keywords: TXT/CSV/TSV/XLSX, any common encoding; \"-\" = standard input\n"
-        "      --column N         the column of a CSV/TSV/XLSX file (default: the one headed 关键词 or Keyword, else 1)\n"
-        "  -w, --words SCHEMES    1, 2, 3 or 4 (scheme one to four); or a list \"1,3\" or range \"1-4\": runs in that order\n"
+        "  -m, --main TEXT        main keyword; may be empty (-m \"\"); repeatable: one run per main "
+        "keyword, in order\n"
+        "  -k, --keywords FILE    secondary keywords: TXT/CSV/TSV/XLSX, any common encoding; \"-\" = "
+        "standard input\n"
+        "      --column N         the column of a CSV/TSV/XLSX file (default: the one headed 关键词 or "
+        "Keyword, else 1)\n"
+        "  -w, --words SCHEMES    1, 2, 3 or 4 (scheme one to four); or a list \"1,3\" or range \"1-4\": "
+        "runs in that order\n"
         "  -j, --join MODE        blank (default) | none | smart | smart-spaced\n"
         "      --sep TEXT         custom separator (not together with --join)\n"
         "      --tidy             tidy the keywords first, as the window's 整理 does\n"

@@ -52,5 +52,4 @@ QString helpText(bool chinese);
 // "1", "1,3" or "1-4": the schemes in the order given; nothing for anything else.
 std::optional<QList<int>> schemesOf(QStringView text);
 
-
 } // namespace tarvique

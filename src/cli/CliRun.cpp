@@ -72,7 +72,8 @@ CliRun::CliRun(const CliOptions &options, bool chinese, CliStreams &streams)
     m_rules.maxLength = options.maxLength.value_or(m_rules.maxLength);
     m_rules.maxWords = options.maxWords.value_or(m_rules.maxWords);
     // Checked as written: a workbook holds any character.
-    m_checkContext.encoding = writesWorkbook(options.profile.format, options.output) ? QByteArray("UTF-8") : m_codec;
+    m_checkContext.encoding =
+        writesWorkbook(options.profile.format, options.output) ? QByteArray("UTF-8") : m_codec;
     m_checkContext.matchTypes = !options.profile.match.isEmpty();
     if (options.platform != Platform::None)
         m_checker.emplace(m_rules, m_checkContext);
@@ -89,7 +90,8 @@ int CliRun::fail(int code, QStringView zh, QStringView en, const QStringList &ar
 
 QString CliRun::keywordFileName() const
 {
-    return m_options.keywordFile == u"-" ? pick(m_chinese, u"标准输入", u"standard input") : m_options.keywordFile;
+    return m_options.keywordFile == u"-" ? pick(m_chinese, u"标准输入", u"standard input")
+                                         : m_options.keywordFile;
 }
 
 // The keywords as the window's import reads them; a file without any makes no phrase.
@@ -106,7 +108,8 @@ std::optional<QStringList> CliRun::readKeywords(int *exitCode)
         return QStringList();
     case ImportError::Unreadable:
     case ImportError::PermissionDenied:
-        *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2", {keywordFileName(), importFailureText(read, m_chinese)});
+        *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2",
+                         {keywordFileName(), importFailureText(read, m_chinese)});
         return std::nullopt;
     case ImportError::TooLarge:
     case ImportError::Damaged:
@@ -175,7 +178,8 @@ int CliRun::run()
         return exitCode;
     const std::optional<qint64> total = phraseCount(keywords->size());
     if (!total)
-        return fail(ExitDataError, u"组合数量过大：无法计数，无法生成。", u"too many combinations to count; nothing generated.");
+        return fail(ExitDataError, u"组合数量过大：无法计数，无法生成。",
+                    u"too many combinations to count; nothing generated.");
     if (m_options.countOnly)
         return printCount(*keywords, *total);
     if (int refused = refuseUnencodable(*keywords))
@@ -209,7 +213,8 @@ std::optional<RuleChecks> CliRun::ruleChecks()
 {
     if (!m_checker)
         return std::nullopt;
-    RuleChecks checks{.rules = {m_rules, m_checkContext}, .leaveOut = m_options.onViolation == OnViolation::Skip};
+    RuleChecks checks{.rules = {m_rules, m_checkContext},
+                      .leaveOut = m_options.onViolation == OnViolation::Skip};
     if (m_options.onViolation != OnViolation::Fail)
         checks.report = [this](qint64 place, QStringView phrase, const Problems &problems) {
             reportViolation(place, phrase, problems);
@@ -243,7 +248,8 @@ int CliRun::write(const QStringList &keywords, qint64 total)
 int CliRun::failedWriting(const ExportResult &result)
 {
     if (toStandardOutput())
-        return fail(ExitIoFailure, u"无法写入标准输出：%1", u"cannot write to standard output: %1", {result.error});
+        return fail(ExitIoFailure, u"无法写入标准输出：%1", u"cannot write to standard output: %1",
+                    {result.error});
     return fail(ExitIoFailure, u"无法保存文件 %1：%2", u"cannot save %1: %2",
                 {result.failedPath.isEmpty() ? m_options.output : result.failedPath, result.error});
 }
@@ -252,8 +258,10 @@ int CliRun::failedWriting(const ExportResult &result)
 // says so or on a request to terminate.
 bool CliRun::forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take)
 {
-    const PhraseGenerator::Style style{
-        .numbered = false, .separator = QStringLiteral("\n"), .join = m_options.join, .custom = m_options.custom};
+    const PhraseGenerator::Style style{.numbered = false,
+                                       .separator = QStringLiteral("\n"),
+                                       .join = m_options.join,
+                                       .custom = m_options.custom};
     QString chunk;
     qint64 place = 0;
     for (const RunPhrases &run : runsOf(keywords)) {
@@ -276,7 +284,8 @@ bool CliRun::forEachPhrase(const QStringList &keywords, const std::function<bool
 // 行号\t关键词\t原因 on the message stream.
 void CliRun::reportViolation(qint64 place, QStringView phrase, const Problems &problems)
 {
-    const QString line = QString::number(place) + u'\t' + phrase + u'\t' + reasonsText(problems, m_chinese) + u'\n';
+    const QString line =
+        QString::number(place) + u'\t' + phrase + u'\t' + reasonsText(problems, m_chinese) + u'\n';
     m_streams.messages.write(line.toUtf8());
 }
 
@@ -303,7 +312,8 @@ int CliRun::violationsFound(const QStringList &keywords)
 // 「已生成 1,234,567 / 91,390,000 行」, for a person watching a terminal, at most twice a second.
 void CliRun::showProgress(qint64 written, qint64 total, bool last)
 {
-    if (!m_streams.messagesOnTerminal || m_options.quiet || (!last && m_sinceProgress.elapsed() < kProgressEveryMs))
+    if (!m_streams.messagesOnTerminal || m_options.quiet
+        || (!last && m_sinceProgress.elapsed() < kProgressEveryMs))
         return;
     m_sinceProgress.restart();
     const QLocale numbers(QLocale::English);

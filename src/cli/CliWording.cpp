@@ -28,7 +28,8 @@ QString importReasonText(ImportReason reason, bool chinese)
         return pick(chinese, u"工作簿过大（解压后超过 200 MB），无法导入。",
                     u"the workbook is too large (over 200 MB unpacked) to import.");
     case ImportReason::NotAWorkbook:
-        return pick(chinese, u"不是有效的 Excel 工作簿（.xlsx）文件。", u"not a valid Excel workbook (.xlsx).");
+        return pick(chinese, u"不是有效的 Excel 工作簿（.xlsx）文件。",
+                    u"not a valid Excel workbook (.xlsx).");
     case ImportReason::BinaryData:
         return pick(chinese, u"文件含有二进制数据，不是文本文件。", u"the file holds binary data, not text.");
     case ImportReason::NoKeywords:

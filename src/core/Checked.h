@@ -12,7 +12,10 @@ class Checked
 {
 public:
     Checked() = default;
-    Checked(qint64 value) : m_value(value) {}
+    Checked(qint64 value)
+        : m_value(value)
+    {
+    }
 
     static Checked overflow() { return Checked(std::nullopt); }
 
@@ -42,7 +45,10 @@ public:
     }
 
 private:
-    explicit Checked(std::optional<qint64> value) : m_value(value) {}
+    explicit Checked(std::optional<qint64> value)
+        : m_value(value)
+    {
+    }
 
     std::optional<qint64> m_value;
 };

@@ -34,7 +34,8 @@ QString openFailureReason(const QSaveFile &file)
 
 QStringEncoder encoderFor(const QByteArray &encoding)
 {
-    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0 || !QStringEncoder(encoding.constData()).isValid())
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0
+        || !QStringEncoder(encoding.constData()).isValid())
         return QStringEncoder(QStringConverter::Utf8);
     return QStringEncoder(encoding.constData());
 }
@@ -97,7 +98,8 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
 // one join into the encoding of the whole phrase.
 EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
                                      int wordsPerPhrase, const QByteArray &encoding, JoinMode join,
-                                     const QString &custom, QStringView lineEnd, std::optional<qint64> numberedFrom)
+                                     const QString &custom, QStringView lineEnd,
+                                     std::optional<qint64> numberedFrom)
 {
     QList<QByteArray> encodedKeywords;
     encodedKeywords.reserve(keywords.size());

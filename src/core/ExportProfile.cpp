@@ -293,7 +293,7 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
         const BulkSheet sheet = bulkSheetOf(profile.platform);
         m_matchWords = sheet.matchWords;
         QList<ColumnLayout> columns = {{Column::Campaign, {}}, {Column::AdGroup, {}}, {Column::Keyword, {}},
-                                     {Column::Match, {}},    {Column::Bid, {}},     {Column::Url, {}}};
+                                       {Column::Match, {}},    {Column::Bid, {}},     {Column::Url, {}}};
         if (sheet.header.size() > columns.size())
             columns.append({Column::Url, {}}); // the mobile page is the same page
         lay(sheet.header, columns);

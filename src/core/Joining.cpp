@@ -77,10 +77,10 @@ JoinClass lastJoinClass(QStringView part)
     if (part.isEmpty())
         return JoinClass::Other;
     const qsizetype n = part.size();
-    const char32_t c = QChar::isLowSurrogate(part[n - 1].unicode()) && n > 1
-                               && QChar::isHighSurrogate(part[n - 2].unicode())
-                           ? QChar::surrogateToUcs4(part[n - 2], part[n - 1])
-                           : part[n - 1].unicode();
+    const char32_t c =
+        QChar::isLowSurrogate(part[n - 1].unicode()) && n > 1 && QChar::isHighSurrogate(part[n - 2].unicode())
+            ? QChar::surrogateToUcs4(part[n - 2], part[n - 1])
+            : part[n - 1].unicode();
     return joinClassOf(c);
 }
 
@@ -144,8 +144,8 @@ PartClasses PartClasses::of(const QString &mainKeyword, const QStringList &keywo
 namespace {
 
 constexpr NamedValue<JoinMode> kModeNames[] = {
-    {JoinMode::Blank, u"blank"},         {JoinMode::None, u"none"},
-    {JoinMode::Smart, u"smart"},         {JoinMode::SmartSpaced, u"smart-spaced"},
+    {JoinMode::Blank, u"blank"},   {JoinMode::None, u"none"},
+    {JoinMode::Smart, u"smart"},   {JoinMode::SmartSpaced, u"smart-spaced"},
     {JoinMode::Custom, u"custom"},
 };
 

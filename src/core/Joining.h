@@ -20,10 +20,10 @@ enum class JoinMode {
 
 // The class of a code point at a seam between two parts.
 enum class JoinClass : quint8 {
-    Ideograph,    // Han, kana that is not punctuation, CJK strokes
-    LetterDigit,  // letters, marks and decimal digits that are not full width
-    Space,        // a blank the user typed: never another one beside it
-    Other,        // punctuation, symbols, full-width forms; also an empty part
+    Ideograph,   // Han, kana that is not punctuation, CJK strokes
+    LetterDigit, // letters, marks and decimal digits that are not full width
+    Space,       // a blank the user typed: never another one beside it
+    Other,       // punctuation, symbols, full-width forms; also an empty part
 };
 
 JoinClass joinClassOf(char32_t codePoint);

@@ -63,11 +63,11 @@ enum class ImportReason {
     Missing,
     Folder,
     NoPermission,
-    SystemFailure,       // detail: the system's own words
-    TextTooLarge,        // size: the file's size in bytes
-    WorkbookTooLarge,    // unpacks beyond kWorkbookImportLimit
+    SystemFailure,    // detail: the system's own words
+    TextTooLarge,     // size: the file's size in bytes
+    WorkbookTooLarge, // unpacks beyond kWorkbookImportLimit
     NotAWorkbook,
-    BinaryData,          // a zero character in text
+    BinaryData, // a zero character in text
     NoKeywords,
     Xls,
     UndetectedEncoding,

@@ -24,8 +24,9 @@ struct NameTable {
 
     std::optional<E> valueOf(QStringView name) const
     {
-        const auto found = std::find_if(entries.begin(), entries.end(),
-                                        [name](const NamedValue<E> &entry) { return name == QStringView(entry.name); });
+        const auto found = std::find_if(entries.begin(), entries.end(), [name](const NamedValue<E> &entry) {
+            return name == QStringView(entry.name);
+        });
         return found == entries.end() ? std::nullopt : std::optional<E>(found->value);
     }
 

@@ -283,7 +283,8 @@ JoinClass BasicPhraseGenerator<Text>::seamClassBefore(int level) const
 template <typename Text>
 bool BasicPhraseGenerator<Text>::smartBlankBefore(qsizetype keyword) const
 {
-    return isSmart(m_style.join) && smartJoinNeedsBlank(m_style.join, m_lastSeam, m_classes.first[size_t(keyword)]);
+    return isSmart(m_style.join)
+           && smartJoinNeedsBlank(m_style.join, m_lastSeam, m_classes.first[size_t(keyword)]);
 }
 
 template <typename Text>
@@ -291,7 +292,8 @@ void BasicPhraseGenerator<Text>::appendJoinBefore(int level)
 {
     if (!isSmart(m_style.join))
         m_prefix.append(m_joiner, 0, m_joiner.size());
-    else if (smartJoinNeedsBlank(m_style.join, seamClassBefore(level), m_classes.first[size_t(m_index[level])]))
+    else if (smartJoinNeedsBlank(m_style.join, seamClassBefore(level),
+                                 m_classes.first[size_t(m_index[level])]))
         m_prefix.push_back(Char(' '));
 }
 
@@ -368,7 +370,7 @@ void BasicPhraseGenerator<Text>::incrementNumber()
 // first one, so every call makes progress.
 template <typename Text>
 typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLines(Char *dst, qint64 count,
-                                                                               const Char *limit)
+                                                                                  const Char *limit)
 {
     const Char *const start = dst;
     const qsizetype last = m_k - 1;
@@ -387,7 +389,8 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine
             at = end;
         }
         for (; at < end; ++at) {
-            const qsizetype length = m_head.size() - skip + (smartBlankBefore(at) ? 1 : 0) + keywordLength(at);
+            const qsizetype length =
+                m_head.size() - skip + (smartBlankBefore(at) ? 1 : 0) + keywordLength(at);
             if (!roomForAll && dst + length > limit && dst != start)
                 break;
             dst = isSmart(m_style.join) ? writeLine<true>(dst, skip, at) : writeLine<false>(dst, skip, at);
@@ -413,8 +416,8 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine
 // for the seam.
 template <typename Text>
 template <bool Smart>
-inline typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine(Char *dst, qsizetype skip,
-                                                                                     qsizetype at)
+inline typename BasicPhraseGenerator<Text>::Char *
+BasicPhraseGenerator<Text>::writeLine(Char *dst, qsizetype skip, qsizetype at)
 {
     dst = m_head.copyTo(dst, skip, m_head.size() - skip);
     if constexpr (Smart) {
@@ -429,7 +432,7 @@ inline typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::wr
 // head, which then changes only once every ten lines.
 template <typename Text>
 typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeRow(Char *dst, qsizetype from,
-                                                                             qsizetype end)
+                                                                                qsizetype end)
 {
     return isSmart(m_style.join) ? writeRowAs<true>(dst, from, end) : writeRowAs<false>(dst, from, end);
 }
@@ -437,7 +440,7 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeRow(
 template <typename Text>
 template <bool Smart>
 typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeRowAs(Char *dst, qsizetype from,
-                                                                               qsizetype end)
+                                                                                  qsizetype end)
 {
     if (!m_style.numbered) {
         for (qsizetype at = from; at < end; ++at)
@@ -463,7 +466,7 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeRowA
 
 template <typename Text>
 typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::reserveTail(Text &out,
-                                                                              qsizetype units) const
+                                                                                   qsizetype units) const
 {
     const qsizetype start = out.size();
     out.resize(start + units + Padded::kBlock);

@@ -100,7 +100,7 @@ public:
         bool numbered = true;
         Text separator = Text("\n"); // between lines
         JoinMode join = JoinMode::Blank;
-        Text custom;                  // between parts, in the custom mode
+        Text custom; // between parts, in the custom mode
     };
 
     // The smart join modes need the classes of the parts' seams; a QString generator
@@ -162,8 +162,8 @@ private:
     int m_k;
     Style m_style;
     Text m_main;
-    Padded m_joiner;          // between parts in the constant modes
-    PartClasses m_classes;    // the smart modes' seams
+    Padded m_joiner;       // between parts in the constant modes
+    PartClasses m_classes; // the smart modes' seams
     KeywordPool<Char> m_keywords;
     qsizetype m_keywordCount = 0;
     qint64 m_firstNumber;

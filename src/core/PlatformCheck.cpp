@@ -65,8 +65,8 @@ std::optional<qint64> ListCheckSink::takeNext(qint64 maxCharacters)
     return m_position - start;
 }
 
-QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &lines, const PlatformRules &rules,
-                               const CheckContext &context)
+QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &lines,
+                               const PlatformRules &rules, const CheckContext &context)
 {
     PhraseChecker checker(rules, context);
     QList<CheckProblem> problems;
@@ -86,16 +86,20 @@ QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &
 
 CheckContext checkContextOf(const ExportProfile &profile, const QString &path)
 {
-    const QByteArray encoding = writesWorkbook(profile.format, path) ? QByteArray("UTF-8") : codecOf(profile.encoding);
+    const QByteArray encoding =
+        writesWorkbook(profile.format, path) ? QByteArray("UTF-8") : codecOf(profile.encoding);
     return {.encoding = encoding, .matchTypes = !profile.match.isEmpty()};
 }
 
-std::optional<AdgroupProblem> adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases)
+std::optional<AdgroupProblem> adgroupProblem(const PlatformRules &rules, const ExportProfile &profile,
+                                             qint64 phrases)
 {
     const qint64 rows = phrases * std::max<qint64>(1, profile.match.size());
     if (rules.perAdgroup == 0 || rows <= rules.perAdgroup)
         return std::nullopt;
-    const AdgroupProblem problem{.rows = rows, .perAdgroup = profile.perAdgroup, .limit = rules.perAdgroup,
+    const AdgroupProblem problem{.rows = rows,
+                                 .perAdgroup = profile.perAdgroup,
+                                 .limit = rules.perAdgroup,
                                  .platform = rules.platform};
     if (profile.perAdgroup == 0 || profile.perAdgroup > rules.perAdgroup)
         return problem;
@@ -121,12 +125,14 @@ QString listWithout(QStringView listText, const std::vector<qint64> &lines)
 }
 
 std::optional<RunVerdicts> RunVerdicts::of(const QString &mainKeyword, const QStringList &keywords, int k,
-                                            JoinMode join, const QString &custom, const PlatformRules &rules,
-                                            const CheckContext &context)
+                                           JoinMode join, const QString &custom, const PlatformRules &rules,
+                                           const CheckContext &context)
 {
     if (isSmart(join) || (rules.maxWords > 0 && join != JoinMode::Blank) || k < 1 || k > 4)
         return std::nullopt;
-    const QString joiner = join == JoinMode::Blank ? QStringLiteral(" ") : join == JoinMode::Custom ? custom : QString();
+    const QString joiner = join == JoinMode::Blank    ? QStringLiteral(" ")
+                           : join == JoinMode::Custom ? custom
+                                                      : QString();
     PhraseChecker checker(rules, context);
     const PhraseChecker::Traits main = checker.traitsOf(mainKeyword);
     const PhraseChecker::Traits between = checker.traitsOf(joiner);
@@ -147,7 +153,8 @@ std::optional<RunVerdicts> RunVerdicts::of(const QString &mainKeyword, const QSt
         const PhraseChecker::Traits traits = checker.traitsOf(keyword);
         if (traits.halfPair)
             return std::nullopt;
-        verdicts.m_keywords.push_back({traits.length, traits.words, traits.refused, traits.startsBlank, traits.endsBlank});
+        verdicts.m_keywords.push_back(
+            {traits.length, traits.words, traits.refused, traits.startsBlank, traits.endsBlank});
     }
     for (int level = 0; level < k; ++level)
         verdicts.m_index[size_t(level)] = level;
@@ -212,11 +219,12 @@ void KeptPhrases::appendKept(QStringView lines, QString &out)
 }
 
 std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k,
-                                               JoinMode join, const QString &custom, const PlatformRules &rules,
-                                               const CheckContext &context)
+                                               JoinMode join, const QString &custom,
+                                               const PlatformRules &rules, const CheckContext &context)
 {
     const qint64 total = combinationCount(keywords.size(), k);
-    const std::optional<ViolationCount> all = countViolations(mainKeyword, keywords, k, join, custom, rules, context);
+    const std::optional<ViolationCount> all =
+        countViolations(mainKeyword, keywords, k, join, custom, rules, context);
     if (!all)
         return std::nullopt;
     RunCheckSummary summary{.violations = *all, .total = total, .rules = rules};
@@ -224,7 +232,8 @@ std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const
         return summary;
     PlatformRules lengthOnly{.platform = rules.platform, .maxLength = rules.maxLength, .unit = rules.unit};
     const std::optional<ViolationCount> tooLong =
-        rules.maxLength > 0 ? countViolations(mainKeyword, keywords, k, join, custom, lengthOnly, {}) : std::nullopt;
+        rules.maxLength > 0 ? countViolations(mainKeyword, keywords, k, join, custom, lengthOnly, {})
+                            : std::nullopt;
     summary.lengthAlone = tooLong && tooLong->count == all->count && tooLong->exact == all->exact;
     return summary;
 }

@@ -75,8 +75,8 @@ private:
 };
 
 // The problems of the given lines of a list (numbered from 1, ascending), every one of them.
-QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &lines, const PlatformRules &rules,
-                               const CheckContext &context);
+QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &lines,
+                               const PlatformRules &rules, const CheckContext &context);
 
 // What the check takes into account of an export: the encoding it writes in (a workbook
 // holds every character) and its match types.
@@ -90,7 +90,8 @@ struct AdgroupProblem {
     qint64 limit = 0;      // the platform's most keywords in one ad group
     Platform platform = Platform::None;
 };
-std::optional<AdgroupProblem> adgroupProblem(const PlatformRules &rules, const ExportProfile &profile, qint64 phrases);
+std::optional<AdgroupProblem> adgroupProblem(const PlatformRules &rules, const ExportProfile &profile,
+                                             qint64 phrases);
 
 // The list text without the given lines (numbered from 1, in ascending order).
 QString listWithout(QStringView listText, const std::vector<qint64> &lines);
@@ -141,8 +142,8 @@ public:
     // breakBeforeFirst: the first phrase kept starts a new line too (the list did not end
     // with a line break).
     // Verdicts, when given, judge the phrases by their parts.
-    KeptPhrases(const PlatformRules &rules, const CheckContext &context, qint64 firstNumber, bool breakBeforeFirst,
-                std::optional<RunVerdicts> verdicts = std::nullopt);
+    KeptPhrases(const PlatformRules &rules, const CheckContext &context, qint64 firstNumber,
+                bool breakBeforeFirst, std::optional<RunVerdicts> verdicts = std::nullopt);
 
     // Appends the kept phrases of lines ("\n" between phrases), each on a line of its own.
     void appendKept(QStringView lines, QString &out);
@@ -166,7 +167,7 @@ struct RunCheckSummary {
     bool lengthAlone = false;
 };
 std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k,
-                                               JoinMode join, const QString &custom, const PlatformRules &rules,
-                                               const CheckContext &context);
+                                               JoinMode join, const QString &custom,
+                                               const PlatformRules &rules, const CheckContext &context);
 
 } // namespace tarvique

@@ -14,9 +14,12 @@ namespace tarvique {
 namespace {
 
 constexpr NamedValue<Platform> kPlatformNames[] = {
-    {Platform::None, u"none", u"不检查"},     {Platform::Google, u"google", u"Google Ads"},
-    {Platform::Microsoft, u"microsoft", u"Microsoft Advertising"}, {Platform::Baidu, u"baidu", u"百度"},
-    {Platform::So360, u"360", u"360"},         {Platform::Sogou, u"sogou", u"搜狗"},
+    {Platform::None, u"none", u"不检查"},
+    {Platform::Google, u"google", u"Google Ads"},
+    {Platform::Microsoft, u"microsoft", u"Microsoft Advertising"},
+    {Platform::Baidu, u"baidu", u"百度"},
+    {Platform::So360, u"360", u"360"},
+    {Platform::Sogou, u"sogou", u"搜狗"},
     {Platform::Shenma, u"shenma", u"神马"},
 };
 
@@ -141,7 +144,8 @@ bool PhraseChecker::encodable(char32_t c) const
 
 bool PhraseChecker::allowed(char32_t c) const
 {
-    const bool refused = isControl(c) || m_forbidden.contains(c) || (m_context.matchTypes && m_matchSymbols.contains(c));
+    const bool refused =
+        isControl(c) || m_forbidden.contains(c) || (m_context.matchTypes && m_matchSymbols.contains(c));
     return !refused && encodable(c);
 }
 
@@ -221,7 +225,9 @@ Problems PhraseChecker::characterProblems(QStringView text) const
     if (const QString symbol = firstOf(text, m_matchSymbols); m_context.matchTypes && !symbol.isEmpty())
         problems.append({.code = ProblemCode::MatchSymbol, .character = symbol});
     if (const QString character = unencodableCharacter(text); !character.isEmpty())
-        problems.append({.code = ProblemCode::Unencodable, .character = character, .encoding = m_context.encoding.toUpper()});
+        problems.append({.code = ProblemCode::Unencodable,
+                         .character = character,
+                         .encoding = m_context.encoding.toUpper()});
     return problems;
 }
 
@@ -237,8 +243,10 @@ Problems PhraseChecker::problemsOf(QStringView phrase) const
     Problems problems;
     if (startsWithBlank(phrase) || endsWithBlank(phrase))
         problems.append({ProblemCode::BlankAtEnds});
-    if (const qint64 length = platformLength(phrase, m_rules.unit); m_rules.maxLength > 0 && length > m_rules.maxLength) {
-        const ProblemCode code = m_rules.unit == LengthUnit::Bytes ? ProblemCode::TooManyBytes : ProblemCode::TooManyCharacters;
+    if (const qint64 length = platformLength(phrase, m_rules.unit);
+        m_rules.maxLength > 0 && length > m_rules.maxLength) {
+        const ProblemCode code =
+            m_rules.unit == LengthUnit::Bytes ? ProblemCode::TooManyBytes : ProblemCode::TooManyCharacters;
         problems.append({code, m_rules.maxLength, length});
     }
     if (const qint64 words = wordCount(phrase); m_rules.maxWords > 0 && words > m_rules.maxWords)
@@ -379,8 +387,10 @@ PlatformRules platformRulesFrom(const QSettings &settings, Platform platform)
     const auto number = [&](const char *key, qint64 fallback) {
         return nonNegative(settings.value(group + QLatin1String(key))).value_or(fallback);
     };
-    rules.maxLength = int(std::min<qint64>(number("maxLength", rules.maxLength), std::numeric_limits<int>::max()));
-    rules.maxWords = int(std::min<qint64>(number("maxWords", rules.maxWords), std::numeric_limits<int>::max()));
+    rules.maxLength =
+        int(std::min<qint64>(number("maxLength", rules.maxLength), std::numeric_limits<int>::max()));
+    rules.maxWords =
+        int(std::min<qint64>(number("maxWords", rules.maxWords), std::numeric_limits<int>::max()));
     rules.perAdgroup = number("perAdgroup", rules.perAdgroup);
     const QVariant forbidden = settings.value(group + QLatin1String("forbidden"));
     if (forbidden.typeId() == QMetaType::QString)
@@ -426,13 +436,15 @@ Problems problemsOf(QStringView phrase, const PlatformRules &rules, const CheckC
 // character, its ends are not blank, and its width and words stay within the limits;
 // the count of those, taken from the run's count, leaves the ones that break them.
 std::optional<ViolationCount> countViolations(const QString &mainKeyword, const QStringList &keywords, int k,
-                                              JoinMode join, const QString &custom, const PlatformRules &rules,
-                                              const CheckContext &context)
+                                              JoinMode join, const QString &custom,
+                                              const PlatformRules &rules, const CheckContext &context)
 {
     const qint64 total = combinationCount(keywords.size(), k);
     if (total == std::numeric_limits<qint64>::max())
         return std::nullopt;
-    const QString joiner = join == JoinMode::Blank ? QStringLiteral(" ") : join == JoinMode::Custom ? custom : QString();
+    const QString joiner = join == JoinMode::Blank    ? QStringLiteral(" ")
+                           : join == JoinMode::Custom ? custom
+                                                      : QString();
     // The smart modes put at most one blank at a seam: counted as one, an upper bound.
     const qint64 joinWidth = isSmart(join) ? 1 : platformLength(joiner, rules.unit);
     const bool wordsExact = join == JoinMode::Blank || rules.maxWords == 0;
@@ -444,11 +456,14 @@ std::optional<ViolationCount> countViolations(const QString &mainKeyword, const 
     // With no main keyword the phrase starts with the join, or with its first keyword.
     const QStringView start = mainKeyword.isEmpty() ? QStringView(joiner) : QStringView(mainKeyword);
     const bool keywordStarts = start.isEmpty();
-    if (checker.holdsBadCharacters(mainKeyword) || checker.holdsBadCharacters(joiner) || startsWithBlank(start))
+    if (checker.holdsBadCharacters(mainKeyword) || checker.holdsBadCharacters(joiner)
+        || startsWithBlank(start))
         return all;
-    const qint64 widthRoom = rules.maxLength == 0 ? 0 : rules.maxLength - platformLength(mainKeyword, rules.unit) - k * joinWidth;
+    const qint64 widthRoom =
+        rules.maxLength == 0 ? 0 : rules.maxLength - platformLength(mainKeyword, rules.unit) - k * joinWidth;
     // Words never merge across a blank join; across others they may, and their sum bounds them.
-    const qint64 wordRoom = rules.maxWords == 0 ? 0 : rules.maxWords - wordCount(mainKeyword) - k * wordCount(joiner);
+    const qint64 wordRoom =
+        rules.maxWords == 0 ? 0 : rules.maxWords - wordCount(mainKeyword) - k * wordCount(joiner);
     if (widthRoom < 0 || wordRoom < 0)
         return all;
 

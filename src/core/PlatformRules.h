@@ -121,10 +121,10 @@ public:
     struct Traits {
         qint64 length = 0;
         qint64 words = 0;
-        bool refused = false;     // holds a character no phrase may hold
+        bool refused = false; // holds a character no phrase may hold
         bool startsBlank = false;
         bool endsBlank = false;
-        bool halfPair = false;    // starts or ends with half of a surrogate pair
+        bool halfPair = false; // starts or ends with half of a surrogate pair
     };
     Traits traitsOf(QStringView text) const;
     // Whether the text holds what no phrase may hold wherever it stands.
@@ -163,7 +163,7 @@ struct ViolationCount {
     bool exact = true;
 };
 std::optional<ViolationCount> countViolations(const QString &mainKeyword, const QStringList &keywords, int k,
-                                              JoinMode join, const QString &custom, const PlatformRules &rules,
-                                              const CheckContext &context);
+                                              JoinMode join, const QString &custom,
+                                              const PlatformRules &rules, const CheckContext &context);
 
 } // namespace tarvique

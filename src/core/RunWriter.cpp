@@ -148,11 +148,12 @@ private:
 };
 
 template <typename Bytes>
-void PlainLines<Bytes>::startRun(const RunPhrases &run, qint64 firstNumber, std::optional<RunVerdicts> verdicts)
+void PlainLines<Bytes>::startRun(const RunPhrases &run, qint64 firstNumber,
+                                 std::optional<RunVerdicts> verdicts)
 {
-    m_phrases = exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, m_codec, run.join, run.custom,
-                              QString::fromLatin1(m_lineEnd),
-                              m_numbered ? std::optional(firstNumber) : std::nullopt);
+    m_phrases =
+        exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, m_codec, run.join, run.custom,
+                      QString::fromLatin1(m_lineEnd), m_numbered ? std::optional(firstNumber) : std::nullopt);
     m_verdicts = std::move(verdicts);
     m_anyKept = false;
 }
@@ -190,8 +191,8 @@ bool PlainLines<Bytes>::writeKept(QByteArrayView chunk)
     };
     for (qsizetype start = 0; start <= chunk.size();) {
         const void *feed = std::memchr(chunk.data() + start, '\n', size_t(chunk.size() - start));
-        const qsizetype end = feed ? static_cast<const char *>(feed) - chunk.data() - (m_lineEnd.size() - 1)
-                                   : chunk.size();
+        const qsizetype end =
+            feed ? static_cast<const char *>(feed) - chunk.data() - (m_lineEnd.size() - 1) : chunk.size();
         if (m_verdicts->nextKeeps()) {
             keptFrom = keptFrom < 0 ? start : keptFrom;
             keptTo = end;
@@ -233,7 +234,8 @@ public:
     {
         if (!m_failed)
             return {};
-        return failedWith({m_text.hitUnencodable() ? SaveResult::Unencodable : SaveResult::Failed, m_text.errorString()});
+        return failedWith(
+            {m_text.hitUnencodable() ? SaveResult::Unencodable : SaveResult::Failed, m_text.errorString()});
     }
 
 private:
@@ -354,10 +356,10 @@ RunWriter::RunWriter(const QList<RunPhrases> &runs, RunWriterOptions options)
     const bool quickVerdicts = checks && checks->leaveOut && !checks->report;
     for (const RunPhrases &run : m_runs) {
         m_total += combinationCount(run.keywords.size(), run.wordsPerPhrase);
-        m_verdicts.append(quickVerdicts ? RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase,
-                                                          run.join, run.custom, checks->rules.rules,
-                                                          checks->rules.context)
-                                        : std::nullopt);
+        m_verdicts.append(quickVerdicts
+                              ? RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join,
+                                                run.custom, checks->rules.rules, checks->rules.context)
+                              : std::nullopt);
     }
 }
 
@@ -388,9 +390,10 @@ RunWriter::~RunWriter() = default;
 // The fast way needs plain lines and, with checks, a verdict on every phrase without its text.
 bool RunWriter::writesPlainLines(const ExportProfile &profile) const
 {
-    const bool judgedWithoutText = !m_options.checks
-                                   || std::all_of(m_verdicts.cbegin(), m_verdicts.cend(),
-                                                  [](const std::optional<RunVerdicts> &verdicts) { return bool(verdicts); });
+    const bool judgedWithoutText =
+        !m_options.checks
+        || std::all_of(m_verdicts.cbegin(), m_verdicts.cend(),
+                       [](const std::optional<RunVerdicts> &verdicts) { return bool(verdicts); });
     return profile.format == ExportFormat::Txt && profile.match.isEmpty() && profile.split == 0
            && encodesPieceByPiece(profile.encoding) && judgedWithoutText;
 }
@@ -455,8 +458,8 @@ qint64 RunWriter::skipped() const
     return m_engine->skipped();
 }
 
-std::unique_ptr<RunWriter> makeRunWriter(const RunPhrases &run, const ExportProfile &profile, const QString &path,
-                                         const std::optional<SkipRules> &skip)
+std::unique_ptr<RunWriter> makeRunWriter(const RunPhrases &run, const ExportProfile &profile,
+                                         const QString &path, const std::optional<SkipRules> &skip)
 {
     const RunWriterOptions options{.checks = skip ? std::optional(RuleChecks{.rules = *skip}) : std::nullopt};
     return std::make_unique<RunWriter>(path, profile, QList{run}, options);

@@ -99,7 +99,8 @@ private:
 
 // The writer of one run to path, leaving out the phrases that break the rules given: a
 // streamed run of the window.
-std::unique_ptr<RunWriter> makeRunWriter(const RunPhrases &run, const ExportProfile &profile, const QString &path,
+std::unique_ptr<RunWriter> makeRunWriter(const RunPhrases &run, const ExportProfile &profile,
+                                         const QString &path,
                                          const std::optional<SkipRules> &skip = std::nullopt);
 
 } // namespace tarvique

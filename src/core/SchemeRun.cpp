@@ -95,8 +95,8 @@ void SchemeRun::adaptChunk(qint64 characters, qint64 nanoseconds)
     // Grows at most twofold at a time: a step's cost is not even in its characters (the text
     // box lays out and draws as well), and one slow chunk must not follow a quick one.
     const qint64 aimed = qint64(double(characters) * kStepBudgetNs / std::max<qint64>(nanoseconds, 1));
-    m_charactersPerStep = std::clamp(aimed, kMinCharactersPerStep,
-                                     std::min(kMaxCharactersPerStep, characters * 2));
+    m_charactersPerStep =
+        std::clamp(aimed, kMinCharactersPerStep, std::min(kMaxCharactersPerStep, characters * 2));
 }
 
 } // namespace tarvique

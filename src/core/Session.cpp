@@ -51,14 +51,14 @@ QByteArray headerFor(SessionPart part, const QByteArray &text)
 
 bool isDigits(QByteArrayView field)
 {
-    return !field.isEmpty() && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !field.isEmpty()
+           && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isLowerHex(QByteArrayView field)
 {
-    return std::all_of(field.begin(), field.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
+    return std::all_of(field.begin(), field.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 struct Header {
@@ -82,7 +82,8 @@ std::optional<Header> headerFrom(const QByteArray &line, SessionPart part)
 // The text exactly as written: an initial byte order mark is a character of the box.
 std::optional<QString> textOf(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -98,7 +99,8 @@ bool writeAll(QIODevice &device, const QByteArray &bytes)
 
 QString defaultSessionFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tarvique/session");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Tarvique/session");
 }
 
 QString sessionFileName(SessionPart part)
@@ -169,7 +171,8 @@ SessionLock claimSessionFolder(const QString &folder)
     lock->setStaleLockTime(0);
     if (lock->tryLock())
         return {SessionClaim::Claimed, std::move(lock)};
-    return {lock->error() == QLockFile::LockFailedError ? SessionClaim::InUse : SessionClaim::Unwritable, nullptr};
+    return {lock->error() == QLockFile::LockFailedError ? SessionClaim::InUse : SessionClaim::Unwritable,
+            nullptr};
 }
 
 namespace {
@@ -202,8 +205,8 @@ std::optional<BoxView> boxViewFrom(QStringView line, SessionPart part)
 
 QString viewText(const SessionView &view)
 {
-    return viewLine(SessionPart::MainKeyword, view.mainKeyword) + viewLine(SessionPart::Keywords, view.keywords)
-           + viewLine(SessionPart::List, view.list);
+    return viewLine(SessionPart::MainKeyword, view.mainKeyword)
+           + viewLine(SessionPart::Keywords, view.keywords) + viewLine(SessionPart::List, view.list);
 }
 
 std::optional<SessionView> viewFromText(QStringView text)

@@ -8,11 +8,11 @@ namespace tarvique {
 
 // What tidying the secondary keywords changed, line by line, for the user to read.
 struct TidyReport {
-    int trimmed = 0;       // lines that lost blanks at either end
-    int collapsed = 0;     // lines whose inner runs of blanks became one
-    int halfWidth = 0;     // lines with full-width letters, digits or U+3000 made half width
-    int blankDropped = 0;  // blank lines removed
-    int duplicates = 0;    // later copies of a line removed
+    int trimmed = 0;      // lines that lost blanks at either end
+    int collapsed = 0;    // lines whose inner runs of blanks became one
+    int halfWidth = 0;    // lines with full-width letters, digits or U+3000 made half width
+    int blankDropped = 0; // blank lines removed
+    int duplicates = 0;   // later copies of a line removed
 
     bool changedAnything() const { return trimmed + collapsed + halfWidth + blankDropped + duplicates > 0; }
 };
