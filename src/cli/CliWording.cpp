@@ -75,7 +75,7 @@ QString problemPattern(ProblemCode code, bool chinese)
 
 QString problemText(const Problem &problem, bool chinese)
 {
-    const QString pattern = problemPattern(problem.code, chinese);
+    QString pattern = problemPattern(problem.code, chinese);
     switch (problem.code) {
     case ProblemCode::TooManyBytes:
     case ProblemCode::TooManyCharacters:
@@ -101,7 +101,7 @@ QString reasonsText(const Problems &problems, bool chinese)
 
 QString importFailureText(const ImportResult &result, bool chinese)
 {
-    const QString text = importReasonText(result.reason, chinese);
+    QString text = importReasonText(result.reason, chinese);
     switch (result.reason) {
     case ImportReason::SystemFailure:
         return result.detail;
