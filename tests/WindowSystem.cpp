@@ -42,9 +42,16 @@ QString windowSystemTitle(const QWidget *window)
     xcb_connection_t *x = connection();
     if (!x || !window->windowHandle())
         return {};
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        x, false, xcb_window_t(window->winId()), atom(x, "_NET_WM_NAME"), atom(x, "UTF8_STRING"), 0, 4096);
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    return windowSystemTitle(x, quint32(window->winId()));
+}
+
+QString windowSystemTitle(xcb_connection_t *connection, quint32 window)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, false, window, atom(connection, "_NET_WM_NAME"),
+                         atom(connection, "UTF8_STRING"), 0, 4096);
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr),
+                                                   &std::free);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
     return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply.get())),

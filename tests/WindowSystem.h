@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace testsupport {
 
@@ -12,5 +13,7 @@ bool onX11();
 // The title the X server holds for the widget's window (_NET_WM_NAME), as a window
 // manager would show it; a null string when there is none.
 QString windowSystemTitle(const QWidget *window);
+// The same for any window of the server on this connection.
+QString windowSystemTitle(xcb_connection_t *connection, quint32 window);
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "XServer.h"
 
+#include "WindowSystem.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -11,15 +13,6 @@ namespace {
 
 template <typename Reply>
 using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
-{
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, name.size(), name.constData()),
-                              nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 } // namespace
 
@@ -86,15 +79,7 @@ bool XServer::typeInto(quint32 window, const QByteArray &letters) const
 
 QString XServer::titleOf(quint32 window) const
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(m_connection, false, window, atom(m_connection, "_NET_WM_NAME"),
-                         atom(m_connection, "UTF8_STRING"), 0, 4096);
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr),
-                                                   &std::free);
-    if (!reply || reply->type == XCB_ATOM_NONE)
-        return {};
-    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                             xcb_get_property_value_length(reply.get()));
+    return windowSystemTitle(m_connection, window);
 }
 
 bool XServer::isViewable(quint32 window) const
