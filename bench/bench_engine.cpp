@@ -86,7 +86,7 @@ void benchViolationCount()
         const PlatformRules rules = PlatformRules::defaults(platform);
         std::optional<ViolationCount> counted;
         const double seconds = secondsOf([&] {
-            counted = countViolations(QStringLiteral("手机"), keywords, 4, JoinMode::Blank, {}, rules, {});
+            counted = countViolations({QStringLiteral("手机"), keywords, 4}, rules, {});
         });
         std::printf(
             "counting the phrases over %s's limits, 10,000 keywords, scheme four: %.3f s (%lld of them)\n",
@@ -123,8 +123,7 @@ void benchSkipping(const QString &main, const QStringList &keywords)
                 PhraseGenerator phrases(main, keywords, 4, 1, unnumbered);
                 const CheckContext gbk{.encoding = "GBK"};
                 KeptPhrases filter(baidu, gbk, 1, false,
-                                   parts ? RunVerdicts::of(main, keywords, 4, JoinMode::Blank, {}, baidu, gbk)
-                                         : std::nullopt);
+                                   parts ? RunVerdicts::of({main, keywords, 4}, baidu, gbk) : std::nullopt);
                 while (!phrases.atEnd()) {
                     chunk.resize(0);
                     kept.resize(0);

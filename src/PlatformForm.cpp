@@ -72,19 +72,19 @@ void PlatformForm::addFields()
         m_platform->addItem(platformTitle(platform), platformName(platform));
     form->addRow(QStringLiteral("检查平台"), m_platform);
 
-    m_maxLength = limitBox(QStringLiteral("checkMaxLength"), 10'000);
+    m_maxLength = limitBox(QStringLiteral("checkMaxLength"), kMaxLengthLimit);
     m_lengthUnit = new QLabel;
     m_lengthUnit->setObjectName(QStringLiteral("checkLengthUnit"));
     auto *lengthRow = new QHBoxLayout;
     lengthRow->addWidget(m_maxLength);
     lengthRow->addWidget(m_lengthUnit, 1);
     form->addRow(QStringLiteral("长度上限"), lengthRow);
-    m_maxWords = limitBox(QStringLiteral("checkMaxWords"), 1'000);
+    m_maxWords = limitBox(QStringLiteral("checkMaxWords"), kMaxWordsLimit);
     form->addRow(QStringLiteral("词数上限"), m_maxWords);
     m_forbidden = new QLineEdit;
     m_forbidden->setObjectName(QStringLiteral("checkForbidden"));
     form->addRow(QStringLiteral("不允许的字符"), m_forbidden);
-    m_perAdgroup = limitBox(QStringLiteral("checkPerAdgroup"), 10'000'000);
+    m_perAdgroup = limitBox(QStringLiteral("checkPerAdgroup"), int(kMaxPerAdgroupLimit));
     form->addRow(QStringLiteral("每个单元关键词上限"), m_perAdgroup);
     // The limits line up, as wide as the widest needs.
     const int limitWidth = std::max(

@@ -5,15 +5,17 @@
 #include "core/ExportWriter.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QLocale>
 
 namespace tarvique {
 
 namespace {
 
-// Counting a run's rule-breaking phrases takes about 5 ms per 1,000 keywords at most: a
-// thread of its own for more than this.
-constexpr qsizetype kCountAtOnceKeywords = 20'000;
+// Counting a run's rule-breaking phrases takes about 5 ms per 1,000 keywords of ordinary
+// length; very long keywords under a tight limit take longer. The run does not wait beyond
+// this for its count: it goes on without one.
+constexpr std::chrono::seconds kCountBudget{3};
 
 } // namespace
 
@@ -26,11 +28,8 @@ CheckContext checkContextBeforeSaving(const ExportProfile &profile)
 std::optional<RunCheckSummary> countRunViolations(const RunPhrases &run, const PlatformRules &rules,
                                                   const CheckContext &context)
 {
-    const auto summary = [&] {
-        return runCheckSummary(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join, run.custom, rules,
-                               context);
-    };
-    return run.keywords.size() > kCountAtOnceKeywords ? offTheMainThread(summary) : summary();
+    const QDeadlineTimer deadline(kCountBudget);
+    return offTheMainThread([&] { return runCheckSummary(run, rules, context, deadline); });
 }
 
 QString skippedMessage(qint64 skipped, Platform platform)

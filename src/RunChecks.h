@@ -13,8 +13,8 @@ namespace tarvique {
 // The check's view of an export not written yet: as if to the name the save dialog proposes.
 CheckContext checkContextBeforeSaving(const ExportProfile &profile);
 
-// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」 and the count it says; a run of
-// many keywords is counted on a thread of its own.
+// 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」 and the count it says, counted on a
+// thread of its own while the window goes on drawing; nothing when the count takes too long.
 std::optional<RunCheckSummary> countRunViolations(const RunPhrases &run, const PlatformRules &rules,
                                                   const CheckContext &context);
 

@@ -153,11 +153,8 @@ void SchemeFlow::startListRun(PhraseGenerator phrases, const std::optional<RunPh
         return;
     }
     const SkipRules skip{m_checks.current(), context};
-    const RunPhrases &checked = *checkedRun;
     auto sink = std::make_unique<ListSink>(m_list, std::move(phrases), skip, firstNumber,
-                                           RunVerdicts::of(checked.mainKeyword, checked.keywords,
-                                                           checked.wordsPerPhrase, checked.join,
-                                                           checked.custom, skip.rules, context));
+                                           RunVerdicts::of(*checkedRun, skip.rules, context));
     const ListSink *list = sink.get();
     SchemeRun *started = m_runs.start(std::move(sink));
     connect(&m_runs, &RunController::completed, started,

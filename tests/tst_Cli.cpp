@@ -352,6 +352,9 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::newRow("no main keyword") << QStringList{"-k", "KW", "-w", "1"} << plain << 2 << "缺少 -m";
     QTest::newRow("bad encoding") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "latin9"} << plain
                                   << 2 << "-e 的值“latin9”无效";
+    QTest::newRow("length limit beyond the largest")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--platform", "google", "--max-length", "2147483647"}
+        << plain << 2 << "--max-length 的值“2147483647”无效：应为 0（不限）到 10000 的整数";
     QTest::newRow("missing keyword file") << QStringList{"-m", "a", "-k", "MISSING", "-w", "1"} << plain << 1
                                           << "无法读取 MISSING：文件不存在。";
     QTest::newRow("output folder missing")

@@ -114,6 +114,8 @@ private slots:
     void damagedKeysReadAsTheirDefaults_data();
     void damagedKeysReadAsTheirDefaults();
 
+    void handWrittenCommasAreRead();
+
     void defaultProfileWritesTodaysBytes();
     void formatsWriteExactBytes_data();
     void formatsWriteExactBytes();
@@ -171,7 +173,7 @@ void TestExportProfiles::profileIsKeptUnderItsKeys()
     QCOMPARE(ini.value("export/encoding").toString(), QString("gb18030"));
     QCOMPARE(ini.value("export/eol").toString(), QString("lf"));
     QCOMPARE(ini.value("export/split").toString(), QString("5000"));
-    QCOMPARE(ini.value("export/match").toString(), QString("phrase,exact"));
+    QVERIFY(readFile(SettingsFile().path()).contains("\nmatch=phrase, exact\n"));
     QCOMPARE(ini.value("export/perAdgroup").toString(), QString("200"));
     QCOMPARE(ini.value("export/platform").toString(), QString("shenma"));
 }
@@ -222,6 +224,27 @@ void TestExportProfiles::damagedKeysReadAsTheirDefaults()
         ini.setValue("export/" + key, value);
     }
     QCOMPARE(SettingsFile().exportProfile(), profile);
+}
+
+// Values typed into the file by hand, commas unquoted, as README shows them.
+void TestExportProfiles::handWrittenCommasAreRead()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(SettingsFile().path()).path()));
+    QVERIFY(writeFile(SettingsFile().path(), "[export]\nmatch=phrase,exact\ncampaign=北京,上海\n"
+                                             "adgroup=\"a,b\"\n"));
+    const ExportProfile profile = SettingsFile().exportProfile();
+    QCOMPARE(profile.match, (QList<MatchType>{MatchType::Phrase, MatchType::Exact}));
+    QCOMPARE(profile.campaign, QString("北京,上海"));
+    QCOMPARE(profile.adgroup, QString("a,b"));
+
+    // One match type, or none, is written as plain text; both read back as written.
+    for (const QList<MatchType> &match : {QList<MatchType>{MatchType::Exact}, QList<MatchType>{}}) {
+        ExportProfile one;
+        one.match = match;
+        QVERIFY(SettingsFile().setExportProfile(one));
+        QCOMPARE(SettingsFile().exportProfile().match, match);
+        QVERIFY(!readFile(SettingsFile().path()).contains("@Invalid"));
+    }
 }
 
 // Scheme two on "a" and x, y, z, exported with every setting at its default.

@@ -231,6 +231,11 @@ void TestPhraseOptions::tidyCleansKeywordLines_data()
         << QStringList{QString::fromUtf16(u"\u3000北京\u200B"), QString::fromUtf16(u"\uFEFF上海")}
         << QStringList{"北京", "上海"};
     QTest::newRow("inner runs collapse") << QStringList{"北京  \t SEO"} << QStringList{"北京 SEO"};
+    // A no-break space copied from a web page is a blank like any other, at the ends and inside,
+    // so the line is a repeat of the one typed with plain blanks.
+    QTest::newRow("no-break and other space separators")
+        << QStringList{"北京 鲜花", QString::fromUtf16(u"\u00A0北京\u00A0\u2009鲜花\u202F")}
+        << QStringList{"北京 鲜花"};
     QTest::newRow("full width made half width")
         << QStringList{QString::fromUtf16(u"ＳＥＯ１２ａｂ\u3000优化")} << QStringList{"SEO12ab 优化"};
     QTest::newRow("full width to the last letter and digit")
@@ -281,7 +286,7 @@ void TestPhraseOptions::tidiesToBlankAgreesWithTidying_data()
     QTest::newRow("zero width, BOM and blanks") << QString::fromUtf16(u" \u200B\uFEFF\t\u3000 ") << true;
     QTest::newRow("a letter among them") << QString::fromUtf16(u"\u3000a\u3000") << false;
     QTest::newRow("full-width digit") << QString::fromUtf16(u" \uFF11 ") << false;
-    QTest::newRow("no-break space stays") << QString::fromUtf16(u"\u00A0") << false;
+    QTest::newRow("no-break and other space separators") << QString::fromUtf16(u"\u00A0\u2002\u202F") << true;
     QTest::newRow("a keyword") << "北京" << false;
 }
 

@@ -9,6 +9,8 @@
 #include "core/PlatformRules.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -111,6 +113,7 @@ private slots:
     void typedLinesAreCheckedWhole();
     void longListIsCheckedInStepsThatEscStops();
     void countIsSaidBeforeTheRun();
+    void limitsBeyondTheFieldsReadAsTheirLargest();
     void skippingRunNumbersTheListWithoutGaps();
     void streamedRunLeavesOutWhatBreaksTheRules_data();
     void streamedRunLeavesOutWhatBreaksTheRules();
@@ -344,6 +347,26 @@ void TestPlatformChecks::countIsSaidBeforeTheRun()
     QVERIFY2(script.playedOut(), qPrintable(script.report()));
     QVERIFY2(question.text.endsWith("\n\n将生成 4 行，其中 1 行超过百度 40 字节的上限。"),
              qPrintable(question.text));
+}
+
+// A settings file edited by hand with limits no field takes: read as the fields' largest, and
+// the count before the run stays small (a table as wide as the limit used to be built).
+void TestPlatformChecks::limitsBeyondTheFieldsReadAsTheirLargest()
+{
+    m_window.close();
+    const QString settings = SettingsFile().path();
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    QVERIFY(writeFile(settings, "[check]\nplatform=google\ngoogle\\maxLength=2147483647\n"
+                                "google\\maxWords=2147483647\ngoogle\\perAdgroup=99999999999\n"));
+    QVERIFY(m_window.open());
+    const PlatformRules google = m_window->checkOptions().current();
+    QCOMPARE(google.maxLength, kMaxLengthLimit);
+    QCOMPARE(google.maxWords, kMaxWordsLimit);
+    QCOMPARE(google.perAdgroup, kMaxPerAdgroupLimit);
+    m_window.enterKeywords("手机", {"北京", "上海", "广州"});
+    QVERIFY(m_window.clickButtons("2"));
+    QCOMPARE(status(), "将生成 3 行，全部符合 Google Ads 的要求。");
+    QCOMPARE(m_window.get()->listLineCount(), 3);
 }
 
 // check/onViolation = skip: the list takes only the phrases that keep the rules, numbered on

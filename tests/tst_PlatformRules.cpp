@@ -68,6 +68,8 @@ private slots:
     void countMatchesEveryPhraseChecked();
     void countIsAnUpperBoundWhereJoinsVary();
     void countCostsLittleForTenThousandKeywords();
+    void countIsNotSizedByLimitsNoPhraseReaches();
+    void countGivesUpOnlyWhereTheKeywordsAreLong();
     void quickVerdictAgreesWithTheReasons();
     void listCheckNumbersLinesAndListsTheFirstThousand();
     void listWithoutLeavesOutJustThoseLines_data();
@@ -112,6 +114,12 @@ void TestPlatformRules::reasonsAtTheBoundaries_data()
     QTest::newRow("empty") << baidu << QString() << utf8 << false << Problems{Problem{ProblemCode::Empty}};
     QTest::newRow("blank at the end")
         << microsoft << QString("手机 ") << utf8 << false << Problems{Problem{ProblemCode::BlankAtEnds}};
+    QTest::newRow("no-break space at the end") << microsoft << QString::fromUtf16(u"手机\u00A0") << utf8
+                                               << false << Problems{Problem{ProblemCode::BlankAtEnds}};
+    QTest::newRow("google words apart by no-break spaces")
+        << google
+        << QString("a b c d e f g h i j").replace(u' ', QChar(0x00A0)) + QString::fromUtf16(u"\u2009k")
+        << utf8 << false << Problems{Problem{ProblemCode::TooManyWords, 10, 11}};
     QTest::newRow("ideographic blank at the start")
         << microsoft << QString("\u3000手机") << utf8 << false << Problems{Problem{ProblemCode::BlankAtEnds}};
     QTest::newRow("control character") << microsoft << QString("手\x01机") << utf8 << false
@@ -172,6 +180,15 @@ void TestPlatformRules::rulesReadFromSettingsOrTheirDefaults()
     QCOMPARE(baidu.unit, LengthUnit::Bytes);
     QCOMPARE(platformRulesFrom(settings, Platform::Google), PlatformRules::defaults(Platform::Google));
     QCOMPARE(platformRulesFrom(settings, Platform::So360).forbidden, QString("#&"));
+    settings.setValue("check/sogou/maxLength", "2147483647");
+    settings.setValue("check/sogou/maxWords", "99999");
+    settings.setValue("check/sogou/perAdgroup", "99999999999");
+    settings.setValue("check/sogou/forbidden", QStringList{"x", "y"}); // forbidden=x,y unquoted
+    const PlatformRules sogou = platformRulesFrom(settings, Platform::Sogou);
+    QCOMPARE(sogou.maxLength, kMaxLengthLimit);
+    QCOMPARE(sogou.maxWords, kMaxWordsLimit);
+    QCOMPARE(sogou.perAdgroup, kMaxPerAdgroupLimit);
+    QCOMPARE(sogou.forbidden, QString("x,y"));
 
     PlatformRules shenma = PlatformRules::defaults(Platform::Shenma);
     shenma.maxLength = 60;
@@ -212,7 +229,7 @@ void TestPlatformRules::countMatchesEveryPhraseChecked()
         const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"),
                                    bool(random.bounded(2))};
         const std::optional<ViolationCount> counted =
-            countViolations(main, keywords, k, JoinMode(join), custom, rules, context);
+            countViolations({main, keywords, k, JoinMode(join), custom}, rules, context);
         QVERIFY(counted);
         const qint64 checked =
             bruteForceViolations(main, keywords, k, JoinMode(join), custom, rules, context);
@@ -242,13 +259,13 @@ void TestPlatformRules::countIsAnUpperBoundWhereJoinsVary()
     for (JoinMode join : {JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::None}) {
         for (int k = 1; k <= 4; ++k) {
             const std::optional<ViolationCount> counted =
-                countViolations("手机", keywords, k, join, {}, google, {});
+                countViolations({"手机", keywords, k, join}, google, {});
             QVERIFY(counted && !counted->exact);
             QVERIFY(counted->count >= bruteForceViolations("手机", keywords, k, join, {}, google, {}));
         }
     }
     const std::optional<ViolationCount> blank =
-        countViolations("手机", keywords, 2, JoinMode::Blank, {}, google, {});
+        countViolations({"手机", keywords, 2, JoinMode::Blank}, google, {});
     QVERIFY(blank && blank->exact);
 }
 
@@ -259,12 +276,55 @@ void TestPlatformRules::countCostsLittleForTenThousandKeywords()
     QStringList keywords;
     for (int i = 0; i < 10'000; ++i)
         keywords.append(QString("关键词%1").arg(i));
-    const std::optional<ViolationCount> counted = countViolations(
-        "手机价格", keywords, 4, JoinMode::Blank, {}, PlatformRules::defaults(Platform::Baidu), {});
+    const std::optional<ViolationCount> counted =
+        countViolations({"手机价格", keywords, 4}, PlatformRules::defaults(Platform::Baidu), {});
     QVERIFY(counted && counted->exact);
     // 手机价格 and four blanks take 12 bytes; four keywords of 10 or 11 bytes each (关键词 + 1
     // to 4 digits: 7 to 10 bytes) pass 40 unless their sum passes 28.
     QVERIFY(counted->count > 0 && counted->count < combinationCount(10'000, 4));
+}
+
+// The largest limits (and the largest an int holds) over ordinary keywords: the table is no
+// wider than the longest phrase, so this neither allocates gigabytes nor takes minutes, and
+// the limit only just reached by the two longest keywords is still counted exactly.
+void TestPlatformRules::countIsNotSizedByLimitsNoPhraseReaches()
+{
+    QStringList keywords;
+    for (int i = 0; i < 1'000; ++i)
+        keywords.append(QString("关键词 %1").arg(i));
+    for (int limit : {kMaxLengthLimit, std::numeric_limits<int>::max()}) {
+        PlatformRules google = PlatformRules::defaults(Platform::Google);
+        google.maxLength = limit;
+        google.maxWords = limit;
+        const std::optional<ViolationCount> counted = countViolations({"手机", keywords, 4}, google, {});
+        QVERIFY(counted && counted->exact);
+        QCOMPARE(counted->count, 0);
+    }
+    // 手机 and two blanks: 4 characters; 关键词 999 and 关键词 998 take 7 each: 18 in all.
+    PlatformRules justBelow = PlatformRules::defaults(Platform::Microsoft);
+    justBelow.maxLength = 17;
+    const std::optional<ViolationCount> counted = countViolations({"手机", keywords, 2}, justBelow, {});
+    QVERIFY(counted && counted->exact);
+    // Pairs of two three-digit numbers (关键词 100 .. 关键词 999) pass 17.
+    QCOMPARE(counted->count, combinationCount(900, 2));
+}
+
+// Keywords thousands of characters long under both large limits would need a table beyond
+// kMaxCountCells: no count, as with a deadline already passed. Short ones are counted.
+void TestPlatformRules::countGivesUpOnlyWhereTheKeywordsAreLong()
+{
+    PlatformRules google = PlatformRules::defaults(Platform::Google);
+    google.maxLength = kMaxLengthLimit;
+    google.maxWords = kMaxWordsLimit;
+    QStringList longKeywords;
+    for (int i = 0; i < 8; ++i)
+        longKeywords.append(QString("词%1 ").arg(i).repeated(1'000).trimmed());
+    QCOMPARE(countViolations({"手机", longKeywords, 4}, google, {}), std::nullopt);
+    QCOMPARE(runCheckSummary({"手机", longKeywords, 4}, google, {}), std::nullopt);
+
+    const QStringList keywords{"北京", "上海", "广州"};
+    QCOMPARE(countViolations({"手机", keywords, 2}, google, {}, QDeadlineTimer(0)), std::nullopt);
+    QVERIFY(countViolations({"手机", keywords, 2}, google, {}));
 }
 
 // keeps() decides every phrase of a run as it is generated: it must say what the reasons
@@ -397,7 +457,7 @@ void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
         const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"),
                                    bool(random.bounded(2))};
         std::optional<RunVerdicts> verdicts =
-            RunVerdicts::of(main, keywords, k, JoinMode(join), custom, rules, context);
+            RunVerdicts::of({main, keywords, k, JoinMode(join), custom}, rules, context);
         if (!verdicts) {
             QVERIFY(rules.maxWords > 0 && JoinMode(join) != JoinMode::Blank);
             continue;

@@ -172,7 +172,7 @@ void TestWording::runSummarySaysWhatBreaksTheRules()
     QFETCH(QStringList, keywords);
     QFETCH(QString, summary);
     const std::optional<RunCheckSummary> said =
-        runCheckSummary("手机价格", keywords, 1, JoinMode(join), {},
+        runCheckSummary({"手机价格", keywords, 1, JoinMode(join)},
                         PlatformRules::defaults(Platform(platform)), {"GBK", false});
     QVERIFY(said);
     QCOMPARE(runCheckSummaryText(*said), summary);

@@ -158,16 +158,21 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
             return pick(chinese, u"--%1 需要 --platform", u"--%1 needs --platform")
                 .arg(QLatin1String(option));
     }
-    for (auto [option, limit] :
-         {std::pair{"max-length", &options.maxLength}, std::pair{"max-words", &options.maxWords}}) {
-        if (!parser.isSet(option))
+    struct Limit {
+        const char *option;
+        std::optional<int> *value;
+        int largest;
+    };
+    for (const Limit limit : {Limit{"max-length", &options.maxLength, kMaxLengthLimit},
+                              Limit{"max-words", &options.maxWords, kMaxWordsLimit}}) {
+        if (!parser.isSet(limit.option))
             continue;
-        const std::optional<qint64> value =
-            numberIn(parser.value(option), 0, std::numeric_limits<int>::max());
+        const std::optional<qint64> value = numberIn(parser.value(limit.option), 0, limit.largest);
         if (!value)
-            return badValue(chinese, "--" + QLatin1String(option), parser.value(option), u"0（不限）或正整数",
-                            u"0 (no limit) or a positive number");
-        *limit = int(*value);
+            return badValue(chinese, "--" + QLatin1String(limit.option), parser.value(limit.option),
+                            QStringLiteral("0（不限）到 %1 的整数").arg(limit.largest),
+                            QStringLiteral("0 (no limit) to %1").arg(limit.largest));
+        *limit.value = int(*value);
     }
     const QString action = parser.value("on-violation");
     if (action == u"skip")

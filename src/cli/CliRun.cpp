@@ -145,7 +145,7 @@ int CliRun::printCount(const QStringList &keywords, qint64 total)
         for (const QString &main : m_options.mainKeywords) {
             for (int k : m_options.schemes) {
                 const std::optional<ViolationCount> counted = countViolations(
-                    main, keywords, k, m_options.join, m_options.custom, m_rules, m_checkContext);
+                    {main, keywords, k, m_options.join, m_options.custom}, m_rules, m_checkContext);
                 violations = violations + (counted ? Checked(counted->count) : Checked::overflow());
             }
         }

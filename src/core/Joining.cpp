@@ -49,6 +49,11 @@ bool isPunctuation(char32_t c)
 
 } // namespace
 
+bool isBlank(char32_t c)
+{
+    return c == u'\t' || QChar::category(c) == QChar::Separator_Space;
+}
+
 JoinClass joinClassOf(char32_t c)
 {
     if (QChar::isSpace(c))

@@ -26,6 +26,10 @@ enum class JoinClass : quint8 {
     Other,       // punctuation, symbols, full-width forms; also an empty part
 };
 
+// Whether a character separates words and may not stand at a keyword's ends: a tab, or any
+// Unicode space separator (blank, U+00A0, U+3000 ...).
+bool isBlank(char32_t c);
+
 JoinClass joinClassOf(char32_t codePoint);
 // The class of the first and of the last code point of a part (surrogate pairs decoded).
 JoinClass firstJoinClass(QStringView part);

@@ -124,15 +124,14 @@ QString listWithout(QStringView listText, const std::vector<qint64> &lines)
     return kept;
 }
 
-std::optional<RunVerdicts> RunVerdicts::of(const QString &mainKeyword, const QStringList &keywords, int k,
-                                           JoinMode join, const QString &custom, const PlatformRules &rules,
+std::optional<RunVerdicts> RunVerdicts::of(const RunPhrases &run, const PlatformRules &rules,
                                            const CheckContext &context)
 {
-    if (isSmart(join) || (rules.maxWords > 0 && join != JoinMode::Blank) || k < 1 || k > 4)
+    const int k = run.wordsPerPhrase;
+    if (isSmart(run.join) || (rules.maxWords > 0 && run.join != JoinMode::Blank) || k < 1 || k > 4)
         return std::nullopt;
-    const QString joiner = join == JoinMode::Blank    ? QStringLiteral(" ")
-                           : join == JoinMode::Custom ? custom
-                                                      : QString();
+    const QString &mainKeyword = run.mainKeyword;
+    const QString joiner = constantSeparator(run.join, run.custom);
     PhraseChecker checker(rules, context);
     const PhraseChecker::Traits main = checker.traitsOf(mainKeyword);
     const PhraseChecker::Traits between = checker.traitsOf(joiner);
@@ -148,8 +147,8 @@ std::optional<RunVerdicts> RunVerdicts::of(const QString &mainKeyword, const QSt
     const bool startsBlank = !mainKeyword.isEmpty() ? main.startsBlank : between.startsBlank;
     verdicts.m_fixedPartsKeep = !main.refused && !between.refused && !startsBlank;
     verdicts.m_firstKeywordStarts = mainKeyword.isEmpty() && joiner.isEmpty();
-    verdicts.m_keywords.reserve(size_t(keywords.size()));
-    for (const QString &keyword : keywords) {
+    verdicts.m_keywords.reserve(size_t(run.keywords.size()));
+    for (const QString &keyword : run.keywords) {
         const PhraseChecker::Traits traits = checker.traitsOf(keyword);
         if (traits.halfPair)
             return std::nullopt;
@@ -218,13 +217,11 @@ void KeptPhrases::appendKept(QStringView lines, QString &out)
     }
 }
 
-std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k,
-                                               JoinMode join, const QString &custom,
-                                               const PlatformRules &rules, const CheckContext &context)
+std::optional<RunCheckSummary> runCheckSummary(const RunPhrases &run, const PlatformRules &rules,
+                                               const CheckContext &context, QDeadlineTimer deadline)
 {
-    const qint64 total = combinationCount(keywords.size(), k);
-    const std::optional<ViolationCount> all =
-        countViolations(mainKeyword, keywords, k, join, custom, rules, context);
+    const qint64 total = combinationCount(run.keywords.size(), run.wordsPerPhrase);
+    const std::optional<ViolationCount> all = countViolations(run, rules, context, deadline);
     if (!all)
         return std::nullopt;
     RunCheckSummary summary{.violations = *all, .total = total, .rules = rules};
@@ -232,8 +229,7 @@ std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const
         return summary;
     PlatformRules lengthOnly{.platform = rules.platform, .maxLength = rules.maxLength, .unit = rules.unit};
     const std::optional<ViolationCount> tooLong =
-        rules.maxLength > 0 ? countViolations(mainKeyword, keywords, k, join, custom, lengthOnly, {})
-                            : std::nullopt;
+        rules.maxLength > 0 ? countViolations(run, lengthOnly, {}, deadline) : std::nullopt;
     summary.lengthAlone = tooLong && tooLong->count == all->count && tooLong->exact == all->exact;
     return summary;
 }

@@ -104,8 +104,7 @@ public:
     // Nothing where the parts cannot tell: the smart joins (their blanks vary), a word limit
     // with a join other than a blank (words may run together), or half a surrogate pair at
     // the edge of a part.
-    static std::optional<RunVerdicts> of(const QString &mainKeyword, const QStringList &keywords, int k,
-                                         JoinMode join, const QString &custom, const PlatformRules &rules,
+    static std::optional<RunVerdicts> of(const RunPhrases &run, const PlatformRules &rules,
                                          const CheckContext &context);
 
     // The verdict on the next phrase.
@@ -159,15 +158,15 @@ private:
 
 // What is told before a run when a platform is set: the count of the phrases that break the
 // rules among all the run makes, and whether the length limit alone is what they break.
-// Nothing when the run is too large to count.
+// Nothing when the run is too large to count, or counting it outlasts the deadline.
 struct RunCheckSummary {
     ViolationCount violations;
     qint64 total = 0;
     PlatformRules rules;
     bool lengthAlone = false;
 };
-std::optional<RunCheckSummary> runCheckSummary(const QString &mainKeyword, const QStringList &keywords, int k,
-                                               JoinMode join, const QString &custom,
-                                               const PlatformRules &rules, const CheckContext &context);
+std::optional<RunCheckSummary> runCheckSummary(const RunPhrases &run, const PlatformRules &rules,
+                                               const CheckContext &context,
+                                               QDeadlineTimer deadline = QDeadlineTimer::Forever);
 
 } // namespace tarvique

@@ -2,6 +2,7 @@
 
 #include "core/NameTable.h"
 #include "core/PhraseGenerator.h"
+#include "core/SettingText.h"
 
 #include <QSettings>
 #include <QStringEncoder>
@@ -37,11 +38,6 @@ constexpr NameTable<ViolationAction> kViolationActions{kViolationActionNames};
 constexpr char16_t kGoogleForbidden[] = u"!@%^*()={};~`<>?\\|";
 // Match types are written with these around a phrase; inside one they would confuse it.
 constexpr char16_t kMatchSymbols[] = u"\"[]";
-
-bool isBlank(char32_t c)
-{
-    return c == u' ' || c == u'\t' || c == 0x3000;
-}
 
 bool isControl(char32_t c)
 {
@@ -103,7 +99,7 @@ enum UnitClass : quint8 {
 std::optional<qint64> nonNegative(const QVariant &value)
 {
     bool ok = false;
-    const qint64 number = value.toString().toLongLong(&ok);
+    const qint64 number = settingText(value).toLongLong(&ok);
     return ok && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
 }
 
@@ -307,6 +303,54 @@ private:
     std::vector<qint64> m_counts;
 };
 
+// What the count needs of a keyword that may stand in a phrase at all.
+struct KeywordShape {
+    qint64 width = 0;
+    qint64 words = 0;
+    bool mayBeFirst = true;
+    bool mayBeLast = true;
+};
+
+// keywordStarts: no main keyword nor join comes before the first keyword.
+std::vector<KeywordShape> keywordShapes(const QStringList &keywords, const PhraseChecker &checker,
+                                        LengthUnit unit, bool keywordStarts)
+{
+    std::vector<KeywordShape> shapes;
+    shapes.reserve(size_t(keywords.size()));
+    for (const QString &keyword : keywords) {
+        if (!checker.holdsBadCharacters(keyword))
+            shapes.push_back({platformLength(keyword, unit), wordCount(keyword),
+                              !(keywordStarts && startsWithBlank(keyword)), !endsWithBlank(keyword)});
+    }
+    return shapes;
+}
+
+// What a limit leaves for the keywords after the parts every phrase has, unlimited when there
+// is no limit; nothing when those parts alone break it.
+std::optional<qint64> roomLeft(qint64 limit, qint64 fixedParts)
+{
+    if (limit == 0)
+        return std::numeric_limits<qint64>::max();
+    return limit >= fixedParts ? std::optional<qint64>(limit - fixedParts) : std::nullopt;
+}
+
+// The room when the k largest keywords together may exceed it; nothing when no phrase can
+// break the limit, so that counting need not look at it.
+std::optional<qint64> reachable(qint64 room, const std::vector<KeywordShape> &shapes, int k,
+                                qint64 KeywordShape::*measure)
+{
+    std::vector<qint64> sizes;
+    sizes.reserve(shapes.size());
+    for (const KeywordShape &shape : shapes)
+        sizes.push_back(shape.*measure);
+    if (sizes.size() > size_t(k))
+        std::nth_element(sizes.begin(), sizes.begin() + (k - 1), sizes.end(), std::greater<>());
+    qint64 longest = 0;
+    for (size_t at = 0; at < std::min(sizes.size(), size_t(k)); ++at)
+        longest += sizes[at];
+    return longest > room ? std::optional<qint64>(room) : std::nullopt;
+}
+
 } // namespace
 
 QString platformName(Platform platform)
@@ -387,14 +431,12 @@ PlatformRules platformRulesFrom(const QSettings &settings, Platform platform)
     const auto number = [&](const char *key, qint64 fallback) {
         return nonNegative(settings.value(group + QLatin1String(key))).value_or(fallback);
     };
-    rules.maxLength =
-        int(std::min<qint64>(number("maxLength", rules.maxLength), std::numeric_limits<int>::max()));
-    rules.maxWords =
-        int(std::min<qint64>(number("maxWords", rules.maxWords), std::numeric_limits<int>::max()));
-    rules.perAdgroup = number("perAdgroup", rules.perAdgroup);
+    rules.maxLength = int(std::min<qint64>(number("maxLength", rules.maxLength), kMaxLengthLimit));
+    rules.maxWords = int(std::min<qint64>(number("maxWords", rules.maxWords), kMaxWordsLimit));
+    rules.perAdgroup = std::min(number("perAdgroup", rules.perAdgroup), kMaxPerAdgroupLimit);
     const QVariant forbidden = settings.value(group + QLatin1String("forbidden"));
-    if (forbidden.typeId() == QMetaType::QString)
-        rules.forbidden = forbidden.toString();
+    if (forbidden.isValid())
+        rules.forbidden = settingText(forbidden);
     return rules;
 }
 
@@ -435,45 +477,48 @@ Problems problemsOf(QStringView phrase, const PlatformRules &rules, const CheckC
 // A phrase is "main join kw1 join .. kwk". It keeps the rules when no part holds a bad
 // character, its ends are not blank, and its width and words stay within the limits;
 // the count of those, taken from the run's count, leaves the ones that break them.
-std::optional<ViolationCount> countViolations(const QString &mainKeyword, const QStringList &keywords, int k,
-                                              JoinMode join, const QString &custom,
-                                              const PlatformRules &rules, const CheckContext &context)
+std::optional<ViolationCount> countViolations(const RunPhrases &run, const PlatformRules &rules,
+                                              const CheckContext &context, QDeadlineTimer deadline)
 {
-    const qint64 total = combinationCount(keywords.size(), k);
+    const int k = run.wordsPerPhrase;
+    const qint64 total = combinationCount(run.keywords.size(), k);
     if (total == std::numeric_limits<qint64>::max())
         return std::nullopt;
-    const QString joiner = join == JoinMode::Blank    ? QStringLiteral(" ")
-                           : join == JoinMode::Custom ? custom
-                                                      : QString();
-    // The smart modes put at most one blank at a seam: counted as one, an upper bound.
-    const qint64 joinWidth = isSmart(join) ? 1 : platformLength(joiner, rules.unit);
-    const bool wordsExact = join == JoinMode::Blank || rules.maxWords == 0;
-    const ViolationCount all{total, !isSmart(join) && wordsExact};
+    const QString joiner = constantSeparator(run.join, run.custom);
+    const bool wordsExact = run.join == JoinMode::Blank || rules.maxWords == 0;
+    const ViolationCount all{total, !isSmart(run.join) && wordsExact};
     if (total == 0)
         return ViolationCount{0, true};
 
     PhraseChecker checker(rules, context);
     // With no main keyword the phrase starts with the join, or with its first keyword.
-    const QStringView start = mainKeyword.isEmpty() ? QStringView(joiner) : QStringView(mainKeyword);
-    const bool keywordStarts = start.isEmpty();
-    if (checker.holdsBadCharacters(mainKeyword) || checker.holdsBadCharacters(joiner)
+    const QStringView start = run.mainKeyword.isEmpty() ? QStringView(joiner) : QStringView(run.mainKeyword);
+    if (checker.holdsBadCharacters(run.mainKeyword) || checker.holdsBadCharacters(joiner)
         || startsWithBlank(start))
         return all;
-    const qint64 widthRoom =
-        rules.maxLength == 0 ? 0 : rules.maxLength - platformLength(mainKeyword, rules.unit) - k * joinWidth;
+    // The smart modes put at most one blank at a seam: counted as one, an upper bound.
+    const qint64 joinWidth = isSmart(run.join) ? 1 : platformLength(joiner, rules.unit);
+    const std::optional<qint64> widthRoom =
+        roomLeft(rules.maxLength, platformLength(run.mainKeyword, rules.unit) + k * joinWidth);
     // Words never merge across a blank join; across others they may, and their sum bounds them.
-    const qint64 wordRoom =
-        rules.maxWords == 0 ? 0 : rules.maxWords - wordCount(mainKeyword) - k * wordCount(joiner);
-    if (widthRoom < 0 || wordRoom < 0)
+    const std::optional<qint64> wordRoom =
+        roomLeft(rules.maxWords, wordCount(run.mainKeyword) + k * wordCount(joiner));
+    if (!widthRoom || !wordRoom)
         return all;
 
-    GoodPhraseCount good(k, widthRoom, wordRoom);
-    for (const QString &keyword : keywords) {
-        if (checker.holdsBadCharacters(keyword))
-            continue;
-        good.add(rules.maxLength == 0 ? 0 : platformLength(keyword, rules.unit),
-                 rules.maxWords == 0 ? 0 : wordCount(keyword), !(keywordStarts && startsWithBlank(keyword)),
-                 !endsWithBlank(keyword));
+    const std::vector<KeywordShape> shapes =
+        keywordShapes(run.keywords, checker, rules.unit, start.isEmpty());
+    const std::optional<qint64> widths = reachable(*widthRoom, shapes, k, &KeywordShape::width);
+    const std::optional<qint64> words = reachable(*wordRoom, shapes, k, &KeywordShape::words);
+    const qint64 widthCells = widths.value_or(0) + 1;
+    const qint64 wordCells = words.value_or(0) + 1;
+    if (widthCells > kMaxCountCells || (k + 1) * widthCells > kMaxCountCells / wordCells)
+        return std::nullopt;
+    GoodPhraseCount good(k, widths.value_or(0), words.value_or(0));
+    for (const KeywordShape &shape : shapes) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        good.add(widths ? shape.width : 0, words ? shape.words : 0, shape.mayBeFirst, shape.mayBeLast);
     }
     return ViolationCount{total - good.total(), all.exact};
 }

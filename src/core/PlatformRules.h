@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Joining.h"
+#include "core/RunPhrases.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringEncoder>
@@ -29,6 +31,12 @@ QString platformTitle(Platform platform);
 // character outside U+0000-007F counting two.
 enum class LengthUnit { Characters, Bytes };
 
+// The largest limits a user may set (the 平台 tab's fields, the settings file, the tool's
+// options): beyond them no platform's keyword goes.
+inline constexpr int kMaxLengthLimit = 10'000;
+inline constexpr int kMaxWordsLimit = 1'000;
+inline constexpr qint64 kMaxPerAdgroupLimit = 10'000'000;
+
 // One platform's limits; 0 means no limit.
 struct PlatformRules {
     Platform platform = Platform::None;
@@ -49,7 +57,8 @@ QString violationActionName(ViolationAction action);
 std::optional<ViolationAction> violationActionNamed(QStringView name);
 
 // The settings: check/<platform>/maxLength, maxWords, forbidden, perAdgroup over the
-// platform's defaults; a value that is missing or damaged reads as its default.
+// platform's defaults; a value that is missing or damaged reads as its default, one beyond the
+// largest limit as that limit.
 PlatformRules platformRulesFrom(const QSettings &settings, Platform platform);
 void writePlatformRules(QSettings &settings, const PlatformRules &rules);
 
@@ -157,13 +166,17 @@ Problems problemsOf(QStringView phrase, const PlatformRules &rules, const CheckC
 
 // The phrases of a run that break the rules, counted without generating them. Exact for
 // the constant joins; in the smart join modes, and for word limits with joins other than
-// a blank, an upper bound (exact is false). Nothing when the run's count is beyond a qint64.
+// a blank, an upper bound (exact is false). Nothing when the run's count is beyond a qint64,
+// when the keywords are so long that counting would take more than kMaxCountCells of memory,
+// or when the deadline passes first. The cost grows with the keywords' lengths, never with
+// limits beyond what the longest phrase reaches.
 struct ViolationCount {
     qint64 count = 0;
     bool exact = true;
 };
-std::optional<ViolationCount> countViolations(const QString &mainKeyword, const QStringList &keywords, int k,
-                                              JoinMode join, const QString &custom,
-                                              const PlatformRules &rules, const CheckContext &context);
+inline constexpr qint64 kMaxCountCells = qint64(1) << 22;
+std::optional<ViolationCount> countViolations(const RunPhrases &run, const PlatformRules &rules,
+                                              const CheckContext &context,
+                                              QDeadlineTimer deadline = QDeadlineTimer::Forever);
 
 } // namespace tarvique

@@ -356,10 +356,8 @@ RunWriter::RunWriter(const QList<RunPhrases> &runs, RunWriterOptions options)
     const bool quickVerdicts = checks && checks->leaveOut && !checks->report;
     for (const RunPhrases &run : m_runs) {
         m_total += combinationCount(run.keywords.size(), run.wordsPerPhrase);
-        m_verdicts.append(quickVerdicts
-                              ? RunVerdicts::of(run.mainKeyword, run.keywords, run.wordsPerPhrase, run.join,
-                                                run.custom, checks->rules.rules, checks->rules.context)
-                              : std::nullopt);
+        m_verdicts.append(quickVerdicts ? RunVerdicts::of(run, checks->rules.rules, checks->rules.context)
+                                        : std::nullopt);
     }
 }
 

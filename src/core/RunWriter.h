@@ -3,6 +3,7 @@
 #include "core/ExportWriter.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
+#include "core/RunPhrases.h"
 #include "core/SchemeRun.h"
 
 #include <QList>
@@ -14,15 +15,6 @@
 class QIODevice;
 
 namespace tarvique {
-
-// The phrases of one scheme run: what the window and the command-line tool both give.
-struct RunPhrases {
-    QString mainKeyword;
-    QStringList keywords; // the non-blank keyword lines
-    int wordsPerPhrase = 1;
-    JoinMode join = JoinMode::Blank;
-    QString custom;
-};
 
 // Where in a run's input the first character lies that the profile's encoding cannot hold
 // when written to path: 主关键词, 自定义分隔符, 副关键词“…”, 推广计划名称 …; a null

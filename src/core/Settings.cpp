@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include "core/SettingText.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -55,6 +57,14 @@ std::optional<bool> boolNamed(const QString &value)
     return std::nullopt;
 }
 
+// Two match types and more are written as a list, phrase, exact, the way a user types them;
+// one or none as text (QSettings writes an empty list as @Invalid()).
+QVariant matchTypesSetting(const QList<MatchType> &types)
+{
+    const QString names = matchTypesName(types);
+    return types.size() > 1 ? QVariant(names.split(u',')) : QVariant(names);
+}
+
 } // namespace
 
 SettingsFile::SettingsFile()
@@ -68,14 +78,14 @@ SettingsFile::~SettingsFile() = default;
 PhraseOptions SettingsFile::phraseOptions() const
 {
     PhraseOptions options;
-    const QString custom = m_settings->value(kJoinCustom).toString();
+    const QString custom = text(kJoinCustom);
     if (isValidCustomSeparator(custom))
         options.custom = custom;
-    const std::optional<JoinMode> join = joinModeNamed(m_settings->value(kJoinMode).toString());
+    const std::optional<JoinMode> join = joinModeNamed(text(kJoinMode));
     // A custom mode whose separator is damaged falls back with it.
     if (join && (*join != JoinMode::Custom || isValidCustomSeparator(custom)))
         options.join = *join;
-    options.tidyBeforeRun = boolNamed(m_settings->value(kTidyBeforeRun).toString()).value_or(false);
+    options.tidyBeforeRun = boolNamed(text(kTidyBeforeRun)).value_or(false);
     return options;
 }
 
@@ -89,7 +99,7 @@ bool SettingsFile::setPhraseOptions(const PhraseOptions &options)
 
 bool SettingsFile::tidiesImports() const
 {
-    return boolNamed(m_settings->value(kImportTidy).toString()).value_or(true);
+    return boolNamed(text(kImportTidy)).value_or(true);
 }
 
 bool SettingsFile::setTidiesImports(bool tidy)
@@ -100,7 +110,7 @@ bool SettingsFile::setTidiesImports(bool tidy)
 
 bool SettingsFile::restoresSession() const
 {
-    return boolNamed(m_settings->value(kSessionRestore).toString()).value_or(true);
+    return boolNamed(text(kSessionRestore)).value_or(true);
 }
 
 bool SettingsFile::setRestoresSession(bool restore)
@@ -111,7 +121,6 @@ bool SettingsFile::setRestoresSession(bool restore)
 
 ExportProfile SettingsFile::exportProfile() const
 {
-    const auto text = [this](const QString &key) { return m_settings->value(key).toString(); };
     ExportProfile profile;
     profile.format = exportFormatNamed(text(kExportFormat)).value_or(ExportFormat::Txt);
     profile.encoding = textEncodingNamed(text(kExportEncoding)).value_or(defaultEncodingFor(profile.format));
@@ -133,7 +142,7 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
     m_settings->setValue(kExportEncoding, textEncodingName(profile.encoding));
     m_settings->setValue(kExportEol, lineEndName(profile.eol));
     m_settings->setValue(kExportSplit, QString::number(profile.split));
-    m_settings->setValue(kExportMatch, matchTypesName(profile.match));
+    m_settings->setValue(kExportMatch, matchTypesSetting(profile.match));
     m_settings->setValue(kExportCampaign, profile.campaign);
     m_settings->setValue(kExportAdgroup, profile.adgroup);
     m_settings->setValue(kExportPerAdgroup, QString::number(profile.perAdgroup));
@@ -146,9 +155,8 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
 CheckOptions SettingsFile::checkOptions() const
 {
     CheckOptions options;
-    options.platform = platformNamed(m_settings->value(kCheckPlatform).toString()).value_or(Platform::None);
-    options.onViolation =
-        violationActionNamed(m_settings->value(kCheckOnViolation).toString()).value_or(ViolationAction::Ask);
+    options.platform = platformNamed(text(kCheckPlatform)).value_or(Platform::None);
+    options.onViolation = violationActionNamed(text(kCheckOnViolation)).value_or(ViolationAction::Ask);
     for (PlatformRules &rules : options.rules)
         rules = platformRulesFrom(*m_settings, rules.platform);
     return options;
@@ -165,6 +173,11 @@ bool SettingsFile::setCheckOptions(const CheckOptions &options)
             writePlatformRules(*m_settings, rules);
     }
     return written();
+}
+
+QString SettingsFile::text(const QString &key) const
+{
+    return settingText(m_settings->value(key));
 }
 
 bool SettingsFile::written()

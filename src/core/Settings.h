@@ -56,6 +56,7 @@ public:
     QString path() const;
 
 private:
+    QString text(const QString &key) const;
     bool written();
 
     std::unique_ptr<QSettings> m_settings;

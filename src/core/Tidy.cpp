@@ -1,5 +1,6 @@
 #include "core/Tidy.h"
 
+#include "core/Joining.h"
 #include "core/LineList.h"
 #include "core/NumberedLine.h"
 
@@ -12,12 +13,14 @@ namespace {
 
 bool isEdgeBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == QChar(0x3000) || c == QChar(0x200B) || c == QChar(0xFEFF);
+    return isBlank(c.unicode()) || c == QChar(0x200B) || c == QChar(0xFEFF);
 }
 
+// U+3000 is made half width before inner blanks are collapsed; the other space separators
+// (U+00A0 ...) become a blank here.
 bool isInnerBlank(QChar c)
 {
-    return c == u' ' || c == u'\t';
+    return isBlank(c.unicode());
 }
 
 // Full-width digits and Latin letters (U+FF10-FF19, U+FF21-FF3A, U+FF41-FF5A) and the

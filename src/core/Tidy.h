@@ -17,13 +17,14 @@ struct TidyReport {
     bool changedAnything() const { return trimmed + collapsed + halfWidth + blankDropped + duplicates > 0; }
 };
 
-// One keyword line tidied: trimmed of blanks, tabs, U+3000, U+200B and U+FEFF at both ends,
-// inner runs of blanks and tabs collapsed into one blank, full-width digits, Latin letters
-// and U+3000 made half width. Case and Chinese punctuation stay as typed.
+// One keyword line tidied: trimmed of blanks (every Unicode space separator: U+0020, U+00A0,
+// U+3000 ...), tabs, U+200B and U+FEFF at both ends, inner runs of blanks and tabs collapsed
+// into one blank, full-width digits, Latin letters and U+3000 made half width. Case and
+// Chinese punctuation stay as typed.
 QString tidyKeyword(const QString &line, TidyReport *report = nullptr);
 
-// Whether tidyKeyword leaves the line blank: it holds nothing but blanks, tabs, U+3000,
-// U+200B and U+FEFF (or nothing at all).
+// Whether tidyKeyword leaves the line blank: it holds nothing but blanks, tabs, U+200B and
+// U+FEFF (or nothing at all).
 bool tidiesToBlank(QStringView line);
 
 // The lines tidied, blank ones dropped and later duplicates removed (the first kept).
