@@ -100,6 +100,9 @@ private slots:
     void checksAgainstAPlatform_data();
     void checksAgainstAPlatform();
     void countsWithoutGenerating();
+    void checksTheKeywordsPerAdgroup_data();
+    void checksTheKeywordsPerAdgroup();
+    void skipLeavesOutKeywordsTheEncodingCannotHold();
     void failsWithTheDocumentedExitCode_data();
     void failsWithTheDocumentedExitCode();
     void speaksTheUsersLanguage();
@@ -333,6 +336,68 @@ void TestCli::countsWithoutGenerating()
     QCOMPARE(count.out,
              QByteArray::number(2 * (choose(40, 1) + choose(40, 2) + choose(40, 3) + choose(40, 4))) + '\n');
     QVERIFY(!QFile::exists(dir.filePath("never.txt")));
+}
+
+void TestCli::checksTheKeywordsPerAdgroup_data()
+{
+    QTest::addColumn<int>("keywords");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("problem"); // empty: none reported
+    const QString oneGroup =
+        "\t\t共 %1 行将写入同一个推广单元，超过百度每个推广单元最多 5,000 个关键词的上限；"
+        "请用 --per-adgroup 分开。\n";
+    QTest::newRow("one over the limit")
+        << 5'001 << QStringList{"--on-violation", "fail"} << 4 << oneGroup.arg("5,001");
+    QTest::newRow("at the limit") << 5'000 << QStringList{"--on-violation", "fail"} << 0 << QString();
+    QTest::newRow("rows, a row for each match type")
+        << 2'501 << QStringList{"--on-violation", "fail", "-f", "csv", "--match", "phrase,exact"} << 4
+        << oneGroup.arg("5,002");
+    QTest::newRow("reported, then written") << 5'001 << QStringList{} << 0 << oneGroup.arg("5,001");
+    QTest::newRow("split into groups the platform takes")
+        << 5'001 << QStringList{"--on-violation", "fail", "--per-adgroup", "5000"} << 0 << QString();
+    QTest::newRow("split into groups too large")
+        << 5'001 << QStringList{"--on-violation", "fail", "--per-adgroup", "6000"} << 4
+        << "\t\t--per-adgroup 6,000 超过百度每个推广单元最多 5,000 个关键词的上限。\n";
+}
+
+// Baidu takes at most 5,000 keywords in one ad group, counted in rows.
+void TestCli::checksTheKeywordsPerAdgroup()
+{
+    QFETCH(int, keywords);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    QByteArray lines;
+    for (int i = 1; i <= keywords; ++i)
+        lines += "词" + QByteArray::number(i) + '\n';
+    const QString output = dir.filePath("out");
+    const Outcome run = runCli(QStringList{"-m", "手机", "-k", keywordFile(dir, lines), "-w", "1",
+                                           "--platform", "baidu", "-o", output}
+                                   + options,
+                               "zh_CN.UTF-8");
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.startsWith(problem.toUtf8()), run.err.constData());
+    QCOMPARE(problem.isEmpty(), !run.err.contains("推广单元"));
+    QCOMPARE(QFile::exists(output), exitCode == 0);
+}
+
+// With skip, a keyword the encoding cannot hold costs only its own phrases; a main keyword it
+// cannot hold is in every phrase and is still refused.
+void TestCli::skipLeavesOutKeywordsTheEncodingCannotHold()
+{
+    QTemporaryDir dir;
+    const QString keywords = keywordFile(dir, "价格\n表情😀\n");
+    const QStringList skipping{"-k",    keywords,         "-w",  "1", "-e", "gbk", "--platform",
+                               "baidu", "--on-violation", "skip"};
+    const Outcome run = runCli(QStringList{"-m", "手机"} + skipping, "zh_CN.UTF-8");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("\xca\xd6\xbb\xfa \xbc\xdb\xb8\xf1\r\n")); // 手机 价格 in GBK
+    const Outcome refused = runCli(QStringList{"-m", "手机😀"} + skipping, "zh_CN.UTF-8");
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains("主关键词含有 GBK 无法表示的字符"), refused.err.constData());
+    QVERIFY(refused.out.isEmpty());
 }
 
 void TestCli::failsWithTheDocumentedExitCode_data()

@@ -48,7 +48,8 @@ private:
     int failedWriting(const ExportResult &result);
     bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
     void reportViolation(qint64 place, QStringView phrase, const Problems &problems);
-    int violationsFound(const QStringList &keywords);
+    bool reportAdgroupProblem(qint64 total);
+    int violationsFound(const QStringList &keywords, bool adgroupBroken);
     void showProgress(qint64 written, qint64 total, bool last = false);
 
     const CliOptions &m_options;
@@ -157,10 +158,14 @@ int CliRun::printCount(const QStringList &keywords, qint64 total)
     return ExitSuccess;
 }
 
+// Phrases left out for breaking the rules take the keywords the encoding cannot hold with
+// them; what every phrase or row holds must fit.
 int CliRun::refuseUnencodable(const QStringList &keywords)
 {
+    const bool skipsKeywords = m_checker && m_options.onViolation == OnViolation::Skip;
     for (const QString &main : m_options.mainKeywords) {
-        const RunPhrases run{main, keywords, 1, m_options.join, m_options.custom};
+        const RunPhrases run{main, skipsKeywords ? QStringList() : keywords, 1, m_options.join,
+                             m_options.custom};
         const QString part = unencodablePart(run, m_options.profile, m_options.output);
         if (!part.isNull())
             return fail(ExitDataError, u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
@@ -184,7 +189,9 @@ int CliRun::run()
         return printCount(*keywords, *total);
     if (int refused = refuseUnencodable(*keywords))
         return refused;
-    if (m_checker && m_options.onViolation == OnViolation::Fail && (exitCode = violationsFound(*keywords)))
+    const bool adgroupBroken = reportAdgroupProblem(*total);
+    if (m_checker && m_options.onViolation == OnViolation::Fail
+        && (exitCode = violationsFound(*keywords, adgroupBroken)))
         return exitCode;
     return write(*keywords, *total);
 }
@@ -289,8 +296,20 @@ void CliRun::reportViolation(qint64 place, QStringView phrase, const Problems &p
     m_streams.messages.write(line.toUtf8());
 }
 
+// More rows than one ad group of the platform holds, reported as the check's first line with
+// neither line nor phrase.
+bool CliRun::reportAdgroupProblem(qint64 total)
+{
+    if (!m_checker)
+        return false;
+    const std::optional<AdgroupProblem> problem = adgroupProblem(m_rules, m_options.profile, total);
+    if (problem)
+        m_streams.messages.write((u"\t\t" + adgroupProblemText(*problem, m_chinese) + u'\n').toUtf8());
+    return problem.has_value();
+}
+
 // Before anything is written: every phrase checked and the offending ones reported.
-int CliRun::violationsFound(const QStringList &keywords)
+int CliRun::violationsFound(const QStringList &keywords, bool adgroupBroken)
 {
     qint64 violations = 0;
     forEachPhrase(keywords, [&](qint64 place, QStringView phrase) {
@@ -302,6 +321,10 @@ int CliRun::violationsFound(const QStringList &keywords)
     });
     if (m_interrupted)
         return ExitInterrupted;
+    if (violations == 0 && adgroupBroken)
+        return fail(ExitCheckFailed, u"输出不符合%1的要求，没有写入任何内容。",
+                    u"the output breaks the rules of %1; nothing was written.",
+                    {platformTitle(m_options.platform)});
     if (violations == 0)
         return ExitSuccess;
     return fail(ExitCheckFailed, u"%1 条短语不符合%2的要求，没有写入任何内容。",

@@ -114,4 +114,20 @@ QString importFailureText(const ImportResult &result, bool chinese)
     }
 }
 
+QString adgroupProblemText(const AdgroupProblem &problem, bool chinese)
+{
+    const QLocale numbers(QLocale::English);
+    const QString platform = platformTitle(problem.platform);
+    if (problem.perAdgroup == 0)
+        return pick(chinese,
+                    u"共 %1 行将写入同一个推广单元，超过%2每个推广单元最多 %3 个关键词的上限；请用 "
+                    u"--per-adgroup 分开。",
+                    u"all %1 rows go into one ad group, over %2's limit of %3 keywords per ad group; split "
+                    u"them with --per-adgroup.")
+            .arg(numbers.toString(problem.rows), platform, numbers.toString(problem.limit));
+    return pick(chinese, u"--per-adgroup %1 超过%2每个推广单元最多 %3 个关键词的上限。",
+                u"--per-adgroup %1 is over %2's limit of %3 keywords per ad group.")
+        .arg(numbers.toString(problem.perAdgroup), platform, numbers.toString(problem.limit));
+}
+
 } // namespace tarvique

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeywordImport.h"
+#include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
 
 #include <QString>
@@ -18,5 +19,9 @@ QString importFailureText(const ImportResult &result, bool chinese);
 QString problemText(const Problem &problem, bool chinese);
 // All of them in one line, joined by 「；」 or "; ".
 QString reasonsText(const Problems &problems, bool chinese);
+
+// Why the output as a whole breaks the platform's limit of keywords per ad group, with the
+// option that mends it.
+QString adgroupProblemText(const AdgroupProblem &problem, bool chinese);
 
 } // namespace tarvique
