@@ -92,6 +92,20 @@ void benchViolationCount()
             "counting the phrases over %s's limits, 10,000 keywords, scheme four: %.3f s (%lld of them)\n",
             qPrintable(platformName(platform)), seconds, (long long)counted.value_or(ViolationCount{}).count);
     }
+    // The largest limits the fields take, which no phrase of these keywords reaches: the count
+    // costs what the phrases can reach, not what the limits allow.
+    PlatformRules widest = PlatformRules::defaults(Platform::Google);
+    widest.maxLength = kMaxLengthLimit;
+    widest.maxWords = kMaxWordsLimit;
+    const QStringList thousand = keywords.mid(0, 1'000);
+    std::optional<ViolationCount> counted;
+    const double seconds = secondsOf([&] {
+        counted = countViolations({QStringLiteral("手机"), thousand, 4}, widest, {});
+    });
+    std::printf(
+        "counting under 10,000 characters and 1,000 words, 1,000 keywords, scheme four: %.3f s (%lld of "
+        "them)\n",
+        seconds, (long long)counted.value_or(ViolationCount{}).count);
 }
 
 // A run that leaves out the phrases breaking the rules, against the same run numbered by the
