@@ -37,7 +37,7 @@ QStringList benchKeywords(int count)
 
 EncodedPhraseGenerator benchPhrases(const QStringList &keywords)
 {
-    return exportPhrases(QStringLiteral("手机"), keywords, 4, kEncoding);
+    return exportPhrases({QStringLiteral("手机"), keywords, 4}, kEncoding);
 }
 
 // One phrase a line in UTF-8, as the export writes plain text.

@@ -284,8 +284,7 @@ std::optional<ViolationAction> ExportFlow::violationActionFor(const RunPhrases &
 // cells, the names and types of the bulk sheets add to each row.
 bool ExportFlow::fitsOnDisk(const QString &path, const RunPhrases &run, const ExportProfile &profile)
 {
-    const EncodedPhraseGenerator phrases = exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase,
-                                                         codecOf(profile.encoding), run.join, run.custom);
+    const EncodedPhraseGenerator phrases = exportPhrases(run, codecOf(profile.encoding));
     const qint64 needed = phrases.totalLength().value_or(std::numeric_limits<qint64>::max());
     const qint64 available = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
     if (available < 0 || needed < available)

@@ -185,7 +185,7 @@ void TestPhraseOptions::exportedRunsJoinLikeTheList()
          {JoinMode::Blank, JoinMode::None, JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::Custom}) {
         const QString list = PhraseGenerator(main, keywords, 2, 1, {.join = mode, .custom = "·"}).buildAll();
         const QByteArray expected = exportTextOf(list).toUtf8() + "\r\n";
-        QByteArray streamed = exportPhrases(main, keywords, 2, "UTF-8", mode, "·").buildAll();
+        QByteArray streamed = exportPhrases({main, keywords, 2, mode, "·"}, "UTF-8").buildAll();
         QCOMPARE(streamed + "\r\n", expected);
     }
 }

@@ -96,22 +96,20 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding)
 
 // The code sets of locales are stateless and ASCII-compatible, so keywords encoded one by
 // one join into the encoding of the whole phrase.
-EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
-                                     int wordsPerPhrase, const QByteArray &encoding, JoinMode join,
-                                     const QString &custom, QStringView lineEnd,
+EncodedPhraseGenerator exportPhrases(const RunPhrases &run, const QByteArray &encoding, QStringView lineEnd,
                                      std::optional<qint64> numberedFrom)
 {
     QList<QByteArray> encodedKeywords;
-    encodedKeywords.reserve(keywords.size());
-    for (const QString &keyword : keywords)
+    encodedKeywords.reserve(run.keywords.size());
+    for (const QString &keyword : run.keywords)
         encodedKeywords.append(encoded(keyword, encoding));
     const EncodedPhraseGenerator::Style style{.numbered = numberedFrom.has_value(),
                                               .separator = encoded(lineEnd.toString(), encoding),
-                                              .join = join,
-                                              .custom = encoded(custom, encoding)};
-    return EncodedPhraseGenerator(encoded(mainKeyword, encoding), encodedKeywords, wordsPerPhrase,
-                                  numberedFrom.value_or(1), style,
-                                  isSmart(join) ? PartClasses::of(mainKeyword, keywords) : PartClasses{});
+                                              .join = run.join,
+                                              .custom = encoded(run.custom, encoding)};
+    return EncodedPhraseGenerator(
+        encoded(run.mainKeyword, encoding), encodedKeywords, run.wordsPerPhrase, numberedFrom.value_or(1),
+        style, isSmart(run.join) ? PartClasses::of(run.mainKeyword, run.keywords) : PartClasses{});
 }
 
 TextWriter::TextWriter(QIODevice &device, const QByteArray &encoding)

@@ -3,6 +3,7 @@
 #include "core/LineList.h"
 #include "core/NumberedLine.h"
 #include "core/PhraseGenerator.h"
+#include "core/RunPhrases.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -56,9 +57,7 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding);
 // The phrases of a run as the export writes them (no numbers unless numbered from the one
 // given, CR LF or the line end given between lines), each keyword encoded once. Check first
 // that the encoding represents them all (firstUnencodableLine).
-EncodedPhraseGenerator exportPhrases(const QString &mainKeyword, const QStringList &keywords,
-                                     int wordsPerPhrase, const QByteArray &encoding,
-                                     JoinMode join = JoinMode::Blank, const QString &custom = {},
+EncodedPhraseGenerator exportPhrases(const RunPhrases &run, const QByteArray &encoding,
                                      QStringView lineEnd = u"\r\n", std::optional<qint64> numberedFrom = {});
 
 // Encodes text into a device piece by piece and checks that every byte was taken.

@@ -151,9 +151,8 @@ template <typename Bytes>
 void PlainLines<Bytes>::startRun(const RunPhrases &run, qint64 firstNumber,
                                  std::optional<RunVerdicts> verdicts)
 {
-    m_phrases =
-        exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase, m_codec, run.join, run.custom,
-                      QString::fromLatin1(m_lineEnd), m_numbered ? std::optional(firstNumber) : std::nullopt);
+    m_phrases = exportPhrases(run, m_codec, QString::fromLatin1(m_lineEnd),
+                              m_numbered ? std::optional(firstNumber) : std::nullopt);
     m_verdicts = std::move(verdicts);
     m_anyKept = false;
 }
