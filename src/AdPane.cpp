@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QQuickWidget>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -110,6 +111,16 @@ private:
 };
 
 } // namespace
+
+// A hidden widget of the kind the panes draw with is enough: the window's surface is chosen
+// for all its children when it is made, shown or not, and on a platform without OpenGL
+// (offscreen) it falls back as the panes do.
+void prepareSurfaceForAdPanes(QWidget *window)
+{
+    auto *surface = new QQuickWidget(window);
+    surface->setObjectName(QStringLiteral("adPaneSurface"));
+    surface->hide();
+}
 
 void whenFirstOnScreen(QWidget *window, std::function<void()> then)
 {

@@ -50,6 +50,12 @@ void setUpAdPane(QWebEngineView *pane, QWebEngineProfile *profile);
 // on its own. The new window itself never opens and the pane keeps its page.
 void divertNewWindow(const QWebEngineNewWindowRequest &request, const QUrl &clickThrough);
 
+// The panes draw through OpenGL (Qt Quick). A window already on screen with a plain raster
+// surface is made anew on the screen when they arrive after its first paint; this gives it
+// their surface from the start, so that it is mapped once. Call it before the window is
+// first shown.
+void prepareSurfaceForAdPanes(QWidget *window);
+
 // Calls `then` once, as soon as the window has come on screen and been drawn the first
 // time; never if the window never shows.
 void whenFirstOnScreen(QWidget *window, std::function<void()> then);

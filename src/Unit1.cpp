@@ -52,6 +52,7 @@ TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimit
     // without a page would make one at once, starting the engine.
     adweb1->hide();
     adweb2->hide();
+    prepareSurfaceForAdPanes(this);
     whenFirstOnScreen(this, [this] { setUpAdPanes(); });
 }
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "AppSetup.h"
+#include "Files.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -34,6 +35,18 @@ tarvique::Addresses quietAddresses()
     addresses.ad1 = QUrl(QStringLiteral("about:blank"));
     addresses.ad2 = QUrl(QStringLiteral("about:blank"));
     return addresses;
+}
+
+bool webEngineStarted(qint64 pid)
+{
+    const QByteArray children = readFile(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    for (const QByteArray &child : children.split(' ')) {
+        if (!child.isEmpty()
+            && readFile(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child)))
+                   .startsWith("QtWebEngine"))
+            return true;
+    }
+    return false;
 }
 
 void typeText(QWidget *widget, const QString &text)

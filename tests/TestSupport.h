@@ -22,6 +22,10 @@ void prepareApplication();
 // Addresses that lead nowhere: a refused port for the update check, blank ad pages.
 tarvique::Addresses quietAddresses();
 
+// Whether the program of that process id has started its web engine, which runs in
+// processes of its own, children of the program's.
+bool webEngineStarted(qint64 pid);
+
 // Types text as a user would: each line committed through the input method (so Chinese
 // works like an IME), Return between lines.
 void typeText(QWidget *widget, const QString &text);

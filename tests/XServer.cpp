@@ -77,6 +77,38 @@ bool XServer::typeInto(quint32 window, const QByteArray &letters) const
     return true;
 }
 
+void XServer::watchTopLevels()
+{
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+    m_changes = {};
+}
+
+XServer::TopLevelChanges XServer::topLevelChanges()
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const auto *mapped = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+            if (!mapped->override_redirect)
+                m_changes.mapped.append(mapped->window);
+            break;
+        }
+        case XCB_UNMAP_NOTIFY:
+            m_changes.gone.append(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
+            break;
+        case XCB_DESTROY_NOTIFY:
+            m_changes.gone.append(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+            break;
+        default:
+            break;
+        }
+        std::free(event);
+    }
+    return m_changes;
+}
+
 QString XServer::titleOf(quint32 window) const
 {
     return windowSystemTitle(m_connection, window);

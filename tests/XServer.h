@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 
@@ -32,6 +33,16 @@ public:
     // hands on; false when a character has no key of its own.
     bool typeInto(quint32 window, const QByteArray &letters) const;
 
+    // The top-level windows put on the screen (mapped) and taken off it (unmapped or
+    // destroyed) since watchTopLevels(), in order; menus and tool tips, which no window
+    // manager handles, left aside.
+    struct TopLevelChanges {
+        QList<quint32> mapped;
+        QList<quint32> gone;
+    };
+    void watchTopLevels();
+    TopLevelChanges topLevelChanges();
+
 private:
     QString titleOf(quint32 window) const;
     bool isViewable(quint32 window) const;
@@ -42,6 +53,7 @@ private:
     QProcess m_server;
     QString m_display;
     xcb_connection_t *m_connection = nullptr;
+    TopLevelChanges m_changes;
 };
 
 } // namespace testsupport

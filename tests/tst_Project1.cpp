@@ -1,8 +1,11 @@
 #include "Addresses.h"
 #include "HttpTestServer.h"
+#include "TestSupport.h"
+#include "XServer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +13,7 @@
 #include <csignal>
 
 using testsupport::HttpTestServer;
+using testsupport::XServer;
 using Behaviour = HttpTestServer::Behaviour;
 
 Q_DECLARE_METATYPE(HttpTestServer::Reply)
@@ -35,8 +39,10 @@ private slots:
     void initTestCase();
     void terminatingEndsAtOnceAndCleanly_data();
     void terminatingEndsAtOnceAndCleanly();
+    void windowIsMappedOnce();
 
 private:
+    void startIn(QProcess &program, const QTemporaryDir &home, const QString &display = {});
     bool waitForStandardError(QProcess &program, const QByteArray &text);
 
     QUrl m_page; // the update page as the built program asks for it
@@ -72,17 +78,9 @@ void TestProject1::terminatingEndsAtOnceAndCleanly()
     site.route(m_page.path(), reply);
     QSignalSpy requested(&site, &HttpTestServer::requested);
 
-    // The program keeps its settings and its boxes in folders of the test's own.
     QTemporaryDir home;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarvique.updatecheck.debug=true"));
-    program.setProcessEnvironment(environment);
-    m_standardError.clear();
-    program.start(QStringLiteral(TARVIQUE_PROGRAM), {});
+    startIn(program, home);
     QVERIFY(program.waitForStarted());
 
     QVERIFY(requested.wait(60'000));
@@ -105,6 +103,59 @@ void TestProject1::terminatingEndsAtOnceAndCleanly()
     QVERIFY2(!m_standardError.contains("QThread"), m_standardError.constData());
     QVERIFY2(!m_standardError.contains("qt.webenginecontext"), m_standardError.constData());
     QCOMPARE(site.requestedPaths(), QStringList{m_page.path()});
+}
+
+// The web panes need a GL surface, which the window has from the start: adding them after
+// the first paint does not make the window anew on the screen (a window manager would place
+// the new one elsewhere, and whatever held the first, a screen reader or a test, would lose
+// it).
+void TestProject1::windowIsMappedOnce()
+{
+    XServer screen;
+    QVERIFY(screen.running());
+    screen.watchTopLevels();
+    QTemporaryDir home;
+    QProcess program;
+    startIn(program, home, screen.display());
+    QVERIFY(program.waitForStarted());
+    const auto stop = qScopeGuard([&program] {
+        program.terminate();
+        program.waitForFinished(10'000);
+    });
+    quint32 window = 0;
+    QElapsedTimer waiting;
+    waiting.start();
+    while ((window = screen.viewableWindowTitled(QStringLiteral("专版"))) == 0 && waiting.elapsed() < 60'000)
+        QTest::qWait(20);
+    QVERIFY(window != 0);
+    while (!testsupport::webEngineStarted(program.processId()) && waiting.elapsed() < 60'000)
+        QTest::qWait(100);
+    QVERIFY(testsupport::webEngineStarted(program.processId()));
+    QTest::qWait(5'000); // the panes load and show
+
+    const XServer::TopLevelChanges changes = screen.topLevelChanges();
+    QCOMPARE(changes.mapped, QList<quint32>{window});
+    QVERIFY(!changes.gone.contains(window));
+    QCOMPARE(screen.viewableWindowTitled(QStringLiteral("专版")), window);
+}
+
+// The program keeps its settings and its boxes in folders of the test's own; without a
+// display of the test's own it draws off screen.
+void TestProject1::startIn(QProcess &program, const QTemporaryDir &home, const QString &display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    if (display.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    }
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarvique.updatecheck.debug=true"));
+    program.setProcessEnvironment(environment);
+    m_standardError.clear();
+    program.start(QStringLiteral(TARVIQUE_PROGRAM), {});
 }
 
 bool TestProject1::waitForStandardError(QProcess &program, const QByteArray &text)

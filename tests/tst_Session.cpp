@@ -106,19 +106,6 @@ void select(QPlainTextEdit *box, int anchor, int position)
     box->setTextCursor(cursor);
 }
 
-// The web engine runs in processes of its own, children of the program's.
-bool webEngineStarted(qint64 pid)
-{
-    const QByteArray children = readFile(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    for (const QByteArray &child : children.split(' ')) {
-        if (!child.isEmpty()
-            && readFile(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child)))
-                   .startsWith("QtWebEngine"))
-            return true;
-    }
-    return false;
-}
-
 bool waitForSave(TForm1 *window)
 {
     QSignalSpy saved(window->session(), &SessionKeeper::saved);
@@ -442,21 +429,14 @@ bool TestSession::startProgram(QProcess &program, const XServer &screen, quint32
     program.start(QStringLiteral(TARVIQUE_PROGRAM), {});
     if (!program.waitForStarted())
         return false;
-    // The window is made anew on the X server for its web panes, just after their engine
-    // started: the one to type into is the one that stays.
+    // Typed into once the web panes' engine has started, so that its start does not take
+    // the keys' time.
     QElapsedTimer waiting;
     waiting.start();
     while (!webEngineStarted(program.processId()) && waiting.elapsed() < 60'000)
         QTest::qWait(100);
-    quint32 seen = 0;
-    while (waiting.elapsed() < 60'000) {
-        QTest::qWait(500);
-        *window = screen.viewableWindowTitled(QStringLiteral("专版"));
-        if (*window != 0 && *window == seen)
-            break;
-        seen = *window;
-    }
-    return *window != 0 && *window == seen;
+    *window = screen.viewableWindowTitled(QStringLiteral("专版"));
+    return *window != 0;
 }
 
 // Gives the program's window the keyboard and types into it until its first save shows
