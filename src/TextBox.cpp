@@ -136,7 +136,9 @@ void TextBox::dropEvent(QDropEvent *event)
 
 void TextBox::insertFromMimeData(const QMimeData *source)
 {
-    if (m_takesKeywords && source->hasText() && source->text().contains(u'\t'))
+    // A tab or two among keyword lines leaves them lines; cells copied from a sheet have
+    // the same number of tabs on most lines.
+    if (m_takesKeywords && source->hasText() && tarvique::looksLikeTable(source->text(), u'\t'))
         insertTable(source->text());
     else
         insertPlainText(source);

@@ -17,6 +17,7 @@ const Option kOptions[] = {
     {{"m", "main"}, u"TEXT"},
     {{"k", "keywords"}, u"FILE"},
     {{"column"}, u"N"},
+    {{"input-format"}, u"F"},
     {{"w", "words"}, u"SCHEMES"},
     {{"j", "join"}, u"MODE"},
     {{"sep"}, u"TEXT"},
@@ -179,6 +180,22 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
     return {};
 }
 
+QString readInputFormat(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    if (!parser.isSet("input-format"))
+        return {};
+    const QString name = parser.value("input-format");
+    if (name == u"txt")
+        options.inputFormat = KeywordFormat::Text;
+    else if (name == u"csv")
+        options.inputFormat = KeywordFormat::Csv;
+    else if (name == u"tsv")
+        options.inputFormat = KeywordFormat::Tsv;
+    else
+        return badValue(chinese, "--input-format", name, u"txt、csv 或 tsv", u"txt, csv or tsv");
+    return {};
+}
+
 // Fills options from a parsed command line; the first thing wrong, or nothing.
 QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
@@ -202,6 +219,8 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
                         u"bad --column value \"%1\": give a column number from 1")
                 .arg(parser.value("column"));
     }
+    if (QString error = readInputFormat(parser, options, chinese); !error.isEmpty())
+        return error;
     const std::optional<QList<int>> schemes = schemesOf(parser.value("w"));
     if (!schemes)
         return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4",
