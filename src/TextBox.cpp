@@ -163,7 +163,7 @@ void TextBox::insertTable(const QString &text)
     // The lines after the cursor stay lines of their own, as with the text as it came.
     const QString end = text.endsWith(u'\n') || text.endsWith(u'\r') ? QStringLiteral("\n") : QString();
     QMimeData chosen;
-    switch (tarvique::askTablePaste(this, table.rows.size(), table.columnCount())) {
+    switch (tarvique::askTablePaste(this, table.rows.size(), table.columnCount(), table.strayQuoteLine)) {
     case tarvique::TablePasteChoice::FirstColumn:
         chosen.setText(table.keywords(false).join(u'\n') + end);
         break;

@@ -114,25 +114,6 @@ QByteArray rowOf(const QList<QByteArray> &cellAttributes)
     return row + "</row>";
 }
 
-// What Excel writes for a workbook with a password: an OLE compound file whose directory
-// holds the EncryptionInfo and EncryptedPackage streams (their data left out here).
-QByteArray encryptedWorkbook()
-{
-    QByteArray file("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    file.resize(512, '\0');
-    for (const char *stream : {"Root Entry", "EncryptionInfo", "EncryptedPackage"}) {
-        QByteArray entry;
-        for (const char *c = stream; *c; ++c)
-            entry.append(*c).append('\0');
-        const char length = char(entry.size() + 2);
-        entry.resize(128, '\0');
-        entry[0x40] = length;
-        entry[0x42] = 2; // a stream
-        file += entry;
-    }
-    return file;
-}
-
 // Endless keyword lines, as a pipe that never closes would give them.
 class EndlessPipe : public QIODevice
 {

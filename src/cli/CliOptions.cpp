@@ -325,6 +325,8 @@ QString helpText(bool chinese)
             "  -m, --main TEXT        主关键词，可为空（-m \"\"）；可重复，按给出顺序逐个生成\n"
             "  -k, --keywords FILE    副关键词文件：TXT/CSV/TSV/XLSX，编码自动识别；\"-\" 为标准输入\n"
             "      --column N         取 CSV/TSV/XLSX 的第 N 列（默认：表头为“关键词”的列，否则第 1 列）\n"
+            "      --input-format F   txt | csv | "
+            "tsv：按此格式读取副关键词（默认：文件按名称，标准输入按内容）\n"
             "  -w, --words SCHEMES    每条短语的副关键词个数：1 到 4，或 1,3、1-4（依次生成）\n"
             "  -j, --join MODE        blank（默认）| none | smart | smart-spaced\n"
             "      --sep TEXT         自定义分隔符（不可与 --join 同用）\n"
@@ -346,7 +348,8 @@ QString helpText(bool chinese)
             "  -h, --help             显示本帮助\n"
             "  -V, --version          显示版本\n"
             "\n"
-            "退出码：0 成功；1 读写失败；2 用法错误；3 数据错误（无法识别的编码、无法表示的字符）；\n"
+            "退出码：0 成功；1 读写失败；2 用法错误；3 "
+            "数据错误（无法识别的编码、没有的列、无法表示的字符）；\n"
             "4 平台检查未通过（--on-violation fail）；130 被中断（不留下不完整的输出文件）。\n"
             "检查报告写到标准错误：行号<TAB>关键词<TAB>原因。\n");
     }
@@ -366,6 +369,9 @@ QString helpText(bool chinese)
         "standard input\n"
         "      --column N         the column of a CSV/TSV/XLSX file (default: the one headed 关键词 or "
         "Keyword, else 1)\n"
+        "      --input-format F   txt | csv | tsv: read the keywords so (default: a file by its name, "
+        "standard "
+        "input by its content)\n"
         "  -w, --words SCHEMES    1, 2, 3 or 4 (scheme one to four); or a list \"1,3\" or range \"1-4\": "
         "runs in that order\n"
         "  -j, --join MODE        blank (default) | none | smart | smart-spaced\n"
@@ -389,7 +395,8 @@ QString helpText(bool chinese)
         "  -V, --version          show the version\n"
         "\n"
         "Exit codes: 0 success; 1 input or output failure; 2 usage error; 3 data error (undecodable\n"
-        "input, a character the encoding cannot hold); 4 check failed (--on-violation fail);\n"
+        "input, a column no row has, a character the encoding cannot hold); 4 check failed (--on-violation "
+        "fail);\n"
         "130 interrupted (no partial output file left). The check's report goes to standard error:\n"
         "line<TAB>phrase<TAB>reason.\n");
 }
