@@ -98,6 +98,7 @@ private slots:
     void readsStandardInputAsAFileOfItsKind_data();
     void readsStandardInputAsAFileOfItsKind();
     void refusesWhatIsNoRegularFile();
+    void readsTextItCannotDetectInTheEncodingGiven();
     void namesAStrayQuote();
     void writesEveryProfileAsTheExportDoes_data();
     void writesEveryProfileAsTheExportDoes();
@@ -227,6 +228,22 @@ void TestCli::readsStandardInputAsAFileOfItsKind()
     QVERIFY2(run.err.isEmpty(), run.err.constData());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, output);
+}
+
+// A word or two in Windows-1252 is too little to tell from other encodings; the user says.
+void TestCli::readsTextItCannotDetectInTheEncodingGiven()
+{
+    const QByteArray cafe("caf\xe9\n");
+    const Outcome undetected = runCli({"-m", "", "-k", "-", "-w", "1", "-j", "none"}, "en_US.UTF-8", cafe);
+    QCOMPARE(undetected.exitCode, 3);
+    QCOMPARE(undetected.err,
+             QByteArray("tarvique-cli: cannot read the keywords of standard input: the file's "
+                        "encoding cannot be determined.\n"));
+    const Outcome given = runCli(
+        {"-m", "", "-k", "-", "-w", "1", "-j", "none", "-e", "utf-8", "--input-encoding", "windows-1252"},
+        "en_US.UTF-8", cafe);
+    QCOMPARE(given.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(given.out), QString("café\r\n"));
 }
 
 // A pipe would keep the tool waiting for a writer, a device reading for ever.
@@ -436,8 +453,10 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::newRow("output folder missing")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "NOWHERE/out.txt"} << plain << 1
         << "无法保存文件 NOWHERE/out.txt";
+    // 0x81 is no character in Windows-1252 and a double byte's first half in GB18030, Big5
+    // and Shift-JIS.
     QTest::newRow("undecodable keywords")
-        << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\xff\xff\n") << 3
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\x81\n") << 3
         << "无法读取 KW 中的关键词：无法确定文件的编码。";
     QTest::newRow("a column no row has")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--input-format", "csv", "--column", "3"}
@@ -445,6 +464,9 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::newRow("a second column of plain lines")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--column", "2"} << plain << 3
         << "没有第 2 列：文件只有 1 列。";
+    QTest::newRow("bad input encoding")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--input-encoding", "klingon"} << plain << 2
+        << "--input-encoding 的值“klingon”无效";
     QTest::newRow("bad input format")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--input-format", "xls"} << plain << 2
         << "--input-format 的值“xls”无效";

@@ -562,6 +562,8 @@ void TestImportFlow::unknownEncodingIsChosenWithAPreview_data()
 
     QTest::newRow("GB18030, as offered") << QByteArray("GB18030") << "北京\n上海\n\uFFFD";
     QTest::newRow("Big5") << QByteArray("Big5") << "as shown";
+    QTest::newRow("Shift-JIS") << QByteArray("Shift_JIS") << "as shown";
+    QTest::newRow("Windows-1252") << QByteArray("windows-1252") << "as shown";
     QTest::newRow("cancelled") << QByteArray() << "";
 }
 

@@ -206,7 +206,22 @@ void TestKeywordImport::everyEncodingReadsTheSameKeywords_data()
     QTest::newRow("UTF-16LE, Chinese only") << encoded(bmpText, "UTF-16LE") << bmp << QByteArray("UTF-16LE");
     QTest::newRow("UTF-32LE with BOM")
         << withBom(text, QStringConverter::Utf32LE) << all << QByteArray("UTF-32LE");
+    const QStringList chinese{"北京", "上海", "广州"};
+    const QString chineseText = chinese.join("\n") + "\n";
+    QTest::newRow("UTF-16LE without BOM, Chinese lines")
+        << encoded(chineseText, "UTF-16LE") << chinese << QByteArray("UTF-16LE");
+    QTest::newRow("UTF-16BE without BOM, Chinese lines")
+        << encoded(chineseText, "UTF-16BE") << chinese << QByteArray("UTF-16BE");
     QTest::newRow("GBK") << encoded(bmpText, "GBK") << bmp << QByteArray("GB18030");
+    QTest::newRow("GBK, Chinese lines") << encoded(chineseText, "GBK") << chinese << QByteArray("GB18030");
+    const QStringList traditional{"台灣", "手機", "價格", "品牌", "評測"};
+    QTest::newRow("Big5") << encoded(traditional.join("\r\n"), "Big5") << traditional << QByteArray("Big5");
+    const QStringList japanese{"スマホ", "価格", "東京", "携帯電話"};
+    QTest::newRow("Shift-JIS") << encoded(japanese.join("\n"), "Shift_JIS") << japanese
+                               << QByteArray("Shift_JIS");
+    const QStringList western{"café crème", "naïve résumé", "Zürich Straße", "entrée"};
+    QTest::newRow("Windows-1252") << encoded(western.join("\n"), "windows-1252") << western
+                                  << QByteArray("windows-1252");
     QTest::newRow("GB18030 beyond the BMP") << encoded(text, "GB18030") << all << QByteArray("GB18030");
 }
 
@@ -246,6 +261,13 @@ void TestKeywordImport::textInNoEncodingIsLeftToTheUser_data()
     // user; ICU's Big5 reads that byte as a private-use character.
     QTest::newRow("Big5 chosen") << encoded("台灣\n", "Big5") + "\xff" << QByteArray("Big5")
                                  << QStringList{"台灣", "\uF8F8"};
+    // Read as one of them, the other half would be nonsense without an error.
+    const QByteArray mixed = encoded("北京\n上海\n", "UTF-8") + encoded("广州\n深圳\n", "GBK");
+    QTest::newRow("UTF-8 mixed with GBK")
+        << mixed << QByteArray("GB18030")
+        << QStringDecoder("GB18030").decode(mixed).operator QString().split('\n', Qt::SkipEmptyParts);
+    QTest::newRow("Windows-1252, too little to tell")
+        << encoded("café\n", "windows-1252") << QByteArray("windows-1252") << QStringList{"café"};
 }
 
 void TestKeywordImport::textInNoEncodingIsLeftToTheUser()

@@ -3,6 +3,7 @@
 #include "core/LineList.h"
 
 #include <QCommandLineParser>
+#include <QStringDecoder>
 
 namespace tarvique {
 
@@ -18,6 +19,7 @@ const Option kOptions[] = {
     {{"k", "keywords"}, u"FILE"},
     {{"column"}, u"N"},
     {{"input-format"}, u"F"},
+    {{"input-encoding"}, u"NAME"},
     {{"w", "words"}, u"SCHEMES"},
     {{"j", "join"}, u"MODE"},
     {{"sep"}, u"TEXT"},
@@ -180,8 +182,16 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
     return {};
 }
 
+// --input-format and --input-encoding.
 QString readInputFormat(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
+    if (parser.isSet("input-encoding")) {
+        options.inputEncoding = parser.value("input-encoding").toLatin1();
+        if (!QStringDecoder(options.inputEncoding.constData()).isValid())
+            return badValue(chinese, "--input-encoding", parser.value("input-encoding"),
+                            u"编码名称，如 gbk、big5、shift_jis、windows-1252、utf-16le",
+                            u"an encoding name such as gbk, big5, shift_jis, windows-1252 or utf-16le");
+    }
     if (!parser.isSet("input-format"))
         return {};
     const QString name = parser.value("input-format");
@@ -325,8 +335,10 @@ QString helpText(bool chinese)
             "  -m, --main TEXT        主关键词，可为空（-m \"\"）；可重复，按给出顺序逐个生成\n"
             "  -k, --keywords FILE    副关键词文件：TXT/CSV/TSV/XLSX，编码自动识别；\"-\" 为标准输入\n"
             "      --column N         取 CSV/TSV/XLSX 的第 N 列（默认：表头为“关键词”的列，否则第 1 列）\n"
-            "      --input-format F   txt | csv | "
-            "tsv：按此格式读取副关键词（默认：文件按名称，标准输入按内容）\n"
+            "      --input-format F   txt | csv | tsv：按此格式读取副关键词\n"
+            "                         （默认：文件按名称，标准输入按内容）\n"
+            "      --input-encoding NAME  无法自动识别编码时副关键词的编码：\n"
+            "                         gbk、big5、shift_jis、windows-1252、utf-16le 等\n"
             "  -w, --words SCHEMES    每条短语的副关键词个数：1 到 4，或 1,3、1-4（依次生成）\n"
             "  -j, --join MODE        blank（默认）| none | smart | smart-spaced\n"
             "      --sep TEXT         自定义分隔符（不可与 --join 同用）\n"
@@ -369,9 +381,10 @@ QString helpText(bool chinese)
         "standard input\n"
         "      --column N         the column of a CSV/TSV/XLSX file (default: the one headed 关键词 or "
         "Keyword, else 1)\n"
-        "      --input-format F   txt | csv | tsv: read the keywords so (default: a file by its name, "
-        "standard "
-        "input by its content)\n"
+        "      --input-format F   txt | csv | tsv: read the keywords so\n"
+        "                         (default: a file by its name, standard input by its content)\n"
+        "      --input-encoding NAME  the keywords' encoding where it cannot be detected:\n"
+        "                         gbk, big5, shift_jis, windows-1252, utf-16le...\n"
         "  -w, --words SCHEMES    1, 2, 3 or 4 (scheme one to four); or a list \"1,3\" or range \"1-4\": "
         "runs in that order\n"
         "  -j, --join MODE        blank (default) | none | smart | smart-spaced\n"

@@ -25,6 +25,9 @@ struct CliOptions {
     // txt, csv or tsv whatever the name says; unset, by the name (a file) or the content
     // (standard input).
     std::optional<KeywordFormat> inputFormat;
+    // The keywords' text encoding when it cannot be detected ("gbk", "big5", "shift_jis",
+    // "windows-1252"...); empty: detected.
+    QByteArray inputEncoding;
     QList<int> schemes; // words per phrase, one run each, in order
     JoinMode join = JoinMode::Blank;
     QString custom; // the separator of JoinMode::Custom

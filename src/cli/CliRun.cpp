@@ -103,7 +103,8 @@ QString CliRun::keywordFileName() const
 // The keywords as the window's import reads them; a file without any makes no phrase.
 std::optional<QStringList> CliRun::readKeywords(int *exitCode)
 {
-    const ImportOptions options{.column = m_options.column, .format = m_options.inputFormat};
+    const ImportOptions options{
+        .column = m_options.column, .encoding = m_options.inputEncoding, .format = m_options.inputFormat};
     const ImportResult read =
         m_options.keywordFile == u"-" ? readKeywordDevice(
             &m_streams.input, m_options.inputFormat.value_or(KeywordFormat::Unnamed), options)

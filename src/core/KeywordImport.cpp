@@ -1,5 +1,6 @@
 #include "core/KeywordImport.h"
 
+#include "core/EncodingDetection.h"
 #include "core/LineList.h"
 #include "core/Tidy.h"
 #include "core/Workbook.h"
@@ -20,7 +21,7 @@ namespace tarvique {
 
 namespace {
 
-// How much of a text file the UTF-16 check and the encoding preview look at.
+// How much of a text file the encoding preview looks at.
 constexpr qsizetype kSampleBytes = qsizetype(64) * 1024;
 
 ImportResult failure(ImportError error, ImportReason reason, const QString &detail = {})
@@ -165,26 +166,8 @@ Decoded decoded(QByteArrayView bytes, const char *encoding)
     return result;
 }
 
-// UTF-16 without a BOM shows as zero bytes where ASCII characters and line breaks stand.
-QByteArray utf16ByZeros(QByteArrayView bytes)
-{
-    const QByteArrayView sample = bytes.first(std::min(bytes.size(), kSampleBytes));
-    qsizetype evenZeros = 0;
-    qsizetype oddZeros = 0;
-    for (qsizetype i = 0; i < sample.size(); ++i) {
-        if (sample[i] == '\0')
-            ++(i % 2 == 0 ? evenZeros : oddZeros);
-    }
-    const qsizetype half = sample.size() / 2;
-    if (oddZeros * 10 > half * 3)
-        return QByteArrayLiteral("UTF-16LE");
-    if (evenZeros * 10 > half * 3)
-        return QByteArrayLiteral("UTF-16BE");
-    return {};
-}
-
-// The encodings the bytes could be in, most likely first: a BOM's alone, else UTF-8 (text
-// holds no zero byte), UTF-16 by its zero bytes, GB18030.
+// The encodings the bytes could be in, most likely first: a BOM's alone, else strict UTF-8
+// (text holds no zero byte), then what the detectors are sure of.
 QByteArrayList candidateEncodings(QByteArrayView bytes)
 {
     if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
@@ -192,10 +175,8 @@ QByteArrayList candidateEncodings(QByteArrayView bytes)
     QByteArrayList candidates;
     if (!bytes.contains('\0'))
         candidates.append(QByteArrayLiteral("UTF-8"));
-    const QByteArray utf16 = utf16ByZeros(bytes);
-    if (!utf16.isEmpty())
-        candidates.append(utf16);
-    candidates.append(QByteArrayLiteral("GB18030"));
+    if (QByteArray detected = detectedEncoding(bytes); !detected.isEmpty())
+        candidates.append(std::move(detected));
     return candidates;
 }
 
@@ -239,6 +220,9 @@ ImportResult readText(const QByteArray &bytes, KeywordFormat format, const Impor
         options.encoding.isEmpty()
             ? detectedText(bytes)
             : std::pair(options.encoding, decoded(bytes, options.encoding.constData()).text);
+    // Zero bytes in no UTF-16 are binary data, no text to choose an encoding for.
+    if (encoding.isEmpty() && bytes.contains('\0'))
+        return failure(ImportError::Damaged, ImportReason::BinaryData);
     if (encoding.isEmpty()) {
         ImportResult unknown = failure(ImportError::UnknownEncoding, ImportReason::UndetectedEncoding);
         unknown.sample = bytes.left(kSampleBytes);

@@ -12,7 +12,8 @@ class QIODevice;
 namespace tarvique {
 
 // Reading keywords from files: plain text, CSV, TSV and Excel workbooks (.xlsx), in any
-// common encoding. Every front end imports through these functions:
+// common encoding: a BOM's, strict UTF-8, else what the detectors are sure of
+// (detectedEncoding); when they are not, the user chooses. Every front end imports through these functions:
 //
 //     ImportResult result = readKeywordFile(path, {.column = 2});
 //     if (!result.ok())
@@ -40,8 +41,9 @@ struct ImportOptions {
     // Whether the first row is a header (and so no keyword); unset, it is one when one of
     // its cells is such a name.
     std::optional<bool> header;
-    // Text only: read in this encoding (a name QStringDecoder knows, "GB18030", "Big5"...)
-    // instead of detecting one. Bytes it cannot decode become U+FFFD, as the user chose.
+    // Text only: read in this encoding (a name QStringDecoder knows, "GB18030", "Big5",
+    // "Shift_JIS", "windows-1252"...) instead of detecting one. Bytes it cannot decode become U+FFFD, as the
+    // user chose.
     QByteArray encoding;
     // Whether the keywords are tidied (tidyKeyword) once read: a line or cell that tidying
     // leaves blank is then no keyword, so a file of nothing else is refused as empty.
@@ -99,8 +101,8 @@ struct ImportResult {
     QStringList firstRow;
     int column = 0;      // the column taken
     bool header = false; // whether the first row was a header, and so not taken
-    // The encoding the text was read in ("UTF-8", "UTF-16LE", "UTF-16BE", "GB18030" or the
-    // one asked for); empty for a workbook.
+    // The encoding the text was read in ("UTF-8", "UTF-16LE", "UTF-16BE", "GB18030", "Big5",
+    // "Shift_JIS", "windows-1252" or the one asked for); empty for a workbook.
     QByteArray encoding;
 
     ImportError error = ImportError::None;
