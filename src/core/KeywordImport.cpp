@@ -166,30 +166,30 @@ Decoded decoded(QByteArrayView bytes, const char *encoding)
     return result;
 }
 
-// The encodings the bytes could be in, most likely first: a BOM's alone, else strict UTF-8
-// (text holds no zero byte), then what the detectors are sure of.
-QByteArrayList candidateEncodings(QByteArrayView bytes)
+// The bytes as text in the encoding, when it reads them without error.
+std::optional<std::pair<QByteArray, QString>> cleanText(QByteArrayView bytes, const QByteArray &encoding)
 {
-    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
-        return {QStringConverter::nameForEncoding(*bom)};
-    QByteArrayList candidates;
-    if (!bytes.contains('\0'))
-        candidates.append(QByteArrayLiteral("UTF-8"));
-    if (QByteArray detected = detectedEncoding(bytes); !detected.isEmpty())
-        candidates.append(std::move(detected));
-    return candidates;
+    Decoded text = decoded(bytes, encoding.constData());
+    if (!text.clean)
+        return std::nullopt;
+    return std::pair(encoding, std::move(text.text));
 }
 
-// The text in the first encoding that reads it without error, decoded once; without an
-// encoding when none does.
+// The text in its encoding: a BOM's alone, else strict UTF-8 (text holds no zero byte),
+// else what the detectors are sure of; without an encoding when none reads it without error.
 std::pair<QByteArray, QString> detectedText(QByteArrayView bytes)
 {
-    for (const QByteArray &encoding : candidateEncodings(bytes)) {
-        Decoded text = decoded(bytes, encoding.constData());
-        if (text.clean)
-            return {encoding, std::move(text.text)};
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
+        return cleanText(bytes, QStringConverter::nameForEncoding(*bom))
+            .value_or(std::pair<QByteArray, QString>());
+    if (!bytes.contains('\0')) {
+        if (auto utf8 = cleanText(bytes, QByteArrayLiteral("UTF-8")))
+            return *std::move(utf8);
     }
-    return {};
+    const QByteArray detected = detectedEncoding(bytes);
+    if (detected.isEmpty())
+        return {};
+    return cleanText(bytes, detected).value_or(std::pair<QByteArray, QString>());
 }
 
 // The cells' delimiter, or nothing for plain lines: by the name, else by what most lines
