@@ -261,9 +261,10 @@ private:
             if (!m_xml.isStartElement() || m_xml.name() != u"c")
                 continue;
             // A cell without a reference follows the one before it.
-            const QStringView reference = m_xml.attributes().value(QStringLiteral("r"));
-            const std::optional<int> column =
-                reference.isNull() ? std::optional<int>(int(cells.size())) : columnOf(reference);
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            const std::optional<int> column = attributes.hasAttribute(QStringLiteral("r"))
+                                                  ? columnOf(attributes.value(QStringLiteral("r")))
+                                                  : std::optional<int>(int(cells.size()));
             if (!column || *column >= kColumnCount) {
                 m_outcome = WorkbookOutcome::NotAWorkbook;
                 break;
