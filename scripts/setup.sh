@@ -9,6 +9,7 @@ packages=(
   fonts-noto-cjk fonts-liberation2
   libxlsxwriter-dev libquazip1-qt6-dev
   libminizip-dev pkgconf
+  libuchardet-dev libicu-dev
   xvfb xauth locales python3 xdg-utils
   libxcb1-dev
   dpkg-dev file desktop-file-utils appstream lintian

@@ -56,7 +56,7 @@ apt_get install -y -qq "$PWD/$deb" >/dev/null
 
 depends=$(dpkg-query -W -f='${Depends}' tarvique)
 step "Depends: $depends"
-for needed in fonts-noto-cjk qt6-translations-l10n libqt6core6 libqt6webenginecore6 libc6; do
+for needed in fonts-noto-cjk qt6-translations-l10n libqt6core6 libqt6webenginecore6 libuchardet0 libc6; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
 done
 

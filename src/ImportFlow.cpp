@@ -22,13 +22,18 @@ ImportResult readWhileBusy(const QString &path, const ImportOptions &options)
     return offTheMainThread([&] { return readKeywordFile(path, options); });
 }
 
-// 「kw.csv，GB18030 编码」, 「kw.xlsx」 or 「3 个文件」
-QString importSummary(const QStringList &paths, const QByteArray &encoding)
+// 「kw.csv，GB18030 编码」, 「kw.xlsx」 or 「3 个文件」, and what was read otherwise than
+// written: 「；kw.csv 第 2 行的引号没有配对，已按普通字符读取」
+QString importSummary(const QStringList &paths, const QByteArray &encoding, const QStringList &notices)
 {
-    if (paths.size() != 1)
-        return QStringLiteral("%1 个文件").arg(paths.size());
     const QString name = QFileInfo(paths.constFirst()).fileName();
-    return encoding.isEmpty() ? name : QStringLiteral("%1，%2 编码").arg(name, QString::fromLatin1(encoding));
+    QString summary = paths.size() != 1 ? QStringLiteral("%1 个文件").arg(paths.size())
+                      : encoding.isEmpty()
+                          ? name
+                          : QStringLiteral("%1，%2 编码").arg(name, QString::fromLatin1(encoding));
+    for (const QString &notice : notices)
+        summary += u'；' + notice;
+    return summary;
 }
 
 } // namespace
@@ -57,16 +62,19 @@ void ImportFlow::importFiles(const QStringList &paths)
         return;
     QStringList keywords;
     QByteArray encoding;
+    QStringList notices;
     for (const QString &path : paths) {
         const std::optional<ImportResult> read = readForImport(path);
         if (!read)
             return;
         keywords += read->keywords;
         encoding = read->encoding;
+        if (read->strayQuoteLine > 0)
+            notices.append(strayQuoteText(QFileInfo(path).fileName(), read->strayQuoteLine));
     }
     if (m_tidies)
         keywords = offTheMainThread([&] { return tidyKeywords(keywords); });
-    putImported(keywords, importSummary(paths, encoding));
+    putImported(keywords, importSummary(paths, encoding, notices));
 }
 
 // The file's keywords, after the user chose its encoding or column where that was needed;

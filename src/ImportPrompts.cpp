@@ -52,8 +52,12 @@ struct EncodingChoice {
 };
 
 constexpr EncodingChoice kEncodings[] = {
-    {"UTF-8", u"UTF-8"},           {"GB18030", u"GB18030（GBK、GB2312）"},
-    {"Big5", u"Big5（繁体中文）"}, {"UTF-16LE", u"UTF-16 LE"},
+    {"UTF-8", u"UTF-8"},
+    {"GB18030", u"GB18030（GBK、GB2312）"},
+    {"Big5", u"Big5（繁体中文）"},
+    {"Shift_JIS", u"Shift-JIS（日文）"},
+    {"windows-1252", u"Windows-1252（西欧）"},
+    {"UTF-16LE", u"UTF-16 LE"},
     {"UTF-16BE", u"UTF-16 BE"},
 };
 

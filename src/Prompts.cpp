@@ -261,12 +261,14 @@ void showImportFailure(QWidget *parent, const QString &path, const QString &reas
     showWarning(parent, QStringLiteral("无法导入文件 %1\n%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype columns)
+TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype columns, qsizetype strayQuoteLine)
 {
     const QLocale locale;
-    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("检测到表格数据（%1 行 × %2 列）：")
-                        .arg(locale.toString(rows), locale.toString(columns)),
+    QString text = QStringLiteral("检测到表格数据（%1 行 × %2 列）：")
+                       .arg(locale.toString(rows), locale.toString(columns));
+    if (strayQuoteLine > 0)
+        text = QStringLiteral("第 %1 行的引号没有配对，已按普通字符读取。\n").arg(strayQuoteLine) + text;
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("只取第 1 列"));
     box.button(QMessageBox::YesToAll)->setText(QStringLiteral("所有单元格"));

@@ -71,8 +71,9 @@ void showImportFailure(QWidget *parent, const QString &path, const QString &reas
 
 enum class TablePasteChoice { FirstColumn, EveryCell, AsIs, Cancel };
 // Pasted cells of a table: 只取第 1 列 (Yes, the default), 所有单元格 (YesToAll), 原样粘贴
-// (No) or 取消 (Cancel, also Esc).
-TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype columns);
+// (No) or 取消 (Cancel, also Esc). Names the line of a quote that never closed, if any.
+TablePasteChoice askTablePaste(QWidget *parent, qsizetype rows, qsizetype columns,
+                               qsizetype strayQuoteLine = 0);
 
 // Closing the window while the list is neither exported nor kept for the next start:
 // 「关键词列表尚未导出，确定退出吗？」 with 退出 (Yes) and 取消 (Cancel, the default, also Esc);

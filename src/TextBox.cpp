@@ -136,7 +136,9 @@ void TextBox::dropEvent(QDropEvent *event)
 
 void TextBox::insertFromMimeData(const QMimeData *source)
 {
-    if (m_takesKeywords && source->hasText() && source->text().contains(u'\t'))
+    // A tab or two among keyword lines leaves them lines; cells copied from a sheet have
+    // the same number of tabs on most lines.
+    if (m_takesKeywords && source->hasText() && tarvique::looksLikeTable(source->text(), u'\t'))
         insertTable(source->text());
     else
         insertPlainText(source);
@@ -161,7 +163,7 @@ void TextBox::insertTable(const QString &text)
     // The lines after the cursor stay lines of their own, as with the text as it came.
     const QString end = text.endsWith(u'\n') || text.endsWith(u'\r') ? QStringLiteral("\n") : QString();
     QMimeData chosen;
-    switch (tarvique::askTablePaste(this, table.rows.size(), table.columnCount())) {
+    switch (tarvique::askTablePaste(this, table.rows.size(), table.columnCount(), table.strayQuoteLine)) {
     case tarvique::TablePasteChoice::FirstColumn:
         chosen.setText(table.keywords(false).join(u'\n') + end);
         break;

@@ -13,6 +13,12 @@ QString importFailureText(const ImportResult &result)
         return QStringLiteral("文件不存在。");
     case ImportReason::Folder:
         return QStringLiteral("这是一个文件夹，不是文件。");
+    case ImportReason::Pipe:
+        return QStringLiteral("这是一个命名管道（FIFO），不是普通文件。");
+    case ImportReason::Device:
+        return QStringLiteral("这是一个设备文件，不是普通文件。");
+    case ImportReason::Socket:
+        return QStringLiteral("这是一个套接字，不是普通文件。");
     case ImportReason::NoPermission:
         return QStringLiteral("没有读取此文件的权限。");
     case ImportReason::SystemFailure:
@@ -22,6 +28,8 @@ QString importFailureText(const ImportResult &result)
             .arg(QLocale().formattedDataSize(result.size, 1, QLocale::DataSizeTraditionalFormat));
     case ImportReason::WorkbookTooLarge:
         return QStringLiteral("工作簿过大（解压后超过 200 MB），无法导入。");
+    case ImportReason::WorkbookTextTooLarge:
+        return QStringLiteral("工作簿单元格中的文字合计超过 200 MB，无法导入。");
     case ImportReason::NotAWorkbook:
         return QStringLiteral("不是有效的 Excel 工作簿（.xlsx）文件。");
     case ImportReason::BinaryData:
@@ -30,12 +38,23 @@ QString importFailureText(const ImportResult &result)
         return QStringLiteral("文件中没有可导入的关键词。");
     case ImportReason::Xls:
         return QStringLiteral("不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。");
+    case ImportReason::Encrypted:
+        return QStringLiteral("工作簿设有打开密码，请在 Excel 中取消密码后再导入。");
     case ImportReason::UndetectedEncoding:
         return QStringLiteral("无法确定文件的编码。");
     case ImportReason::UnknownEncodingName:
         return QStringLiteral("不认识的编码：%1").arg(result.detail);
+    case ImportReason::NoSuchColumn:
+        return QStringLiteral("没有第 %1 列：文件只有 %2 列。")
+            .arg(result.column + 1)
+            .arg(result.columnCount());
     }
     return {};
+}
+
+QString strayQuoteText(const QString &name, qsizetype line)
+{
+    return QStringLiteral("%1 第 %2 行的引号没有配对，已按普通字符读取").arg(name).arg(line);
 }
 
 QString tidyReportText(const TidyReport &report)

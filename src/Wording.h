@@ -14,6 +14,10 @@ namespace tarvique {
 // Why a file gave no keywords: 「文件不存在。」, 「文件过大（65.0 MB），…」 ...
 QString importFailureText(const ImportResult &result);
 
+// A quote that opened a cell and never closed it, read as a plain character:
+// 「kw.csv 第 2 行的引号没有配对，已按普通字符读取」
+QString strayQuoteText(const QString &name, qsizetype line);
+
 // What tidying changed: 「整理完成：…」 or 「副关键词无需整理。」
 QString tidyReportText(const TidyReport &report);
 

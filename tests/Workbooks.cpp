@@ -38,4 +38,21 @@ bool writeWorkbook(const QString &path, const QList<Sheet> &sheets, bool inlineS
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
+QByteArray encryptedWorkbook()
+{
+    QByteArray file("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    file.resize(512, '\0');
+    for (const char *stream : {"Root Entry", "EncryptionInfo", "EncryptedPackage"}) {
+        QByteArray entry;
+        for (const char *c = stream; *c; ++c)
+            entry.append(*c).append('\0');
+        const char length = char(entry.size() + 2);
+        entry.resize(128, '\0');
+        entry[0x40] = length;
+        entry[0x42] = 2; // a stream
+        file += entry;
+    }
+    return file;
+}
+
 } // namespace testsupport

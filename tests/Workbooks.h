@@ -15,4 +15,8 @@ using Sheet = QList<QList<Cell>>;
 // writer's constant-memory mode) or a shared string table. False when that failed.
 bool writeWorkbook(const QString &path, const QList<Sheet> &sheets, bool inlineStrings = false);
 
+// What Excel writes for a workbook with a password: an OLE compound file whose directory
+// holds the EncryptionInfo and EncryptedPackage streams (their data left out here).
+QByteArray encryptedWorkbook();
+
 } // namespace testsupport

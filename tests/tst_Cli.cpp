@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 using namespace testsupport;
 
 namespace {
@@ -93,6 +95,11 @@ private slots:
     void runsFollowEachOtherInOneOutput();
     void readsStandardInputInAnyCommonEncoding();
     void readsTheColumnOfATable();
+    void readsStandardInputAsAFileOfItsKind_data();
+    void readsStandardInputAsAFileOfItsKind();
+    void refusesWhatIsNoRegularFile();
+    void readsTextItCannotDetectInTheEncodingGiven();
+    void namesAStrayQuote();
     void writesEveryProfileAsTheExportDoes_data();
     void writesEveryProfileAsTheExportDoes();
     void splitsIntoNumberedFiles();
@@ -180,6 +187,95 @@ void TestCli::readsTheColumnOfATable()
     const Outcome third = runCli({"-m", "", "-k", table, "-w", "2", "-j", "none", "--column", "3"});
     QCOMPARE(third.exitCode, 0);
     QCOMPARE(third.out, QByteArray("1,200300\r\n"));
+}
+
+void TestCli::readsStandardInputAsAFileOfItsKind_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output");
+
+    const QByteArray csv = "关键词,出价\n手机,1\n电脑,2\n";
+    QTest::newRow("a CSV") << QStringList{} << csv << QByteArray("手机\r\n电脑\r\n");
+    QTest::newRow("a TSV") << QStringList{} << QByteArray("出价\t关键词\n1\t手机\n")
+                           << QByteArray("手机\r\n");
+    QTest::newRow("lines, one with a comma")
+        << QStringList{} << QByteArray("手机,壳\n电脑\n") << QByteArray("手机,壳\r\n电脑\r\n");
+    QTest::newRow("a CSV's second column") << QStringList{"--column", "2"} << csv << QByteArray("1\r\n2\r\n");
+    QTest::newRow("a CSV read as lines")
+        << QStringList{"--input-format", "txt"} << csv << QByteArray("关键词,出价\r\n手机,1\r\n电脑,2\r\n");
+    QTest::newRow("lines read as a CSV") << QStringList{"--input-format", "csv"}
+                                         << QByteArray("手机,壳\n电脑\n") << QByteArray("手机\r\n电脑\r\n");
+    QTest::newRow("a TSV named so") << QStringList{"--input-format", "tsv"} << QByteArray("a\tb\nc\n")
+                                    << QByteArray("a\r\nc\r\n");
+    QTest::newRow("a CSV's third of two columns")
+        << QStringList{"--column", "3"} << csv
+        << QByteArray("tarvique-cli: cannot read the keywords of standard input: there is no column 3: the "
+                      "file has 2.\n");
+}
+
+// Standard input is read as a file is: a table by its lines, or as --input-format says.
+void TestCli::readsStandardInputAsAFileOfItsKind()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    const Outcome run = runCli(
+        QStringList{"-m", "", "-k", "-", "-w", "1", "-j", "none", "-e", "utf-8"} + options, "C.UTF-8", input);
+    if (output.startsWith("tarvique-cli: ")) {
+        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(run.err, output);
+        QVERIFY(run.out.isEmpty());
+        return;
+    }
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, output);
+}
+
+// A word or two in Windows-1252 is too little to tell from other encodings; the user says.
+void TestCli::readsTextItCannotDetectInTheEncodingGiven()
+{
+    const QByteArray cafe("caf\xe9\n");
+    const Outcome undetected = runCli({"-m", "", "-k", "-", "-w", "1", "-j", "none"}, "en_US.UTF-8", cafe);
+    QCOMPARE(undetected.exitCode, 3);
+    QCOMPARE(undetected.err,
+             QByteArray("tarvique-cli: cannot read the keywords of standard input: the file's "
+                        "encoding cannot be determined.\n"));
+    const Outcome given = runCli(
+        {"-m", "", "-k", "-", "-w", "1", "-j", "none", "-e", "utf-8", "--input-encoding", "windows-1252"},
+        "en_US.UTF-8", cafe);
+    QCOMPARE(given.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(given.out), QString("café\r\n"));
+}
+
+// A pipe would keep the tool waiting for a writer, a device reading for ever.
+void TestCli::refusesWhatIsNoRegularFile()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("kw.txt");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const Outcome fromPipe = runCli({"-m", "a", "-k", pipe, "-w", "1"}, "zh_CN.UTF-8");
+    QCOMPARE(fromPipe.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(fromPipe.err),
+             QString("tarvique-cli: 无法读取 %1：这是一个命名管道（FIFO），不是普通文件。\n").arg(pipe));
+    const Outcome fromDevice = runCli({"-m", "a", "-k", "/dev/zero", "-w", "1"}, "en_US.UTF-8");
+    QCOMPARE(fromDevice.exitCode, 1);
+    QCOMPARE(fromDevice.err,
+             QByteArray("tarvique-cli: cannot read /dev/zero: this is a device, not a regular file.\n"));
+}
+
+void TestCli::namesAStrayQuote()
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath("kw.csv");
+    QVERIFY(writeFile(table, "关键词,出价\n\"手机,1\n电脑,2\n平板,3\n"));
+    const Outcome run =
+        runCli({"-m", "", "-k", table, "-w", "1", "-j", "none", "-e", "utf-8"}, "zh_CN.UTF-8");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), QString("\"手机\r\n电脑\r\n平板\r\n"));
+    QCOMPARE(QString::fromUtf8(run.err),
+             QString("tarvique-cli: %1 第 2 行的引号没有配对，已按普通字符读取。\n").arg(table));
 }
 
 void TestCli::writesEveryProfileAsTheExportDoes_data()
@@ -425,9 +521,23 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::newRow("output folder missing")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "NOWHERE/out.txt"} << plain << 1
         << "无法保存文件 NOWHERE/out.txt";
+    // 0x81 is no character in Windows-1252 and a double byte's first half in GB18030, Big5
+    // and Shift-JIS.
     QTest::newRow("undecodable keywords")
-        << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\xff\xff\n") << 3
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\x81\n") << 3
         << "无法读取 KW 中的关键词：无法确定文件的编码。";
+    QTest::newRow("a column no row has")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--input-format", "csv", "--column", "3"}
+        << QByteArray("a,b\n1,2\n") << 3 << "无法读取 KW 中的关键词：没有第 3 列：文件只有 2 列。";
+    QTest::newRow("a second column of plain lines")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--column", "2"} << plain << 3
+        << "没有第 2 列：文件只有 1 列。";
+    QTest::newRow("bad input encoding")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--input-encoding", "klingon"} << plain << 2
+        << "--input-encoding 的值“klingon”无效";
+    QTest::newRow("bad input format")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--input-format", "xls"} << plain << 2
+        << "--input-format 的值“xls”无效";
     QTest::newRow("keyword outside GBK")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
         << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace testsupport;
 
 namespace {
@@ -156,6 +158,7 @@ private slots:
     void unknownEncodingIsChosenWithAPreview();
     void pastedTableCellsAreOfferedByColumn_data();
     void pastedTableCellsAreOfferedByColumn();
+    void strayQuoteIsNamed();
 
 private:
     QPlainTextEdit *box() const { return m_window->Memo2; }
@@ -447,6 +450,13 @@ void TestImportFlow::badFilesLeaveTheBoxAsItWas_data()
         << "broken.xlsx" << QByteArray("PK\x03\x04 cut short") << "不是有效的 Excel 工作簿（.xlsx）文件。";
     QTest::newRow("missing") << "drop"
                              << "" << QByteArray() << "文件不存在。";
+    QTest::newRow("named pipe") << "drop"
+                                << "FIFO" << QByteArray() << "这是一个命名管道（FIFO），不是普通文件。";
+    QTest::newRow("device") << "button"
+                            << "/dev/zero" << QByteArray() << "这是一个设备文件，不是普通文件。";
+    QTest::newRow("encrypted workbook")
+        << "drop"
+        << "secret.xlsx" << encryptedWorkbook() << "工作簿设有打开密码，请在 Excel 中取消密码后再导入。";
     QTest::newRow("second of two dropped")
         << "drop"
         << "blank.txt" << QByteArray("\n \n") << "文件中没有可导入的关键词。";
@@ -461,7 +471,13 @@ void TestImportFlow::badFilesLeaveTheBoxAsItWas()
 
     typeText(box(), "旧词");
     const int undoSteps = box()->document()->availableUndoSteps();
-    const QString path = name.isEmpty() ? m_dir.filePath("missing.txt") : fixture(name, bytes);
+    QString path = name.isEmpty() ? m_dir.filePath("missing.txt") : name.startsWith('/') ? name : QString();
+    if (name == "FIFO") {
+        path = m_dir.filePath("pipe.txt");
+        QVERIFY(QFile::exists(path) || ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (path.isEmpty()) {
+        path = fixture(name, bytes);
+    }
     QStringList paths{path};
     if (QString(QTest::currentDataTag()).startsWith("second"))
         paths.prepend(fixture("good.txt", "新词\n"));
@@ -546,6 +562,8 @@ void TestImportFlow::unknownEncodingIsChosenWithAPreview_data()
 
     QTest::newRow("GB18030, as offered") << QByteArray("GB18030") << "北京\n上海\n\uFFFD";
     QTest::newRow("Big5") << QByteArray("Big5") << "as shown";
+    QTest::newRow("Shift-JIS") << QByteArray("Shift_JIS") << "as shown";
+    QTest::newRow("Windows-1252") << QByteArray("windows-1252") << "as shown";
     QTest::newRow("cancelled") << QByteArray() << "";
 }
 
@@ -587,6 +605,10 @@ void TestImportFlow::pastedTableCellsAreOfferedByColumn_data()
                                           << "手机\r\n苹果"
                                           << ""
                                           << "手机\n苹果";
+    QTest::newRow("one line starting with a tab, no question") << "Memo2"
+                                                               << "鲜花\n速递\n\t礼品"
+                                                               << ""
+                                                               << "鲜花\n速递\n\t礼品";
     QTest::newRow("the list is no keyword box") << "Memo1"
                                                 << "1. a\tb"
                                                 << ""
@@ -617,6 +639,31 @@ void TestImportFlow::pastedTableCellsAreOfferedByColumn()
         QCOMPARE(seen.text, QString("检测到表格数据（2 行 × 2 列）："));
         QCOMPARE(seen.defaultButton, QMessageBox::Yes);
     }
+}
+
+// A quote that never closes costs its cell the quote, not the rest of the file, and the
+// status line or the question says where it stands.
+void TestImportFlow::strayQuoteIsNamed()
+{
+    const QString path = fixture("stray.csv", "关键词,出价\n\"手机,1\n电脑,2\n平板,3");
+    QVERIFY(import("drop", {path}, {chooseColumn(0, true)}));
+    QCOMPARE(box()->toPlainText(), QString("\"手机\n电脑\n平板"));
+    QCOMPARE(
+        status(),
+        QString(
+            "已导入 3 个关键词（stray.csv，UTF-8 编码；stray.csv 第 2 行的引号没有配对，已按普通字符读取）"));
+
+    box()->clear();
+    QApplication::clipboard()->setText("关键词\t出价\r\n\"手机\t1\r\n电脑\t2\r\n");
+    MessageSeen seen;
+    DialogScript script;
+    script.then(DialogScript::press(QMessageBox::Yes, &seen));
+    box()->setFocus();
+    QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(seen.text,
+             QString("第 2 行的引号没有配对，已按普通字符读取。\n检测到表格数据（3 行 × 2 列）："));
+    QCOMPARE(box()->toPlainText(), QString("关键词\n\"手机\n电脑\n"));
 }
 
 QTEST_MAIN(TestImportFlow)

@@ -13,6 +13,7 @@
 
 #include <variant>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,57 @@ QByteArray zipOf(const QString &folder, const QString &entry, const QByteArray &
     return readFile(path);
 }
 
+// A workbook as Excel lays it out, written part by part (deflated): a workbook part naming
+// the sheets (each `<sheet>` element's attributes but its r:id), the sheets' XML and the
+// shared strings (left out when empty).
+QByteArray workbookOf(const QString &folder, const QStringList &sheetAttributes,
+                      const QList<QByteArray> &sheets, const QByteArray &sharedStrings = {})
+{
+    QByteArray workbook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                          "<sheets>";
+    QByteArray relationships = "<Relationships "
+                               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    QList<std::pair<QByteArray, QByteArray>> parts;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QByteArray number = QByteArray::number(i + 1);
+        workbook += "<sheet " + sheetAttributes.value(i).toUtf8() + " sheetId=\"" + number + "\" r:id=\"rId"
+                    + number + "\"/>";
+        relationships +=
+            "<Relationship Id=\"rId" + number + "\" Target=\"worksheets/sheet" + number + ".xml\"/>";
+        parts.append({"xl/worksheets/sheet" + number + ".xml",
+                      "<worksheet><sheetData>" + sheets[i] + "</sheetData></worksheet>"});
+    }
+    parts.append({"xl/workbook.xml", workbook + "</sheets></workbook>"});
+    parts.append({"xl/_rels/workbook.xml.rels", relationships + "</Relationships>"});
+    if (!sharedStrings.isEmpty())
+        parts.append({"xl/sharedStrings.xml", "<sst>" + sharedStrings + "</sst>"});
+
+    const QString path = folder + "/workbook.zip";
+    QFile::remove(path);
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return {};
+    for (const auto &[name, content] : parts) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, content.constData(), unsigned(content.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return readFile(path);
+}
+
+// A row of cells of shared string 0, each `<c>` with the attributes given.
+QByteArray rowOf(const QList<QByteArray> &cellAttributes)
+{
+    QByteArray row = "<row>";
+    for (const QByteArray &attributes : cellAttributes)
+        row += "<c " + attributes + " t=\"s\"><v>0</v></c>";
+    return row + "</row>";
+}
+
 // Endless keyword lines, as a pipe that never closes would give them.
 class EndlessPipe : public QIODevice
 {
@@ -104,6 +156,19 @@ private slots:
 
     void workbooksGiveTheFirstSheetsCellsAsWritten_data();
     void workbooksGiveTheFirstSheetsCellsAsWritten();
+    void workbooksGiveTheFirstVisibleSheet_data();
+    void workbooksGiveTheFirstVisibleSheet();
+    void cellReferencesAreExcelsColumns_data();
+    void cellReferencesAreExcelsColumns();
+    void sharedStringsCountInEveryCell_data();
+    void sharedStringsCountInEveryCell();
+    void filesAreReadByTheirContent_data();
+    void filesAreReadByTheirContent();
+    void textIsATableOnlyWhenMostLinesAgree_data();
+    void textIsATableOnlyWhenMostLinesAgree();
+    void strayQuoteIsNamedByItsLine();
+    void aColumnNoRowHasIsRefused_data();
+    void aColumnNoRowHasIsRefused();
 
     void badFilesAreRefusedWithTheirReason_data();
     void badFilesAreRefusedWithTheirReason();
@@ -141,7 +206,22 @@ void TestKeywordImport::everyEncodingReadsTheSameKeywords_data()
     QTest::newRow("UTF-16LE, Chinese only") << encoded(bmpText, "UTF-16LE") << bmp << QByteArray("UTF-16LE");
     QTest::newRow("UTF-32LE with BOM")
         << withBom(text, QStringConverter::Utf32LE) << all << QByteArray("UTF-32LE");
+    const QStringList chinese{"北京", "上海", "广州"};
+    const QString chineseText = chinese.join("\n") + "\n";
+    QTest::newRow("UTF-16LE without BOM, Chinese lines")
+        << encoded(chineseText, "UTF-16LE") << chinese << QByteArray("UTF-16LE");
+    QTest::newRow("UTF-16BE without BOM, Chinese lines")
+        << encoded(chineseText, "UTF-16BE") << chinese << QByteArray("UTF-16BE");
     QTest::newRow("GBK") << encoded(bmpText, "GBK") << bmp << QByteArray("GB18030");
+    QTest::newRow("GBK, Chinese lines") << encoded(chineseText, "GBK") << chinese << QByteArray("GB18030");
+    const QStringList traditional{"台灣", "手機", "價格", "品牌", "評測"};
+    QTest::newRow("Big5") << encoded(traditional.join("\r\n"), "Big5") << traditional << QByteArray("Big5");
+    const QStringList japanese{"スマホ", "価格", "東京", "携帯電話"};
+    QTest::newRow("Shift-JIS") << encoded(japanese.join("\n"), "Shift_JIS") << japanese
+                               << QByteArray("Shift_JIS");
+    const QStringList western{"café crème", "naïve résumé", "Zürich Straße", "entrée"};
+    QTest::newRow("Windows-1252") << encoded(western.join("\n"), "windows-1252") << western
+                                  << QByteArray("windows-1252");
     QTest::newRow("GB18030 beyond the BMP") << encoded(text, "GB18030") << all << QByteArray("GB18030");
 }
 
@@ -181,6 +261,13 @@ void TestKeywordImport::textInNoEncodingIsLeftToTheUser_data()
     // user; ICU's Big5 reads that byte as a private-use character.
     QTest::newRow("Big5 chosen") << encoded("台灣\n", "Big5") + "\xff" << QByteArray("Big5")
                                  << QStringList{"台灣", "\uF8F8"};
+    // Read as one of them, the other half would be nonsense without an error.
+    const QByteArray mixed = encoded("北京\n上海\n", "UTF-8") + encoded("广州\n深圳\n", "GBK");
+    QTest::newRow("UTF-8 mixed with GBK")
+        << mixed << QByteArray("GB18030")
+        << QStringDecoder("GB18030").decode(mixed).operator QString().split('\n', Qt::SkipEmptyParts);
+    QTest::newRow("Windows-1252, too little to tell")
+        << encoded("café\n", "windows-1252") << QByteArray("windows-1252") << QStringList{"café"};
 }
 
 void TestKeywordImport::textInNoEncodingIsLeftToTheUser()
@@ -251,8 +338,15 @@ void TestKeywordImport::delimitedRowsFollowRfc4180_data()
                                                      << "," << QList<QStringList>{{"5\"屏", "x\"y"}};
     QTest::newRow("text after the closing quote stays") << "\"a\"b,c"
                                                         << "," << QList<QStringList>{{"ab", "c"}};
-    QTest::newRow("quotes never closed") << "\"a,b\nc"
-                                         << "," << QList<QStringList>{{"a,b\nc"}};
+    QTest::newRow("a quote never closed is a character") << "\"a,b\nc"
+                                                         << "," << QList<QStringList>{{"\"a", "b"}, {"c"}};
+    QTest::newRow("20 lines in quotes")
+        << "\"a" + QString("\nb").repeated(20) + "\",c"
+        << "," << QList<QStringList>{{"a" + QString("\nb").repeated(20), "c"}};
+    QTest::newRow("more than 20 lines in quotes: a stray quote")
+        << "\"a" + QString("\nb").repeated(21) + "\",c"
+        << ","
+        << QList<QStringList>{{"\"a"}} + QList<QStringList>(20, {"b"}) + QList<QStringList>{{"b\"", "c"}};
     QTest::newRow("tabs") << "a\tb,c\n\"d\te\"\tf"
                           << "\t" << QList<QStringList>{{"a", "b,c"}, {"d\te", "f"}};
 }
@@ -314,6 +408,18 @@ void TestKeywordImport::tablesGiveTheChosenColumn_data()
     QTest::newRow("text with tabs is a table")
         << QByteArray("关键词\t量\n手机\t1\n") << KeywordFormat::Text << -1 << -1 << QStringList{"手机"} << 0
         << true << QStringList{"关键词", "量"};
+    QTest::newRow("text: one tab among lines leaves lines")
+        << QByteArray("手机\n\"苹果 手机\"\n价格\t10\n") << KeywordFormat::Text << -1 << -1
+        << QStringList{"手机", "\"苹果 手机\"", "价格\t10"} << 0 << false << QStringList{"手机"};
+    QTest::newRow("no name: a CSV") << QByteArray("关键词,出价\n手机,1\n电脑,2\n") << KeywordFormat::Unnamed
+                                    << -1 << -1 << QStringList{"手机", "电脑"} << 0 << true
+                                    << QStringList{"关键词", "出价"};
+    QTest::newRow("no name: a TSV") << QByteArray("出价\t关键词\n1\t手机\n") << KeywordFormat::Unnamed << -1
+                                    << -1 << QStringList{"手机"} << 1 << true
+                                    << QStringList{"出价", "关键词"};
+    QTest::newRow("no name: lines with a comma")
+        << QByteArray("手机,壳\n价格\n品牌\n") << KeywordFormat::Unnamed << -1 << -1
+        << QStringList{"手机,壳", "价格", "品牌"} << 0 << false << QStringList{"手机,壳"};
     QTest::newRow("text: commas stay, header line dropped")
         << QByteArray("关键词\n手机,壳\r\n\r\n价格") << KeywordFormat::Text << -1 << -1
         << QStringList{"手机,壳", "价格"} << 0 << true << QStringList{"关键词"};
@@ -414,6 +520,214 @@ void TestKeywordImport::workbooksGiveTheFirstSheetsCellsAsWritten()
     QVERIFY(result.encoding.isEmpty());
 }
 
+void TestKeywordImport::workbooksGiveTheFirstVisibleSheet_data()
+{
+    QTest::addColumn<QStringList>("sheets"); // each sheet's attributes
+    QTest::addColumn<QString>("keyword");
+
+    QTest::newRow("first visible") << QStringList{"name=\"a\"", "name=\"b\""} << "第一张";
+    QTest::newRow("first hidden") << QStringList{"name=\"a\" state=\"hidden\"", "name=\"b\""} << "第二张";
+    QTest::newRow("first very hidden")
+        << QStringList{"name=\"a\" state=\"veryHidden\"", "name=\"b\" state=\"visible\""} << "第二张";
+    QTest::newRow("all hidden: the first")
+        << QStringList{"name=\"a\" state=\"hidden\"", "name=\"b\" state=\"hidden\""} << "第一张";
+}
+
+void TestKeywordImport::workbooksGiveTheFirstVisibleSheet()
+{
+    QFETCH(QStringList, sheets);
+    QFETCH(QString, keyword);
+    const QByteArray bytes =
+        workbookOf(m_dir.path(), sheets,
+                   {"<row><c r=\"A1\" t=\"inlineStr\"><is><t>第一张</t></is></c></row>",
+                    "<row><c r=\"A1\" t=\"inlineStr\"><is><t>第二张</t></is></c></row>"});
+    const ImportResult result = readKeywordBytes(bytes, KeywordFormat::Xlsx);
+    QVERIFY2(result.ok(), qPrintable(QString::number(int(result.reason))));
+    QCOMPARE(result.keywords, QStringList{keyword});
+}
+
+void TestKeywordImport::cellReferencesAreExcelsColumns_data()
+{
+    QTest::addColumn<QList<QByteArray>>("cells"); // the attributes of a row's cells
+    QTest::addColumn<int>("columns");             // 0: the file is damaged
+
+    QTest::newRow("A1") << QList<QByteArray>{"r=\"A1\""} << 1;
+    QTest::newRow("C1 after A1") << QList<QByteArray>{"r=\"A1\"", "r=\"C1\""} << 3;
+    QTest::newRow("XFD, the last column") << QList<QByteArray>{"r=\"XFD1\""} << 16384;
+    QTest::newRow("no reference: after the one before") << QList<QByteArray>{"r=\"B1\"", ""} << 3;
+    QTest::newRow("XFE, beyond the last") << QList<QByteArray>{"r=\"XFE1\""} << 0;
+    QTest::newRow("AAAA") << QList<QByteArray>{"r=\"AAAA1\""} << 0;
+    QTest::newRow("full-width letters") << QList<QByteArray>{"r=\"ｚｚｚ1\""} << 0;
+    QTest::newRow("small letters") << QList<QByteArray>{"r=\"a1\""} << 0;
+    QTest::newRow("no letters") << QList<QByteArray>{"r=\"1\""} << 0;
+    QTest::newRow("Greek capital") << QList<QByteArray>{"r=\"Ω1\""} << 0;
+}
+
+void TestKeywordImport::cellReferencesAreExcelsColumns()
+{
+    QFETCH(QList<QByteArray>, cells);
+    QFETCH(int, columns);
+    const QByteArray bytes = workbookOf(m_dir.path(), {"name=\"a\""}, {rowOf(cells)}, "<si><t>手机</t></si>");
+    const ImportResult result = readKeywordBytes(bytes, KeywordFormat::Xlsx, {.column = columns - 1});
+    if (columns == 0) {
+        QCOMPARE(result.error, ImportError::Damaged);
+        QCOMPARE(result.reason, ImportReason::NotAWorkbook);
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(QString::number(int(result.reason))));
+    QCOMPARE(result.columnCount(), columns);
+    QCOMPARE(result.keywords, QStringList{"手机"});
+}
+
+void TestKeywordImport::sharedStringsCountInEveryCell_data()
+{
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<ImportReason>("reason");
+
+    // A string of 1 MiB characters, shown in 200 cells, reaches the limit; in 201 it is past it.
+    QTest::newRow("up to the limit") << 200 << ImportReason::None;
+    QTest::newRow("past the limit") << 201 << ImportReason::WorkbookTextTooLarge;
+}
+
+// A small file whose cells show one long shared string many times: each cell counts the
+// string's characters, and the string is held once.
+void TestKeywordImport::sharedStringsCountInEveryCell()
+{
+    QFETCH(int, cells);
+    QFETCH(ImportReason, reason);
+    constexpr qsizetype kMiB = 1024 * 1024;
+    static_assert(200 * kMiB == kWorkbookImportLimit);
+    QByteArray rows;
+    for (int row = 1; row <= cells; ++row)
+        rows += rowOf({"r=\"A" + QByteArray::number(row) + "\""});
+    const QByteArray bytes =
+        workbookOf(m_dir.path(), {"name=\"a\""}, {rows}, "<si><t>" + QByteArray(kMiB, 'a') + "</t></si>");
+    QVERIFY(bytes.size() < 64 * 1024);
+    const ImportResult result = readKeywordBytes(bytes, KeywordFormat::Xlsx);
+    QCOMPARE(result.reason, reason);
+    if (reason != ImportReason::None) {
+        QCOMPARE(result.error, ImportError::TooLarge);
+        QVERIFY(result.keywords.isEmpty());
+        return;
+    }
+    QCOMPARE(result.keywords.size(), cells);
+    QVERIFY(result.keywords.constFirst().isSharedWith(result.keywords.constLast()));
+}
+
+void TestKeywordImport::filesAreReadByTheirContent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: a workbook
+    QTest::addColumn<ImportReason>("reason");
+
+    QTest::newRow("a workbook named .xls") << "book.xls" << QByteArray() << ImportReason::None;
+    QTest::newRow("a workbook named .csv") << "book.csv" << QByteArray() << ImportReason::None;
+    QTest::newRow("an .xls") << "old.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12)
+                             << ImportReason::Xls;
+    QTest::newRow("encrypted, named .xlsx")
+        << "secret.xlsx" << encryptedWorkbook() << ImportReason::Encrypted;
+    QTest::newRow("encrypted, named .xls") << "secret.xls" << encryptedWorkbook() << ImportReason::Encrypted;
+}
+
+void TestKeywordImport::filesAreReadByTheirContent()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(ImportReason, reason);
+    const QString path = m_dir.filePath(name);
+    if (bytes.isEmpty())
+        QVERIFY(writeWorkbook(path, {{{QString("关键词")}, {QString("手机")}}}));
+    else
+        QVERIFY(writeFile(path, bytes));
+    const ImportResult result = readKeywordFile(path);
+    QCOMPARE(result.reason, reason);
+    if (reason == ImportReason::None)
+        QCOMPARE(result.keywords, QStringList{"手机"});
+    else
+        QCOMPARE(result.error,
+                 reason == ImportReason::Xls ? ImportError::UnsupportedXls : ImportError::Encrypted);
+}
+
+void TestKeywordImport::textIsATableOnlyWhenMostLinesAgree_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<bool>("table");
+
+    QTest::newRow("one line starting with a tab") << "鲜花\n速递\n\t礼品"
+                                                  << "\t" << false;
+    QTest::newRow("one tab among lines") << "手机\n\"苹果 手机\"\n价格\t10\n"
+                                         << "\t" << false;
+    QTest::newRow("no tab") << "a\nb"
+                            << "\t" << false;
+    QTest::newRow("every line two cells") << "关键词\t量\n手机\t1\n"
+                                          << "\t" << true;
+    QTest::newRow("most lines, blank lines aside") << "a\tb\n\nc\td\n\ne\tf\ng\n"
+                                                   << "\t" << true;
+    QTest::newRow("a cell of two lines") << "手机\t10\r\n\"苹果\r\n手机\"\t20\r\n"
+                                         << "\t" << true;
+    QTest::newRow("half the lines") << "a\tb\nc\nd\te\nf"
+                                    << "\t" << false;
+    QTest::newRow("commas") << "关键词,出价\n手机,1\n"
+                            << "," << true;
+    QTest::newRow("a comma in one keyword") << "手机,壳\n价格\n品牌"
+                                            << "," << false;
+}
+
+void TestKeywordImport::textIsATableOnlyWhenMostLinesAgree()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, delimiter);
+    QFETCH(bool, table);
+    QCOMPARE(looksLikeTable(text, delimiter[0]), table);
+}
+
+// One quote never closed leaves the other rows as they are, and says where it stands.
+void TestKeywordImport::strayQuoteIsNamedByItsLine()
+{
+    const QByteArray csv = "关键词,出价\n\"手机,1\n电脑,2\n平板,3";
+    const ImportResult read = readKeywordBytes(csv, KeywordFormat::Csv);
+    QVERIFY(read.ok());
+    QCOMPARE(read.keywords, (QStringList{"\"手机", "电脑", "平板"}));
+    QCOMPARE(read.strayQuoteLine, 2);
+
+    const PastedTable pasted = pastedTable(u"关键词\t出价\r\n\"手机\t1\r\n电脑\t2\r\n平板\t3");
+    QCOMPARE(pasted.rows.size(), 4);
+    QCOMPARE(pasted.keywords(false), (QStringList{"关键词", "\"手机", "电脑", "平板"}));
+    QCOMPARE(pasted.strayQuoteLine, 2);
+
+    const ImportResult clean = readKeywordBytes("关键词,出价\n\"手机,壳\",1\n", KeywordFormat::Csv);
+    QCOMPARE(clean.strayQuoteLine, 0);
+}
+
+void TestKeywordImport::aColumnNoRowHasIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<KeywordFormat>("format");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("columns");
+
+    QTest::newRow("third of two columns") << QByteArray("a,b\n1,2\n") << KeywordFormat::Csv << 2 << 2;
+    QTest::newRow("second of plain lines") << QByteArray("a\nb\n") << KeywordFormat::Text << 1 << 1;
+    QTest::newRow("a CSV without a name") << QByteArray("a,b\n1,2\n") << KeywordFormat::Unnamed << 2 << 2;
+    QTest::newRow("a column of the widest row only")
+        << QByteArray("a\n1,2,3\n") << KeywordFormat::Csv << 3 << 3;
+}
+
+void TestKeywordImport::aColumnNoRowHasIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(KeywordFormat, format);
+    QFETCH(int, column);
+    QFETCH(int, columns);
+    const ImportResult result = readKeywordBytes(bytes, format, {.column = column});
+    QCOMPARE(result.error, ImportError::NoSuchColumn);
+    QCOMPARE(result.reason, ImportReason::NoSuchColumn);
+    QCOMPARE(result.column, column);
+    QCOMPARE(result.columnCount(), columns);
+    QVERIFY(result.keywords.isEmpty());
+}
+
 void TestKeywordImport::badFilesAreRefusedWithTheirReason_data()
 {
     QTest::addColumn<QString>("name");
@@ -429,8 +743,8 @@ void TestKeywordImport::badFilesAreRefusedWithTheirReason_data()
     const qint64 mib = 1024 * 1024;
     const QString folder = m_dir.path();
 
-    QTest::newRow(".xls by name") << "old.xls" << QByteArray("关键词\n手机") << qint64(0)
-                                  << ImportError::UnsupportedXls << xls;
+    QTest::newRow(".xls by name, text inside")
+        << "old.xls" << QByteArray("关键词\n手机") << qint64(0) << ImportError::UnsupportedXls << xls;
     QTest::newRow(".xls renamed .txt") << "old.txt" << ole << qint64(0) << ImportError::UnsupportedXls << xls;
     QTest::newRow("text beyond 64 MB") << "big.txt" << QByteArray("a\n") << qint64(64 * mib + 1)
                                        << ImportError::TooLarge << ImportReason::TextTooLarge;
@@ -534,6 +848,8 @@ void TestKeywordImport::unreadableFilesSayWhy_data()
     QTest::addColumn<ImportReason>("reason");
     QTest::newRow("missing") << "missing.txt" << ImportReason::Missing;
     QTest::newRow("a folder") << "folder.csv" << ImportReason::Folder;
+    QTest::newRow("a named pipe") << "pipe.txt" << ImportReason::Pipe;
+    QTest::newRow("a device") << "/dev/zero" << ImportReason::Device;
 }
 
 void TestKeywordImport::unreadableFilesSayWhy()
@@ -541,7 +857,10 @@ void TestKeywordImport::unreadableFilesSayWhy()
     QFETCH(QString, path);
     QFETCH(ImportReason, reason);
     QVERIFY(QDir(m_dir.path()).mkpath("folder.csv"));
-    const ImportResult result = readKeywordFile(m_dir.filePath(path));
+    const QString pipe = m_dir.filePath("pipe.txt");
+    QVERIFY(QFile::exists(pipe) || ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    // Opened, the pipe would wait for a writer for ever.
+    const ImportResult result = readKeywordFile(path.startsWith('/') ? path : m_dir.filePath(path));
     QCOMPARE(result.error, ImportError::Unreadable);
     QCOMPARE(result.reason, reason);
 }

@@ -20,6 +20,8 @@ QList<ImportResult> everyImportFailure()
         failure.reason = ImportReason(reason);
         failure.size = 65 * 1024 * 1024;
         failure.detail = QStringLiteral("Input/output error");
+        failure.column = 2;
+        failure.firstRow = QStringList{"关键词", "出价"};
         failures.append(failure);
     }
     return failures;
@@ -67,19 +69,27 @@ void TestWording::windowWordsImportFailuresInChinese_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("missing") << ImportReason::Missing << "文件不存在。";
     QTest::newRow("folder") << ImportReason::Folder << "这是一个文件夹，不是文件。";
+    QTest::newRow("pipe") << ImportReason::Pipe << "这是一个命名管道（FIFO），不是普通文件。";
+    QTest::newRow("device") << ImportReason::Device << "这是一个设备文件，不是普通文件。";
+    QTest::newRow("socket") << ImportReason::Socket << "这是一个套接字，不是普通文件。";
     QTest::newRow("no permission") << ImportReason::NoPermission << "没有读取此文件的权限。";
     QTest::newRow("system") << ImportReason::SystemFailure << "Input/output error";
     QTest::newRow("text too large") << ImportReason::TextTooLarge
                                     << "文件过大（65.0 MB），最多可导入 64 MB，请拆分后导入。";
     QTest::newRow("workbook too large")
         << ImportReason::WorkbookTooLarge << "工作簿过大（解压后超过 200 MB），无法导入。";
+    QTest::newRow("workbook text too large")
+        << ImportReason::WorkbookTextTooLarge << "工作簿单元格中的文字合计超过 200 MB，无法导入。";
     QTest::newRow("not a workbook") << ImportReason::NotAWorkbook << "不是有效的 Excel 工作簿（.xlsx）文件。";
     QTest::newRow("binary") << ImportReason::BinaryData << "文件含有二进制数据，不是文本文件。";
     QTest::newRow("no keywords") << ImportReason::NoKeywords << "文件中没有可导入的关键词。";
     QTest::newRow("xls") << ImportReason::Xls << "不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。";
+    QTest::newRow("encrypted") << ImportReason::Encrypted
+                               << "工作簿设有打开密码，请在 Excel 中取消密码后再导入。";
     QTest::newRow("undetected encoding") << ImportReason::UndetectedEncoding << "无法确定文件的编码。";
     QTest::newRow("unknown encoding")
         << ImportReason::UnknownEncodingName << "不认识的编码：Input/output error";
+    QTest::newRow("no such column") << ImportReason::NoSuchColumn << "没有第 3 列：文件只有 2 列。";
 }
 
 void TestWording::windowWordsImportFailuresInChinese()

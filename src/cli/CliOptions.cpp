@@ -3,6 +3,7 @@
 #include "core/LineList.h"
 
 #include <QCommandLineParser>
+#include <QStringDecoder>
 
 namespace tarvique {
 
@@ -17,6 +18,8 @@ const Option kOptions[] = {
     {{"m", "main"}, u"TEXT"},
     {{"k", "keywords"}, u"FILE"},
     {{"column"}, u"N"},
+    {{"input-format"}, u"F"},
+    {{"input-encoding"}, u"NAME"},
     {{"w", "words"}, u"SCHEMES"},
     {{"j", "join"}, u"MODE"},
     {{"sep"}, u"TEXT"},
@@ -184,6 +187,30 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
     return {};
 }
 
+// --input-format and --input-encoding.
+QString readInputFormat(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    if (parser.isSet("input-encoding")) {
+        options.inputEncoding = parser.value("input-encoding").toLatin1();
+        if (!QStringDecoder(options.inputEncoding.constData()).isValid())
+            return badValue(chinese, "--input-encoding", parser.value("input-encoding"),
+                            u"编码名称，如 gbk、big5、shift_jis、windows-1252、utf-16le",
+                            u"an encoding name such as gbk, big5, shift_jis, windows-1252 or utf-16le");
+    }
+    if (!parser.isSet("input-format"))
+        return {};
+    const QString name = parser.value("input-format");
+    if (name == u"txt")
+        options.inputFormat = KeywordFormat::Text;
+    else if (name == u"csv")
+        options.inputFormat = KeywordFormat::Csv;
+    else if (name == u"tsv")
+        options.inputFormat = KeywordFormat::Tsv;
+    else
+        return badValue(chinese, "--input-format", name, u"txt、csv 或 tsv", u"txt, csv or tsv");
+    return {};
+}
+
 // Fills options from a parsed command line; the first thing wrong, or nothing.
 QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
@@ -207,6 +234,8 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
                         u"bad --column value \"%1\": give a column number from 1")
                 .arg(parser.value("column"));
     }
+    if (QString error = readInputFormat(parser, options, chinese); !error.isEmpty())
+        return error;
     const std::optional<QList<int>> schemes = schemesOf(parser.value("w"));
     if (!schemes)
         return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4",
@@ -311,6 +340,10 @@ QString helpText(bool chinese)
             "  -m, --main TEXT        主关键词，可为空（-m \"\"）；可重复，按给出顺序逐个生成\n"
             "  -k, --keywords FILE    副关键词文件：TXT/CSV/TSV/XLSX，编码自动识别；\"-\" 为标准输入\n"
             "      --column N         取 CSV/TSV/XLSX 的第 N 列（默认：表头为“关键词”的列，否则第 1 列）\n"
+            "      --input-format F   txt | csv | tsv：按此格式读取副关键词\n"
+            "                         （默认：文件按名称，标准输入按内容）\n"
+            "      --input-encoding NAME  无法自动识别编码时副关键词的编码：\n"
+            "                         gbk、big5、shift_jis、windows-1252、utf-16le 等\n"
             "  -w, --words SCHEMES    每条短语的副关键词个数：1 到 4，或 1,3、1-4（依次生成）\n"
             "  -j, --join MODE        blank（默认）| none | smart | smart-spaced\n"
             "      --sep TEXT         自定义分隔符（不可与 --join 同用）\n"
@@ -332,7 +365,8 @@ QString helpText(bool chinese)
             "  -h, --help             显示本帮助\n"
             "  -V, --version          显示版本\n"
             "\n"
-            "退出码：0 成功；1 读写失败；2 用法错误；3 数据错误（无法识别的编码、无法表示的字符）；\n"
+            "退出码：0 成功；1 读写失败；2 用法错误；3 "
+            "数据错误（无法识别的编码、没有的列、无法表示的字符）；\n"
             "4 平台检查未通过（--on-violation fail）；130 被中断（不留下不完整的输出文件）。\n"
             "检查报告写到标准错误：行号<TAB>关键词<TAB>原因。\n");
     }
@@ -352,6 +386,10 @@ QString helpText(bool chinese)
         "standard input\n"
         "      --column N         the column of a CSV/TSV/XLSX file (default: the one headed 关键词 or "
         "Keyword, else 1)\n"
+        "      --input-format F   txt | csv | tsv: read the keywords so\n"
+        "                         (default: a file by its name, standard input by its content)\n"
+        "      --input-encoding NAME  the keywords' encoding where it cannot be detected:\n"
+        "                         gbk, big5, shift_jis, windows-1252, utf-16le...\n"
         "  -w, --words SCHEMES    1, 2, 3 or 4 (scheme one to four); or a list \"1,3\" or range \"1-4\": "
         "runs in that order\n"
         "  -j, --join MODE        blank (default) | none | smart | smart-spaced\n"
@@ -375,7 +413,8 @@ QString helpText(bool chinese)
         "  -V, --version          show the version\n"
         "\n"
         "Exit codes: 0 success; 1 input or output failure; 2 usage error; 3 data error (undecodable\n"
-        "input, a character the encoding cannot hold); 4 check failed (--on-violation fail);\n"
+        "input, a column no row has, a character the encoding cannot hold); 4 check failed (--on-violation "
+        "fail);\n"
         "130 interrupted (no partial output file left). The check's report goes to standard error:\n"
         "line<TAB>phrase<TAB>reason.\n");
 }

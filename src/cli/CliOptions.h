@@ -2,6 +2,7 @@
 
 #include "core/ExportProfile.h"
 #include "core/Joining.h"
+#include "core/KeywordImport.h"
 #include "core/PlatformRules.h"
 
 #include <QList>
@@ -21,7 +22,13 @@ struct CliOptions {
     QStringList mainKeywords; // one run per main keyword, in order
     QString keywordFile;      // "-" is standard input
     int column = -1;          // of a table, from 0; -1 as the import chooses
-    QList<int> schemes;       // words per phrase, one run each, in order
+    // txt, csv or tsv whatever the name says; unset, by the name (a file) or the content
+    // (standard input).
+    std::optional<KeywordFormat> inputFormat;
+    // The keywords' text encoding when it cannot be detected ("gbk", "big5", "shift_jis",
+    // "windows-1252"...); empty: detected.
+    QByteArray inputEncoding;
+    QList<int> schemes; // words per phrase, one run each, in order
     JoinMode join = JoinMode::Blank;
     QString custom; // the separator of JoinMode::Custom
     bool tidy = false;

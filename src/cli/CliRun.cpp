@@ -35,6 +35,7 @@ public:
 
 private:
     int fail(int code, QStringView zh, QStringView en, const QStringList &arguments = {});
+    void warn(QStringView zh, QStringView en, const QStringList &arguments = {});
     QString keywordFileName() const;
     bool toStandardOutput() const { return m_options.output.isEmpty() || m_options.output == u"-"; }
     std::optional<QStringList> readKeywords(int *exitCode);
@@ -82,11 +83,16 @@ CliRun::CliRun(const CliOptions &options, bool chinese, CliStreams &streams)
 
 int CliRun::fail(int code, QStringView zh, QStringView en, const QStringList &arguments)
 {
+    warn(zh, en, arguments);
+    return code;
+}
+
+void CliRun::warn(QStringView zh, QStringView en, const QStringList &arguments)
+{
     QString message = pick(m_chinese, zh, en);
     for (const QString &argument : arguments)
         message = message.arg(argument);
     m_streams.messages.write(("tarvique-cli: " + message + u'\n').toUtf8());
-    return code;
 }
 
 QString CliRun::keywordFileName() const
@@ -98,12 +104,18 @@ QString CliRun::keywordFileName() const
 // The keywords as the window's import reads them; a file without any makes no phrase.
 std::optional<QStringList> CliRun::readKeywords(int *exitCode)
 {
-    const ImportOptions options{.column = m_options.column};
-    const ImportResult read = m_options.keywordFile == u"-"
-                                  ? readKeywordDevice(&m_streams.input, KeywordFormat::Text, options)
-                                  : readKeywordFile(m_options.keywordFile, options);
+    const ImportOptions options{
+        .column = m_options.column, .encoding = m_options.inputEncoding, .format = m_options.inputFormat};
+    const ImportResult read =
+        m_options.keywordFile == u"-" ? readKeywordDevice(
+            &m_streams.input, m_options.inputFormat.value_or(KeywordFormat::Unnamed), options)
+                                      : readKeywordFile(m_options.keywordFile, options);
     switch (read.error) {
     case ImportError::None:
+        if (read.strayQuoteLine > 0)
+            warn(u"%1 第 %2 行的引号没有配对，已按普通字符读取。",
+                 u"%1, line %2: a quote is never closed; it was read as a plain character.",
+                 {keywordFileName(), QString::number(read.strayQuoteLine)});
         return m_options.tidy ? tidyKeywords(read.keywords) : read.keywords;
     case ImportError::Empty:
         return QStringList();
@@ -115,7 +127,9 @@ std::optional<QStringList> CliRun::readKeywords(int *exitCode)
     case ImportError::TooLarge:
     case ImportError::Damaged:
     case ImportError::UnsupportedXls:
+    case ImportError::Encrypted:
     case ImportError::UnknownEncoding:
+    case ImportError::NoSuchColumn:
         break;
     }
     *exitCode = fail(ExitDataError, u"无法读取 %1 中的关键词：%2", u"cannot read the keywords of %1: %2",

@@ -17,6 +17,13 @@ QString importReasonText(ImportReason reason, bool chinese)
         return pick(chinese, u"文件不存在。", u"the file does not exist.");
     case ImportReason::Folder:
         return pick(chinese, u"这是一个文件夹，不是文件。", u"this is a folder, not a file.");
+    case ImportReason::Pipe:
+        return pick(chinese, u"这是一个命名管道（FIFO），不是普通文件。",
+                    u"this is a named pipe (FIFO), not a regular file.");
+    case ImportReason::Device:
+        return pick(chinese, u"这是一个设备文件，不是普通文件。", u"this is a device, not a regular file.");
+    case ImportReason::Socket:
+        return pick(chinese, u"这是一个套接字，不是普通文件。", u"this is a socket, not a regular file.");
     case ImportReason::NoPermission:
         return pick(chinese, u"没有读取此文件的权限。", u"no permission to read the file.");
     case ImportReason::SystemFailure:
@@ -27,6 +34,9 @@ QString importReasonText(ImportReason reason, bool chinese)
     case ImportReason::WorkbookTooLarge:
         return pick(chinese, u"工作簿过大（解压后超过 200 MB），无法导入。",
                     u"the workbook is too large (over 200 MB unpacked) to import.");
+    case ImportReason::WorkbookTextTooLarge:
+        return pick(chinese, u"工作簿单元格中的文字合计超过 200 MB，无法导入。",
+                    u"the workbook's cells hold more than 200 MB of text together; it cannot be imported.");
     case ImportReason::NotAWorkbook:
         return pick(chinese, u"不是有效的 Excel 工作簿（.xlsx）文件。",
                     u"not a valid Excel workbook (.xlsx).");
@@ -37,10 +47,15 @@ QString importReasonText(ImportReason reason, bool chinese)
     case ImportReason::Xls:
         return pick(chinese, u"不支持 .xls 格式，请在 Excel 中另存为 .xlsx 或 .csv。",
                     u"the .xls format is not supported; save it as .xlsx or .csv in Excel.");
+    case ImportReason::Encrypted:
+        return pick(chinese, u"工作簿设有打开密码，请在 Excel 中取消密码后再导入。",
+                    u"the workbook is protected by a password; remove it in Excel first.");
     case ImportReason::UndetectedEncoding:
         return pick(chinese, u"无法确定文件的编码。", u"the file's encoding cannot be determined.");
     case ImportReason::UnknownEncodingName:
         return pick(chinese, u"不认识的编码：%1", u"unknown encoding: %1");
+    case ImportReason::NoSuchColumn:
+        return pick(chinese, u"没有第 %1 列：文件只有 %2 列。", u"there is no column %1: the file has %2.");
     }
     return {};
 }
@@ -109,6 +124,8 @@ QString importFailureText(const ImportResult &result, bool chinese)
         return text.arg(QLocale().formattedDataSize(result.size, 1, QLocale::DataSizeTraditionalFormat));
     case ImportReason::UnknownEncodingName:
         return text.arg(result.detail);
+    case ImportReason::NoSuchColumn:
+        return text.arg(result.column + 1).arg(result.columnCount());
     default:
         return text;
     }

@@ -1,5 +1,6 @@
 #include "core/KeywordImport.h"
 
+#include "core/EncodingDetection.h"
 #include "core/LineList.h"
 #include "core/Tidy.h"
 #include "core/Workbook.h"
@@ -10,13 +11,17 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <QHash>
+
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace tarvique {
 
 namespace {
 
-// How much of a text file the UTF-16 check and the encoding preview look at.
+// How much of a text file the encoding preview looks at.
 constexpr qsizetype kSampleBytes = qsizetype(64) * 1024;
 
 ImportResult failure(ImportError error, ImportReason reason, const QString &detail = {})
@@ -51,6 +56,14 @@ bool isKeywordHeader(const QString &cell)
     return names.contains(cell.trimmed(), Qt::CaseInsensitive);
 }
 
+ImportResult noSuchColumn(int column, const QStringList &firstRow)
+{
+    ImportResult result = failure(ImportError::NoSuchColumn, ImportReason::NoSuchColumn);
+    result.column = column;
+    result.firstRow = firstRow;
+    return result;
+}
+
 // Takes the rows of a table one at a time and keeps the chosen column's keywords: the
 // first row decides the column and whether it is a header.
 class KeywordCollector
@@ -71,16 +84,23 @@ public:
         }
         if (m_result.column >= cells.size())
             return;
-        QString keyword = singleLine(cells[m_result.column]);
+        // Without a line break the cell is taken as it is: a workbook's shared string stays
+        // one string however many cells show it.
+        const QString &cell = cells[m_result.column];
+        QString keyword = hasLineBreak(cell) ? singleLine(cell) : cell;
         if (!isNoKeyword(keyword, m_options))
             m_result.keywords.append(std::move(keyword));
     }
 
+    void noteStrayQuote(qsizetype line) { m_result.strayQuoteLine = line; }
+
     ImportResult finish()
     {
+        m_result.firstRow.resize(std::max<qsizetype>(m_widest, 1));
+        if (m_result.column >= m_result.columnCount())
+            return noSuchColumn(m_result.column, m_result.firstRow);
         if (m_result.keywords.isEmpty())
             return failure(ImportError::Empty, ImportReason::NoKeywords);
-        m_result.firstRow.resize(std::max<qsizetype>(m_widest, 1));
         return std::move(m_result);
     }
 
@@ -110,10 +130,12 @@ ImportResult readLines(const QString &text, const ImportOptions &options)
     ImportResult result;
     result.firstRow = QStringList{lines.value(0)};
     result.header = options.header.value_or(!lines.isEmpty() && isKeywordHeader(lines.constFirst()));
+    if (options.column > 0)
+        return noSuchColumn(options.column, result.firstRow);
     if (result.header && !lines.isEmpty())
         lines.removeFirst();
     lines.removeIf([&options](const QString &line) { return isNoKeyword(line, options); });
-    if (lines.isEmpty() || options.column > 0)
+    if (lines.isEmpty())
         return failure(ImportError::Empty, ImportReason::NoKeywords);
     result.keywords = std::move(lines);
     return result;
@@ -126,6 +148,7 @@ ImportResult readDelimited(const QString &text, QChar delimiter, const ImportOpt
     QStringList cells;
     while (reader.readRow(cells))
         keywords.addRow(cells);
+    keywords.noteStrayQuote(reader.strayQuoteLine());
     return keywords.finish();
 }
 
@@ -143,50 +166,52 @@ Decoded decoded(QByteArrayView bytes, const char *encoding)
     return result;
 }
 
-// UTF-16 without a BOM shows as zero bytes where ASCII characters and line breaks stand.
-QByteArray utf16ByZeros(QByteArrayView bytes)
+// The bytes as text in the encoding, when it reads them without error.
+std::optional<std::pair<QByteArray, QString>> cleanText(QByteArrayView bytes, const QByteArray &encoding)
 {
-    const QByteArrayView sample = bytes.first(std::min(bytes.size(), kSampleBytes));
-    qsizetype evenZeros = 0;
-    qsizetype oddZeros = 0;
-    for (qsizetype i = 0; i < sample.size(); ++i) {
-        if (sample[i] == '\0')
-            ++(i % 2 == 0 ? evenZeros : oddZeros);
-    }
-    const qsizetype half = sample.size() / 2;
-    if (oddZeros * 10 > half * 3)
-        return QByteArrayLiteral("UTF-16LE");
-    if (evenZeros * 10 > half * 3)
-        return QByteArrayLiteral("UTF-16BE");
-    return {};
+    Decoded text = decoded(bytes, encoding.constData());
+    if (!text.clean)
+        return std::nullopt;
+    return std::pair(encoding, std::move(text.text));
 }
 
-// The encodings the bytes could be in, most likely first: a BOM's alone, else UTF-8 (text
-// holds no zero byte), UTF-16 by its zero bytes, GB18030.
-QByteArrayList candidateEncodings(QByteArrayView bytes)
-{
-    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
-        return {QStringConverter::nameForEncoding(*bom)};
-    QByteArrayList candidates;
-    if (!bytes.contains('\0'))
-        candidates.append(QByteArrayLiteral("UTF-8"));
-    const QByteArray utf16 = utf16ByZeros(bytes);
-    if (!utf16.isEmpty())
-        candidates.append(utf16);
-    candidates.append(QByteArrayLiteral("GB18030"));
-    return candidates;
-}
-
-// The text in the first encoding that reads it without error, decoded once; without an
-// encoding when none does.
+// The text in its encoding: a BOM's alone, else strict UTF-8 (text holds no zero byte),
+// else what the detectors are sure of; without an encoding when none reads it without error.
 std::pair<QByteArray, QString> detectedText(QByteArrayView bytes)
 {
-    for (const QByteArray &encoding : candidateEncodings(bytes)) {
-        Decoded text = decoded(bytes, encoding.constData());
-        if (text.clean)
-            return {encoding, std::move(text.text)};
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
+        return cleanText(bytes, QStringConverter::nameForEncoding(*bom))
+            .value_or(std::pair<QByteArray, QString>());
+    if (!bytes.contains('\0')) {
+        if (auto utf8 = cleanText(bytes, QByteArrayLiteral("UTF-8")))
+            return *std::move(utf8);
     }
-    return {};
+    const QByteArray detected = detectedEncoding(bytes);
+    if (detected.isEmpty())
+        return {};
+    return cleanText(bytes, detected).value_or(std::pair<QByteArray, QString>());
+}
+
+// The cells' delimiter, or nothing for plain lines: by the name, else by what most lines
+// hold.
+std::optional<QChar> delimiterOf(const QString &text, KeywordFormat format)
+{
+    switch (format) {
+    case KeywordFormat::Csv:
+        return u',';
+    case KeywordFormat::Tsv:
+        return u'\t';
+    case KeywordFormat::Unnamed:
+        if (looksLikeTable(text, u'\t'))
+            return u'\t';
+        if (looksLikeTable(text, u','))
+            return u',';
+        return std::nullopt;
+    default:
+        if (looksLikeTable(text, u'\t'))
+            return u'\t';
+        return std::nullopt;
+    }
 }
 
 ImportResult readText(const QByteArray &bytes, KeywordFormat format, const ImportOptions &options)
@@ -195,6 +220,9 @@ ImportResult readText(const QByteArray &bytes, KeywordFormat format, const Impor
         options.encoding.isEmpty()
             ? detectedText(bytes)
             : std::pair(options.encoding, decoded(bytes, options.encoding.constData()).text);
+    // Zero bytes in no UTF-16 are binary data, no text to choose an encoding for.
+    if (encoding.isEmpty() && bytes.contains('\0'))
+        return failure(ImportError::Damaged, ImportReason::BinaryData);
     if (encoding.isEmpty()) {
         ImportResult unknown = failure(ImportError::UnknownEncoding, ImportReason::UndetectedEncoding);
         unknown.sample = bytes.left(kSampleBytes);
@@ -206,11 +234,8 @@ ImportResult readText(const QByteArray &bytes, KeywordFormat format, const Impor
     // A text file holds no zero character; one is binary data, not a keyword.
     if (text.contains(QChar(0)))
         return failure(ImportError::Damaged, ImportReason::BinaryData);
-    const bool tabbed =
-        format == KeywordFormat::Tsv || (format == KeywordFormat::Text && text.contains(u'\t'));
-    ImportResult result = format == KeywordFormat::Csv ? readDelimited(text, u',', options)
-                          : tabbed                     ? readDelimited(text, u'\t', options)
-                                                       : readLines(text, options);
+    const std::optional<QChar> delimiter = delimiterOf(text, format);
+    ImportResult result = delimiter ? readDelimited(text, *delimiter, options) : readLines(text, options);
     result.encoding = encoding;
     return result;
 }
@@ -227,27 +252,73 @@ ImportResult readWorkbook(const QByteArray &bytes, const ImportOptions &options)
         return failure(ImportError::Damaged, ImportReason::NotAWorkbook);
     case WorkbookOutcome::TooLarge:
         return tooLarge(KeywordFormat::Xlsx, 0);
+    case WorkbookOutcome::TextTooLarge:
+        return failure(ImportError::TooLarge, ImportReason::WorkbookTextTooLarge);
     case WorkbookOutcome::Read:
         break;
     }
     return keywords.finish();
 }
 
+bool isOleCompoundFile(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+}
+
+// Excel saves a workbook with a password as an OLE compound file holding a stream named
+// EncryptedPackage. The directory's entries are 128 bytes each, at multiples of 128 from
+// the end of the 512-byte header, each a name in UTF-16LE and its length in bytes with the
+// final zero; a cell of an .xls holding the name is not such an entry.
+bool holdsEncryptedPackage(const QByteArray &bytes)
+{
+    constexpr qsizetype kHeaderBytes = 512;
+    constexpr qsizetype kEntryBytes = 128;
+    constexpr qsizetype kNameLengthAt = 0x40;
+    QByteArray name;
+    for (char c : QByteArrayView("EncryptedPackage"))
+        name.append(c).append('\0');
+    const char nameLength = char(name.size() + 2);
+    for (qsizetype at = kHeaderBytes; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
+        if (bytes.at(at + kNameLengthAt) == nameLength && bytes.at(at + kNameLengthAt + 1) == '\0'
+            && QByteArrayView(bytes).sliced(at, name.size()) == name)
+            return true;
+    }
+    return false;
+}
+
 // What the first bytes say, whatever the name: a zip is a workbook, an OLE compound file
-// an .xls; anything else is what its name says.
+// an .xls; anything else is what its name says (and an .xls that is neither, an .xls).
 KeywordFormat sniffedFormat(const QByteArray &bytes, KeywordFormat named)
 {
     if (bytes.startsWith("PK\x03\x04"))
         return KeywordFormat::Xlsx;
-    if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+    if (isOleCompoundFile(bytes))
         return KeywordFormat::Xls;
     return named;
 }
 
 qint64 limitOf(KeywordFormat format)
 {
-    // A packed workbook is never larger than what it unpacks to.
-    return format == KeywordFormat::Xlsx ? kWorkbookImportLimit : kTextImportLimit;
+    // A packed workbook is never larger than what it unpacks to; an .xls may be one.
+    return format == KeywordFormat::Xlsx || format == KeywordFormat::Xls ? kWorkbookImportLimit
+                                                                         : kTextImportLimit;
+}
+
+// Opening a pipe waits for a writer and a device may never end: only regular files (and
+// what a link points to) are read.
+std::optional<ImportReason> notRegularFile(const QString &path)
+{
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt; // opening it says why
+    if (S_ISFIFO(status.st_mode))
+        return ImportReason::Pipe;
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return ImportReason::Device;
+    if (S_ISSOCK(status.st_mode))
+        return ImportReason::Socket;
+    return std::nullopt;
 }
 
 ImportResult openFailure(const QString &path, const QFile &file)
@@ -280,9 +351,9 @@ KeywordFormat keywordFormatOf(const QString &path)
 
 ImportResult readKeywordFile(const QString &path, const ImportOptions &options)
 {
-    const KeywordFormat format = keywordFormatOf(path);
-    if (format == KeywordFormat::Xls)
-        return failure(ImportError::UnsupportedXls, ImportReason::Xls);
+    const KeywordFormat format = options.format.value_or(keywordFormatOf(path));
+    if (const std::optional<ImportReason> reason = notRegularFile(path))
+        return failure(ImportError::Unreadable, *reason);
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return openFailure(path, file);
@@ -291,8 +362,6 @@ ImportResult readKeywordFile(const QString &path, const ImportOptions &options)
 
 ImportResult readKeywordDevice(QIODevice *device, KeywordFormat format, const ImportOptions &options)
 {
-    if (format == KeywordFormat::Xls)
-        return failure(ImportError::UnsupportedXls, ImportReason::Xls);
     const qint64 limit = limitOf(format);
     // Sequential devices (a pipe) tell their size only by being read.
     if (!device->isSequential() && device->size() > limit)
@@ -313,12 +382,15 @@ ImportResult readKeywordBytes(const QByteArray &bytes, KeywordFormat format, con
     const KeywordFormat sniffed = sniffedFormat(bytes, format);
     switch (sniffed) {
     case KeywordFormat::Xls:
+        if (isOleCompoundFile(bytes) && holdsEncryptedPackage(bytes))
+            return failure(ImportError::Encrypted, ImportReason::Encrypted);
         return failure(ImportError::UnsupportedXls, ImportReason::Xls);
     case KeywordFormat::Xlsx:
         return readWorkbook(bytes, options);
     case KeywordFormat::Text:
     case KeywordFormat::Csv:
     case KeywordFormat::Tsv:
+    case KeywordFormat::Unnamed:
         break;
     }
     if (bytes.size() > kTextImportLimit)
@@ -361,7 +433,29 @@ PastedTable pastedTable(QStringView text)
     QStringList cells;
     while (reader.readRow(cells))
         table.rows.append(cells);
+    table.strayQuoteLine = reader.strayQuoteLine();
     return table;
+}
+
+bool looksLikeTable(QStringView text, QChar delimiter)
+{
+    if (!text.contains(delimiter))
+        return false;
+    QHash<qsizetype, qsizetype> rowsByWidth;
+    qsizetype rows = 0;
+    DelimitedReader reader(text, delimiter);
+    QStringList cells;
+    while (reader.readRow(cells)) {
+        if (cells.size() == 1 && cells.constFirst().trimmed().isEmpty())
+            continue;
+        ++rows;
+        ++rowsByWidth[cells.size()];
+    }
+    for (auto width = rowsByWidth.cbegin(); width != rowsByWidth.cend(); ++width) {
+        if (width.key() >= 2 && width.value() * 2 > rows)
+            return true;
+    }
+    return false;
 }
 
 DelimitedReader::DelimitedReader(QStringView text, QChar delimiter)
@@ -386,8 +480,13 @@ bool DelimitedReader::readRow(QStringList &cells)
 
 QString DelimitedReader::readField()
 {
-    if (m_at < m_text.size() && m_text[m_at] == u'"')
-        return readQuotedField();
+    if (m_at < m_text.size() && m_text[m_at] == u'"') {
+        const qsizetype quote = m_at;
+        if (std::optional<QString> field = readQuotedField())
+            return *std::move(field);
+        noteStrayQuote(quote);
+        m_at = quote;
+    }
     const qsizetype from = m_at;
     while (m_at < m_text.size() && m_text[m_at] != m_delimiter && !atRowEnd())
         ++m_at;
@@ -395,22 +494,30 @@ QString DelimitedReader::readField()
 }
 
 // After the closing quote, anything up to the delimiter belongs to the field as it stands,
-// as spreadsheets read `"a"b`.
-QString DelimitedReader::readQuotedField()
+// as spreadsheets read `"a"b`. Nothing when the quote is a stray one.
+std::optional<QString> DelimitedReader::readQuotedField()
 {
     QString field;
     ++m_at;
-    while (m_at < m_text.size()) {
+    int lineBreaks = 0;
+    bool closed = false;
+    while (m_at < m_text.size() && !closed) {
         const QChar c = m_text[m_at++];
+        if (c == u'\n' || (c == u'\r' && (m_at == m_text.size() || m_text[m_at] != u'\n')))
+            ++lineBreaks;
+        if (lineBreaks > kMaxQuotedLineBreaks)
+            return std::nullopt;
         if (c != u'"') {
             field += c;
         } else if (m_at < m_text.size() && m_text[m_at] == u'"') {
             field += u'"';
             ++m_at;
         } else {
-            break;
+            closed = true;
         }
     }
+    if (!closed)
+        return std::nullopt;
     while (m_at < m_text.size() && m_text[m_at] != m_delimiter && !atRowEnd())
         field += m_text[m_at++];
     return field;
@@ -419,6 +526,14 @@ QString DelimitedReader::readQuotedField()
 bool DelimitedReader::atRowEnd() const
 {
     return m_text[m_at] == u'\n' || m_text[m_at] == u'\r';
+}
+
+void DelimitedReader::noteStrayQuote(qsizetype at)
+{
+    if (m_strayQuoteLine > 0)
+        return;
+    const QStringView before = m_text.first(at);
+    m_strayQuoteLine = before.count(u'\n') + before.count(u'\r') - before.count(u"\r\n") + 1;
 }
 
 void DelimitedReader::skipRowEnd()

@@ -114,21 +114,38 @@ bool fitsUnpacked(unzFile archive, qint64 limit)
     return true;
 }
 
-// The relationship id of the workbook's first sheet.
+bool isHidden(const QXmlStreamAttributes &sheet)
+{
+    const QStringView state = sheet.value(QStringLiteral("state"));
+    return state == u"hidden" || state == u"veryHidden";
+}
+
+QString relationshipIdOf(const QXmlStreamAttributes &sheet)
+{
+    for (const QXmlStreamAttribute &attribute : sheet) {
+        if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+            return attribute.value().toString();
+    }
+    return {};
+}
+
+// The relationship id of the sheet Excel opens on: the first visible one, or the first of
+// all when every sheet is hidden.
 QString firstSheetId(const QByteArray &workbook)
 {
     QXmlStreamReader xml(workbook);
+    std::optional<QString> first;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"sheet")
             continue;
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-            if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
-                return attribute.value().toString();
-        }
-        return {};
+        const QXmlStreamAttributes sheet = xml.attributes();
+        if (!isHidden(sheet))
+            return relationshipIdOf(sheet);
+        if (!first)
+            first = relationshipIdOf(sheet);
     }
-    return {};
+    return first.value_or(QString());
 }
 
 // The part a workbook relationship points to, as a path inside the archive.
@@ -183,14 +200,23 @@ std::optional<QStringList> sharedStrings(const Part &part)
     return strings;
 }
 
-// "C7" -> 2; -1 when the reference has no column letters.
-int columnOf(QStringView reference)
+// Excel's last column, XFD.
+constexpr int kColumnCount = 16384;
+
+// "C7" -> 2; nothing unless the reference starts with A to XFD in ASCII capitals.
+std::optional<int> columnOf(QStringView reference)
 {
     int column = 0;
     qsizetype letters = 0;
-    for (; letters < reference.size() && reference[letters].isLetter(); ++letters)
-        column = column * 26 + (reference[letters].toUpper().unicode() - u'A' + 1);
-    return letters == 0 || letters > 3 ? -1 : column - 1;
+    for (; letters < reference.size() && reference[letters] >= u'A' && reference[letters] <= u'Z';
+         ++letters) {
+        column = column * 26 + (reference[letters].unicode() - u'A' + 1);
+        if (column > kColumnCount)
+            return std::nullopt;
+    }
+    if (letters == 0)
+        return std::nullopt;
+    return column - 1;
 }
 
 // A number as Excel shows it in General format: 13 stays 13, 3.50 becomes 3.5.
@@ -204,40 +230,62 @@ QString numberText(const QString &value)
 class SheetReader
 {
 public:
-    SheetReader(const QByteArray &sheet, const QStringList &strings)
+    SheetReader(const QByteArray &sheet, const QStringList &strings, qint64 textLimit)
         : m_xml(sheet),
-          m_strings(strings)
+          m_strings(strings),
+          m_textLimit(textLimit)
     {
     }
 
-    bool read(const std::function<void(const QStringList &cells)> &row)
+    WorkbookOutcome read(const std::function<void(const QStringList &cells)> &row)
     {
-        while (!m_xml.atEnd()) {
+        while (!m_xml.atEnd() && m_outcome == WorkbookOutcome::Read) {
             m_xml.readNext();
-            if (m_xml.isStartElement() && m_xml.name() == u"row")
-                row(readRow());
+            if (m_xml.isStartElement() && m_xml.name() == u"row") {
+                const QStringList cells = readRow();
+                if (m_outcome == WorkbookOutcome::Read)
+                    row(cells);
+            }
         }
-        return !m_xml.hasError();
+        return m_xml.hasError() ? WorkbookOutcome::NotAWorkbook : m_outcome;
     }
 
 private:
     QStringList readRow()
     {
         QStringList cells;
-        while (!m_xml.atEnd()) {
+        while (!m_xml.atEnd() && m_outcome == WorkbookOutcome::Read) {
             m_xml.readNext();
             if (m_xml.isEndElement() && m_xml.name() == u"row")
                 break;
             if (!m_xml.isStartElement() || m_xml.name() != u"c")
                 continue;
-            const int column = columnOf(m_xml.attributes().value(QStringLiteral("r")));
-            const QString text = readCell();
-            const qsizetype at = column < 0 ? cells.size() : column;
-            if (cells.size() <= at)
-                cells.resize(at + 1);
-            cells[at] = text;
+            // A cell without a reference follows the one before it.
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            const std::optional<int> column = attributes.hasAttribute(QStringLiteral("r"))
+                                                  ? columnOf(attributes.value(QStringLiteral("r")))
+                                                  : std::optional<int>(int(cells.size()));
+            if (!column || *column >= kColumnCount) {
+                m_outcome = WorkbookOutcome::NotAWorkbook;
+                break;
+            }
+            put(cells, *column, readCell());
         }
         return cells;
+    }
+
+    // A shared string stays shared: a thousand cells of it hold one copy, though each
+    // counts its characters.
+    void put(QStringList &cells, int column, const QString &text)
+    {
+        m_characters += text.size();
+        if (m_characters > m_textLimit) {
+            m_outcome = WorkbookOutcome::TextTooLarge;
+            return;
+        }
+        if (cells.size() <= column)
+            cells.resize(column + 1);
+        cells[column] = text;
     }
 
     QString readCell()
@@ -265,6 +313,9 @@ private:
 
     QXmlStreamReader m_xml;
     const QStringList &m_strings;
+    const qint64 m_textLimit;
+    qint64 m_characters = 0;
+    WorkbookOutcome m_outcome = WorkbookOutcome::Read;
 };
 
 } // namespace
@@ -290,8 +341,7 @@ WorkbookOutcome readFirstSheet(QIODevice *device, qint64 unpackedLimit,
     const std::optional<QStringList> strings = sharedStrings(stringsPart);
     if (!strings)
         return WorkbookOutcome::NotAWorkbook;
-    return SheetReader(sheet.bytes, *strings).read(row) ? WorkbookOutcome::Read
-                                                        : WorkbookOutcome::NotAWorkbook;
+    return SheetReader(sheet.bytes, *strings, unpackedLimit).read(row);
 }
 
 } // namespace tarvique
