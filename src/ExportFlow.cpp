@@ -259,10 +259,12 @@ std::optional<ExportProfile> ExportFlow::encodingForRun(const RunPhrases &run, c
 {
     std::optional<ExportProfile> holding;
     writeInAnEncodingThatHolds(m_keptProfile, [&](const ExportProfile &tried) {
-        QString unencodable = unencodablePart(run, tried, path);
-        if (unencodable.isNull())
+        const std::optional<UnencodablePart> unencodable = unencodablePart(run, tried, path);
+        if (!unencodable) {
             holding = tried;
-        return unencodable;
+            return QString();
+        }
+        return unencodablePartText(*unencodable);
     });
     return holding;
 }
@@ -316,9 +318,9 @@ void ExportFlow::startFileRun(const RunPhrases &run, const ExportProfile &profil
 void ExportFlow::showExportFailure(const ExportResult &result, const ExportProfile &profile)
 {
     if (profile.split > 0)
-        showSplitSaveFailure(m_window, result.filesWritten, result.failedPath, result.error);
+        showSplitSaveFailure(m_window, result.filesWritten, result.failedPath, saveErrorText(result.error));
     else
-        showSaveFailure(m_window, result.failedPath, result.error);
+        showSaveFailure(m_window, result.failedPath, saveErrorText(result.error));
 }
 
 void ExportFlow::sayFailuresOf(QObject *run)

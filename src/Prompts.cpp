@@ -1,6 +1,7 @@
 #include "Prompts.h"
 
 #include "ExportForm.h"
+#include "Wording.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/Export.h"
+#include "core/ExportProfile.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
+#include "core/RunWriter.h"
 #include "core/Tidy.h"
 
 #include <QString>
@@ -13,6 +16,16 @@ namespace tarvique {
 
 // Why a file gave no keywords: 「文件不存在。」, 「文件过大（65.0 MB），…」 ...
 QString importFailureText(const ImportResult &result);
+
+// Why a file could not be saved: the system's reason, 「写入被拒绝，原因未知」,
+// 「无法在文件夹 … 中创建临时文件，不能安全替换 …。请保存到其他位置。」 ...
+QString saveErrorText(const SaveError &error);
+
+// The part of a run an encoding cannot hold: 主关键词, 推广计划名称, 副关键词“…” ...
+QString unencodablePartText(const UnencodablePart &part);
+
+// The save dialog's filters for a format, the proposed one first: 「CSV 文件 (*.csv)」 ...
+QStringList fileFiltersOf(ExportFormat format);
 
 // What tidying changed: 「整理完成：…」 or 「副关键词无需整理。」
 QString tidyReportText(const TidyReport &report);

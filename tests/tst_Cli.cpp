@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -38,6 +39,25 @@ Outcome runCli(const QStringList &arguments, const QByteArray &locale = "C.UTF-8
         return {};
     return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1, cli.readAllStandardOutput(),
             cli.readAllStandardError()};
+}
+
+// Runs tarvique-cli through sh, after the shell commands given (umask 077, a redirection ...).
+Outcome runCliAfter(const QString &shell, const QStringList &arguments, const QString &redirection = {})
+{
+    QProcess cli;
+    cli.start("/bin/sh",
+              QStringList{"-c", shell + R"(; exec "$0" "$@" )" + redirection, TARVIQUE_CLI} + arguments);
+    if (!cli.waitForFinished(60000))
+        return {};
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1, cli.readAllStandardOutput(),
+            cli.readAllStandardError()};
+}
+
+bool isCharacterDevice(const char *path)
+{
+    struct stat status {
+    };
+    return ::stat(path, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
 const QStringList kKeywords{"价格", "品牌", "评测", "型号", "报价", "参数"};
@@ -106,6 +126,11 @@ private slots:
     void wordsReadFailuresAndViolationsInTheUsersLanguage_data();
     void wordsReadFailuresAndViolationsInTheUsersLanguage();
     void interruptedRunLeavesTheOldFile();
+    void writesStraightIntoDevicesAndPipes();
+    void failedWritesOnStandardOutputFail_data();
+    void failedWritesOnStandardOutputFail();
+    void newFilesFollowTheUmask_data();
+    void newFilesFollowTheUmask();
 };
 
 void TestCli::writesWhatTheWindowExports_data()
@@ -456,6 +481,85 @@ void TestCli::interruptedRunLeavesTheOldFile()
     QCOMPARE(cli.exitCode(), 130);
     QCOMPARE(readFile(output), QByteArray("old file"));
     QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "out.txt"}));
+}
+
+// A device or a pipe named with -o stays what it is: a rename would put a regular file in
+// its place.
+void TestCli::writesStraightIntoDevicesAndPipes()
+{
+    QTemporaryDir dir;
+    const QString keywords = keywordFile(dir, "a\n");
+    const Outcome toNull = runCli({"-m", "m", "-k", keywords, "-w", "1", "-o", "/dev/null"});
+    QCOMPARE(toNull.exitCode, 0);
+    QVERIFY(isCharacterDevice("/dev/null"));
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess reader;
+    reader.start("cat", {pipe});
+    QVERIFY(reader.waitForStarted());
+    const Outcome toPipe = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", "csv", "-o", pipe});
+    QVERIFY(reader.waitForFinished());
+    QCOMPARE(toPipe.exitCode, 0);
+    QCOMPARE(reader.readAllStandardOutput(), QByteArray("\xEF\xBB\xBF关键词\r\nm a\r\n"));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+}
+
+void TestCli::failedWritesOnStandardOutputFail_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("phrases") << QStringList{"-w", "1"};
+    QTest::newRow("csv") << QStringList{"-w", "1", "-f", "csv"};
+    QTest::newRow("count") << QStringList{"-w", "1", "--count"};
+    QTest::newRow("help") << QStringList{"--help"};
+}
+
+void TestCli::failedWritesOnStandardOutputFail()
+{
+    QFETCH(QStringList, options);
+    if (!isCharacterDevice("/dev/full"))
+        QSKIP("needs the device /dev/full");
+    QTemporaryDir dir;
+    const Outcome run =
+        runCliAfter("true", QStringList{"-m", "m", "-k", keywordFile(dir, "a\n")} + options, "> /dev/full");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("tarvique-cli: cannot write to standard output: No space left on device\n"));
+}
+
+void TestCli::newFilesFollowTheUmask_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("txt") << QStringList{"-o", "out.txt"} << QStringList{"out.txt"};
+    QTest::newRow("xlsx") << QStringList{"-o", "out.xlsx"} << QStringList{"out.xlsx"};
+    QTest::newRow("bulk sheet") << QStringList{"-f", "cn-bulk", "-o", "out.xlsx"} << QStringList{"out.xlsx"};
+    QTest::newRow("split workbook") << QStringList{"-f", "xlsx", "--split", "1", "-o", "out.xlsx"}
+                                    << QStringList{"out_001.xlsx", "out_002.xlsx"};
+    QTest::newRow("split csv") << QStringList{"-f", "csv", "--split", "1", "-o", "out.csv"}
+                               << QStringList{"out_001.csv", "out_002.csv"};
+}
+
+// New files get what the umask allows; a file replaced keeps its mode.
+void TestCli::newFilesFollowTheUmask()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    const QStringList arguments =
+        QStringList{"-m", "m", "-k", keywordFile(dir, "a\nb\n"), "-w", "1"} + options;
+    const QString inFolder = "cd '" + dir.path() + "'";
+    QCOMPARE(runCliAfter(inFolder + "; umask 077", arguments).exitCode, 0);
+    const auto modeOf = [&dir](const QString &file) {
+        struct stat status {
+        };
+        ::stat(QFile::encodeName(dir.filePath(file)).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    for (const QString &file : files)
+        QCOMPARE(modeOf(file), mode_t(0600));
+    QVERIFY(QFile::setPermissions(dir.filePath(files[0]),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QCOMPARE(runCliAfter(inFolder + "; umask 022", arguments).exitCode, 0);
+    QCOMPARE(modeOf(files[0]), mode_t(0640));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

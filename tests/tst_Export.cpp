@@ -2,6 +2,7 @@
 #include "ExportFile.h"
 #include "FailingDevice.h"
 #include "Files.h"
+#include "cli/CliWording.h"
 #include "core/Export.h"
 
 #include <QBuffer>
@@ -226,7 +227,7 @@ void TestExport::shortWritesAreRetriedUntilEveryByteIsTaken()
     QVERIFY(writeExport(writer, list));
     QVERIFY(device.writeCalls() > 1);
     QCOMPARE(device.taken(), whole);
-    QCOMPARE(writer.errorString(), QString());
+    QCOMPARE(writer.error().reason, SaveError::None);
 }
 
 void TestExport::deviceRunningOutOfRoomFailsTheWriteWithItsReason_data()
@@ -251,8 +252,8 @@ void TestExport::deviceRunningOutOfRoomFailsTheWriteWithItsReason()
     FailingDevice device({.bytesPerWrite = bytesPerWrite, .capacity = capacity});
     TextWriter writer(device, "UTF-8");
     QVERIFY(!writeExport(writer, listOfManyPieces()));
-    QCOMPARE(writer.errorString(), device.errorString());
-    QCOMPARE(writer.errorString(), FailingDevice::fullReason());
+    QCOMPARE(writer.error().system, device.errorString());
+    QCOMPARE(writer.error().system, FailingDevice::fullReason());
     QVERIFY(!writer.hitUnencodable());
     QCOMPARE(device.taken(), whole.left(capacity));
     QCOMPARE(device.writesAfterFailure(), 0);
@@ -318,7 +319,8 @@ void TestExport::failedSaveLeavesTheOldFileAlone()
     limit.reset();
 
     QCOMPARE(result.outcome, SaveResult::Failed);
-    QVERIFY2(result.error.contains(reason, Qt::CaseInsensitive), qPrintable(result.error));
+    const QString said = saveErrorText(result.error, true);
+    QVERIFY2(said.contains(reason, Qt::CaseInsensitive), qPrintable(said));
     QCOMPARE(entriesOf(folder), before);
     if (QFileInfo(path).isFile())
         QCOMPARE(readFile(path), old);

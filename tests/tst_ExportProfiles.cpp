@@ -3,6 +3,7 @@
 #include "FailingDevice.h"
 #include "Files.h"
 #include "Workbook.h"
+#include "cli/CliWording.h"
 #include "core/ExportWriter.h"
 #include "core/RunWriter.h"
 #include "core/Settings.h"
@@ -63,9 +64,8 @@ QString listOfPhrases(int n)
 ExportResult writeWholeRun(const RunPhrases &run, const ExportProfile &profile, const QString &path,
                            const std::function<bool(qint64 produced, qint64 total)> &goOn = {})
 {
-    const QString unencodable = unencodablePart(run, profile, path);
-    if (!unencodable.isNull())
-        return {.outcome = SaveResult::Unencodable, .error = unencodable, .failedPath = path};
+    if (unencodablePart(run, profile, path))
+        return {.outcome = SaveResult::Unencodable, .failedPath = path};
     const std::unique_ptr<RunWriter> writer = makeRunWriter(run, profile, path);
     if (!writer->open())
         return writer->result();
@@ -435,11 +435,12 @@ void TestExportProfiles::unencodableTextIsFoundBeforeAnyFileIsWritten()
     const RunPhrases run{.mainKeyword = "手机", .keywords = {"价格", "😀"}, .wordsPerPhrase = 1};
     const ExportResult streamed = writeWholeRun(run, profile, path);
     QCOMPARE(streamed.outcome, SaveResult::Unencodable);
-    QCOMPARE(streamed.error, QString("副关键词“😀”"));
+    QCOMPARE(unencodablePartText(*unencodablePart(run, profile, path), true), QString("副关键词“😀”"));
     profile.campaign = QStringLiteral("😀");
-    QCOMPARE(unencodablePart({.mainKeyword = "a", .keywords = {"b"}}, profile, path),
-             QString("推广计划名称"));
-    QCOMPARE(unencodablePart(run, profileOf(ExportFormat::Xlsx, TextEncoding::Gbk), "a.xlsx"), QString());
+    QCOMPARE(
+        unencodablePartText(*unencodablePart({.mainKeyword = "a", .keywords = {"b"}}, profile, path), true),
+        QString("推广计划名称"));
+    QVERIFY(!unencodablePart(run, profileOf(ExportFormat::Xlsx, TextEncoding::Gbk), "a.xlsx"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"a_001.csv"});
 }
 
@@ -590,7 +591,7 @@ void TestExportProfiles::splitFailurePartWayKeepsTheFinishedFiles()
     QCOMPARE(result.outcome, SaveResult::Failed);
     QCOMPARE(result.filesWritten, 1);
     QCOMPARE(result.failedPath, paths[1]);
-    QVERIFY2(result.error.contains("directory", Qt::CaseInsensitive), qPrintable(result.error));
+    QVERIFY2(result.error.system.contains("directory", Qt::CaseInsensitive), qPrintable(result.error.system));
     QVERIFY(readFile(paths[0]).endsWith("p10\r\n"));
     QVERIFY(QFileInfo(paths[1]).isDir());
     QCOMPARE(readFile(paths[2]), QByteArray("old 3"));
@@ -606,7 +607,7 @@ void TestExportProfiles::deviceFailuresStopTheTextWithTheirReason()
         for (int i = 0; i < 20000 && written; ++i)
             table.rowsOf(QStringLiteral("手机, %1").arg(i),
                          [&](const TableRow &row) { written = written && text.row(row); });
-        return std::pair(written && text.end(), text.errorString());
+        return std::pair(written && text.end(), text.error().system);
     };
     QBuffer whole;
     whole.open(QIODevice::WriteOnly);
@@ -667,7 +668,8 @@ void TestExportProfiles::failedExportLeavesTheOldFileAlone()
     limit.reset();
     QCOMPARE(result.outcome, SaveResult::Failed);
     QCOMPARE(result.failedPath, path);
-    QVERIFY2(result.error.contains(reason, Qt::CaseInsensitive), qPrintable(result.error));
+    const QString said = saveErrorText(result.error, true);
+    QVERIFY2(said.contains(reason, Qt::CaseInsensitive), qPrintable(said));
     QCOMPARE(entriesOf(folder), before);
     QCOMPARE(readFile(path), fault == "missing folder" ? QByteArray("<no file>") : QByteArray("old"));
 }

@@ -26,6 +26,27 @@ constexpr qint64 kProgressEveryMs = 500;
 
 using OnViolation = CliOptions::OnViolation;
 
+// 「tarvique-cli: message」 on the message stream; returns the exit code.
+int failWith(CliStreams &streams, int code, QString message, const QStringList &arguments = {})
+{
+    for (const QString &argument : arguments)
+        message = message.arg(argument);
+    streams.messages.write(("tarvique-cli: " + message + u'\n').toUtf8());
+    return code;
+}
+
+// Bytes on the output, every one taken, or the exit code of the failure, told with the
+// system's reason.
+int writeOutput(QByteArrayView bytes, bool chinese, CliStreams &streams)
+{
+    TextWriter writer(streams.output, "UTF-8");
+    if (writer.writeEncoded(bytes))
+        return ExitSuccess;
+    return failWith(streams, ExitIoFailure,
+                    pick(chinese, u"无法写入标准输出：%1", u"cannot write to standard output: %1"),
+                    {saveErrorText(writer.error(), chinese)});
+}
+
 class CliRun
 {
 public:
@@ -81,11 +102,7 @@ CliRun::CliRun(const CliOptions &options, bool chinese, CliStreams &streams)
 
 int CliRun::fail(int code, QStringView zh, QStringView en, const QStringList &arguments)
 {
-    QString message = pick(m_chinese, zh, en);
-    for (const QString &argument : arguments)
-        message = message.arg(argument);
-    m_streams.messages.write(("tarvique-cli: " + message + u'\n').toUtf8());
-    return code;
+    return failWith(m_streams, code, pick(m_chinese, zh, en), arguments);
 }
 
 QString CliRun::keywordFileName() const
@@ -153,19 +170,18 @@ int CliRun::printCount(const QStringList &keywords, qint64 total)
             return fail(ExitDataError, u"组合数量过大：无法计数。", u"too many combinations to count.");
         lines += QByteArray::number(*violations.value()) + '\n';
     }
-    m_streams.output.write(lines);
-    return ExitSuccess;
+    return writeOutput(lines, m_chinese, m_streams);
 }
 
 int CliRun::refuseUnencodable(const QStringList &keywords)
 {
     for (const QString &main : m_options.mainKeywords) {
         const RunPhrases run{main, keywords, 1, m_options.join, m_options.custom};
-        const QString part = unencodablePart(run, m_options.profile, m_options.output);
-        if (!part.isNull())
+        const std::optional<UnencodablePart> part = unencodablePart(run, m_options.profile, m_options.output);
+        if (part)
             return fail(ExitDataError, u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
                         u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
-                        {part, QString::fromLatin1(m_codec)});
+                        {unencodablePartText(*part, m_chinese), QString::fromLatin1(m_codec)});
     }
     return ExitSuccess;
 }
@@ -247,11 +263,14 @@ int CliRun::write(const QStringList &keywords, qint64 total)
 
 int CliRun::failedWriting(const ExportResult &result)
 {
+    if (result.error.reason == SaveError::CellTooLong)
+        return fail(ExitDataError, u"%1", u"%1", {saveErrorText(result.error, m_chinese)});
     if (toStandardOutput())
         return fail(ExitIoFailure, u"无法写入标准输出：%1", u"cannot write to standard output: %1",
-                    {result.error});
+                    {saveErrorText(result.error, m_chinese)});
     return fail(ExitIoFailure, u"无法保存文件 %1：%2", u"cannot save %1: %2",
-                {result.failedPath.isEmpty() ? m_options.output : result.failedPath, result.error});
+                {result.failedPath.isEmpty() ? m_options.output : result.failedPath,
+                 saveErrorText(result.error, m_chinese)});
 }
 
 // Every phrase of every run in turn, with its place among them (from 1); stops when take
@@ -343,11 +362,10 @@ int runCommandLine(const QStringList &arguments, bool chinese, CliStreams &strea
     }
     switch (parsed.request) {
     case ParsedCommandLine::Help:
-        streams.output.write(helpText(chinese).toUtf8());
-        return ExitSuccess;
+        return writeOutput(helpText(chinese).toUtf8(), chinese, streams);
     case ParsedCommandLine::Version:
-        streams.output.write(("tarvique-cli " + QCoreApplication::applicationVersion() + u'\n').toUtf8());
-        return ExitSuccess;
+        return writeOutput(("tarvique-cli " + QCoreApplication::applicationVersion() + u'\n').toUtf8(),
+                           chinese, streams);
     case ParsedCommandLine::Run:
         break;
     }

@@ -179,15 +179,15 @@ QString extensionOf(ExportFormat format)
     return QStringLiteral("csv");
 }
 
-QStringList fileFiltersOf(ExportFormat format)
+QList<FileType> fileTypesOf(ExportFormat format)
 {
-    const QString csv = QStringLiteral("CSV 文件 (*.csv)");
-    const QString workbook = QStringLiteral("Excel 工作簿 (*.xlsx)");
+    const FileType csv{FileType::Csv, QStringLiteral("*.csv")};
+    const FileType workbook{FileType::Workbook, QStringLiteral("*.xlsx")};
     switch (format) {
     case ExportFormat::Txt:
-        return {QStringLiteral("*.*  (*)")};
+        return {{FileType::AnyFile, QStringLiteral("*")}};
     case ExportFormat::Tsv:
-        return {QStringLiteral("TSV 文件 (*.tsv *.txt)")};
+        return {{FileType::Tsv, QStringLiteral("*.tsv *.txt")}};
     case ExportFormat::Xlsx:
         return {workbook};
     case ExportFormat::CnBulk:

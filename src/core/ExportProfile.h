@@ -71,8 +71,15 @@ TextEncoding defaultEncodingFor(ExportFormat format);
 bool writesWorkbook(ExportFormat format, const QString &path);
 // The extension proposed for a new file, without the dot: txt, csv, xlsx.
 QString extensionOf(ExportFormat format);
-// The save dialog's filters, the proposed one first: 「CSV 文件 (*.csv)」...
-QStringList fileFiltersOf(ExportFormat format);
+// A kind of file the save dialog offers, with its name patterns ("*.tsv *.txt").
+struct FileType {
+    enum Kind { AnyFile, Tsv, Csv, Workbook };
+    Kind kind;
+    QString patterns;
+};
+
+// The kinds the save dialog offers for a format, the proposed one first.
+QList<FileType> fileTypesOf(ExportFormat format);
 
 // The files an export of phraseCount phrases writes: path itself, or with a split
 // <base>_001.<ext>, <base>_002.<ext>... numbered with at least three digits.

@@ -49,7 +49,7 @@ bool XlsxFile::begin(const QList<QStringList> &headerRows)
     // The temporary file's name is taken now, so a folder that cannot be written fails here
     // with the system's reason.
     if (!m_temporary.open())
-        return failWith(m_temporary.errorString());
+        return failWith(SaveError::ofSystem(m_temporary.errorString()));
     m_temporary.close();
     m_temporaryName = QFile::encodeName(m_temporary.fileName());
     m_folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
@@ -57,7 +57,7 @@ bool XlsxFile::begin(const QList<QStringList> &headerRows)
         .constant_memory = LXW_TRUE, .tmpdir = m_folder.data(), .use_zip64 = m_zip64};
     m_workbook = workbook_new_opt(m_temporaryName.constData(), &options);
     if (!m_workbook)
-        return failWith(QStringLiteral("内存不足，无法创建工作簿"));
+        return failWith(SaveError{.reason = SaveError::NoMemory});
     m_bold = workbook_add_format(m_workbook);
     format_set_bold(m_bold);
     m_headerRows = headerRows;
@@ -69,7 +69,7 @@ bool XlsxFile::addSheet()
     const QByteArray name = sheetName(++m_sheets).toUtf8();
     m_sheet = workbook_add_worksheet(m_workbook, name.constData());
     if (!m_sheet)
-        return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+        return failWith(SaveError::ofSystem(QString::fromLocal8Bit(std::strerror(errno))));
     m_row = 0;
     worksheet_set_column(m_sheet, 0, 0, 40, nullptr);
     for (const QStringList &header : m_headerRows) {
@@ -94,7 +94,7 @@ bool XlsxFile::writeRow(const QStringView *fields, int count, lxw_format *format
         if (field.isEmpty())
             continue;
         if (field.size() > kMaxCellCharacters)
-            return failWith(QStringLiteral("单元格超过 Excel 的 32,767 个字符"));
+            return failWith(SaveError{.reason = SaveError::CellTooLong});
         m_cell = field.toUtf8();
         const lxw_error error =
             worksheet_write_string(m_sheet, m_row, lxw_col_t(column), m_cell.constData(), format);
@@ -121,17 +121,14 @@ SaveResult XlsxFile::commit()
     return m_failure;
 }
 
-// Keeps the old file's permissions, as QSaveFile does, then renames in one step.
+// Keeps the old file's permissions, as QSaveFile does, or gives a new one what the umask
+// allows, then renames in one step.
 bool XlsxFile::replaceTarget()
 {
     const QFileInfo old(m_target);
-    if (old.exists())
-        m_temporary.setPermissions(old.permissions());
-    else
-        m_temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                   | QFileDevice::ReadOther);
+    m_temporary.setPermissions(old.exists() ? old.permissions() : newFilePermissions());
     if (std::rename(m_temporaryName.constData(), QFile::encodeName(m_target).constData()) != 0)
-        return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+        return failWith(SaveError::ofSystem(QString::fromLocal8Bit(std::strerror(errno))));
     m_temporary.setAutoRemove(false);
     m_replaced = true;
     return true;
@@ -151,13 +148,12 @@ void XlsxFile::discard()
 // The library's reason, and the system's when it has one (a full disk, a size limit).
 bool XlsxFile::failWith(int error)
 {
-    QString reason = QString::fromUtf8(lxw_strerror(lxw_error(error)));
-    if (errno != 0)
-        reason += QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(errno));
-    return failWith(reason);
+    return failWith(SaveError{.reason = SaveError::Library,
+                              .system = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString(),
+                              .library = QString::fromUtf8(lxw_strerror(lxw_error(error)))});
 }
 
-bool XlsxFile::failWith(const QString &reason)
+bool XlsxFile::failWith(const SaveError &reason)
 {
     m_failure = {SaveResult::Failed, reason};
     return false;

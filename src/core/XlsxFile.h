@@ -35,7 +35,7 @@ private:
     bool addSheet();
     bool writeRow(const QStringView *fields, int count, lxw_format *format);
     bool failWith(int error);
-    bool failWith(const QString &reason);
+    bool failWith(const SaveError &reason);
     bool replaceTarget();
 
     QString m_target;
