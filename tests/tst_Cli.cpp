@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -385,6 +386,13 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::newRow("undecodable keywords")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1"} << QByteArray("a\n\xff\xff\n") << 3
         << "无法读取 KW 中的关键词：无法确定文件的编码。";
+    QTest::newRow("output is the keyword file") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "KW"}
+                                                << plain << 2 << "输出文件 KW 就是副关键词文件";
+    QTest::newRow("output is the keyword file through a symbolic link")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "SYMLINK"} << plain << 2 << "就是副关键词文件";
+    QTest::newRow("output is the keyword file under another name")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "HARDLINK"} << plain << 2
+        << "就是副关键词文件";
     QTest::newRow("keyword outside GBK")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
         << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";
@@ -398,8 +406,16 @@ void TestCli::failsWithTheDocumentedExitCode()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString keywordPath = keywordFile(dir, keywords);
+    QStringList entries{"kw.txt"};
+    if (arguments.contains("SYMLINK"))
+        QVERIFY(QFile::link(keywordPath, dir.filePath(entries.emplaceBack("link"))));
+    if (arguments.contains("HARDLINK"))
+        QCOMPARE(::link(QFile::encodeName(keywordPath),
+                        QFile::encodeName(dir.filePath(entries.emplaceBack("same")))),
+                 0);
     for (QString &argument : arguments) {
         argument.replace("KW", keywordPath).replace("MISSING", dir.filePath("missing.txt"));
+        argument.replace("SYMLINK", dir.filePath("link")).replace("HARDLINK", dir.filePath("same"));
         argument.replace("NOWHERE", dir.filePath("nowhere"));
     }
     message.replace("KW", keywordPath)
@@ -409,7 +425,9 @@ void TestCli::failsWithTheDocumentedExitCode()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
-    QCOMPARE(entriesOf(dir.path()), QStringList{"kw.txt"});
+    entries.sort();
+    QCOMPARE(entriesOf(dir.path()), entries);
+    QCOMPARE(readFile(keywordPath), keywords);
 }
 
 void TestCli::speaksTheUsersLanguage()

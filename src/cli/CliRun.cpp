@@ -12,10 +12,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace tarvique {
 
@@ -58,6 +61,8 @@ private:
     int fail(int code, QStringView zh, QStringView en, const QStringList &arguments = {});
     QString keywordFileName() const;
     bool toStandardOutput() const { return m_options.output.isEmpty() || m_options.output == u"-"; }
+    std::optional<std::pair<dev_t, ino_t>> fileOf(const QString &path) const;
+    int refuseOutputOverInput();
     std::optional<QStringList> readKeywords(int *exitCode);
     std::optional<qint64> phraseCount(qsizetype keywords) const;
     int printCount(const QStringList &keywords, qint64 total);
@@ -186,9 +191,34 @@ int CliRun::refuseUnencodable(const QStringList &keywords)
     return ExitSuccess;
 }
 
+// The file behind a path, or behind the input for "-": its device and inode.
+std::optional<std::pair<dev_t, ino_t>> CliRun::fileOf(const QString &path) const
+{
+    struct stat status {
+    };
+    const auto *input = qobject_cast<const QFile *>(&m_streams.input);
+    const int found = path == u"-" ? (input ? ::fstat(input->handle(), &status) : -1)
+                                   : ::stat(QFile::encodeName(path).constData(), &status);
+    return found == 0 ? std::optional(std::pair(status.st_dev, status.st_ino)) : std::nullopt;
+}
+
+// Writing the keyword list's own file would replace the keywords with phrases.
+int CliRun::refuseOutputOverInput()
+{
+    if (toStandardOutput())
+        return ExitSuccess;
+    const auto output = fileOf(m_options.output);
+    if (!output || output != fileOf(m_options.keywordFile))
+        return ExitSuccess;
+    return fail(ExitUsageError, u"输出文件 %1 就是副关键词文件，请换一个输出文件",
+                u"the output %1 is the keyword file; give another output file", {m_options.output});
+}
+
 int CliRun::run()
 {
-    int exitCode = ExitSuccess;
+    int exitCode = refuseOutputOverInput();
+    if (exitCode != ExitSuccess)
+        return exitCode;
     const std::optional<QStringList> keywords = readKeywords(&exitCode);
     if (!keywords)
         return exitCode;
