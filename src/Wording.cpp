@@ -59,6 +59,9 @@ QString saveErrorText(const SaveError &error)
         return QStringLiteral("短语多于预计的数量");
     case SaveError::Library:
         return error.system.isEmpty() ? error.library : error.library + u'：' + error.system;
+    case SaveError::CutShort:
+        return QStringLiteral("工作簿没有完整写入")
+               + (error.system.isEmpty() ? QString() : u'：' + error.system);
     }
     return {};
 }

@@ -43,9 +43,14 @@ Outcome runCli(const QStringList &arguments, const QByteArray &locale = "C.UTF-8
 }
 
 // Runs tarvique-cli through sh, after the shell commands given (umask 077, a redirection ...).
-Outcome runCliAfter(const QString &shell, const QStringList &arguments, const QString &redirection = {})
+Outcome runCliAfter(const QString &shell, const QStringList &arguments, const QString &redirection = {},
+                    const QByteArray &locale = "C.UTF-8")
 {
     QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LANG", locale);
+    environment.insert("LC_ALL", locale);
+    cli.setProcessEnvironment(environment);
     cli.start("/bin/sh",
               QStringList{"-c", shell + R"(; exec "$0" "$@" )" + redirection, TARVIQUE_CLI} + arguments);
     if (!cli.waitForFinished(60000))
@@ -130,6 +135,8 @@ private slots:
     void writesStraightIntoDevicesAndPipes();
     void failedWritesOnStandardOutputFail_data();
     void failedWritesOnStandardOutputFail();
+    void workbooksCutShortAreFailures_data();
+    void workbooksCutShortAreFailures();
     void newFilesFollowTheUmask_data();
     void newFilesFollowTheUmask();
 };
@@ -543,12 +550,45 @@ void TestCli::failedWritesOnStandardOutputFail()
     QCOMPARE(run.err, QByteArray("tarvique-cli: cannot write to standard output: No space left on device\n"));
 }
 
+void TestCli::workbooksCutShortAreFailures_data()
+{
+    QTest::addColumn<int>("limitKb");
+    QTest::addColumn<QString>("reason");
+    // 1,225 rows: the sheet is over 64 KB, the zip around it well under.
+    QTest::newRow("sheet cut short, zip whole") << 64 << "the workbook was cut short";
+    QTest::newRow("zip cut short") << 8 << "File too large";
+}
+
+// Under a file size limit a workbook is not reported saved, and libxlsxwriter's own lines
+// stay off the terminal.
+void TestCli::workbooksCutShortAreFailures()
+{
+    QFETCH(int, limitKb);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QStringList keywords;
+    for (int i = 0; i < 50; ++i)
+        keywords.append(QString("关键词%1").arg(i));
+    const QStringList arguments{"-m", "m",
+                                "-k", keywordFile(dir, keywords.join('\n').toUtf8()),
+                                "-w", "2",
+                                "-f", "xlsx",
+                                "-o", dir.filePath("out.xlsx")};
+    const Outcome run = runCliAfter(QString("ulimit -f %1").arg(limitKb), arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).startsWith("tarvique-cli: cannot save " + dir.filePath("out.xlsx")),
+             run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(entriesOf(dir.path()), QStringList{"kw.txt"});
+}
+
 void TestCli::newFilesFollowTheUmask_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("files");
     QTest::newRow("txt") << QStringList{"-o", "out.txt"} << QStringList{"out.txt"};
-    QTest::newRow("xlsx") << QStringList{"-o", "out.xlsx"} << QStringList{"out.xlsx"};
+    QTest::newRow("xlsx") << QStringList{"-f", "xlsx", "-o", "out.xlsx"} << QStringList{"out.xlsx"};
     QTest::newRow("bulk sheet") << QStringList{"-f", "cn-bulk", "-o", "out.xlsx"} << QStringList{"out.xlsx"};
     QTest::newRow("split workbook") << QStringList{"-f", "xlsx", "--split", "1", "-o", "out.xlsx"}
                                     << QStringList{"out_001.xlsx", "out_002.xlsx"};

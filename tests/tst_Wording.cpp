@@ -226,7 +226,7 @@ void TestWording::adgroupLimitIsAFileProblem()
 
 void TestWording::commandLineWordsEveryCodeInBothLanguages()
 {
-    for (int reason = SaveError::System; reason <= SaveError::Library; ++reason) {
+    for (int reason = SaveError::System; reason <= SaveError::CutShort; ++reason) {
         const SaveError error{.reason = SaveError::Reason(reason),
                               .library = QStringLiteral("Error creating output xlsx file."),
                               .folder = QStringLiteral("/a"),

@@ -98,6 +98,9 @@ QString saveErrorText(const SaveError &error, bool chinese)
     case SaveError::Library:
         return error.system.isEmpty() ? error.library
                                       : error.library + pick(chinese, u"：", u": ") + error.system;
+    case SaveError::CutShort:
+        return pick(chinese, u"工作簿没有完整写入", u"the workbook was cut short")
+               + (error.system.isEmpty() ? QString() : pick(chinese, u"：", u": ") + error.system);
     }
     return {};
 }

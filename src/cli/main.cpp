@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <csignal>
 #include <unistd.h>
 
 int main(int argc, char *argv[])
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarvique-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVIQUE_VERSION));
     tarvique::flagTerminateRequests();
+    // Past a file size limit (ulimit -f) a write fails with the system's reason instead of
+    // the signal ending the tool before it can say so or take its temporary files back.
+    std::signal(SIGXFSZ, SIG_IGN);
     QFile input, output, messages;
     // By descriptor, not through stdio: every write is the system's, its failure seen at once
     // rather than lost in a buffer flushed at exit.

@@ -74,6 +74,7 @@ struct SaveError {
         CellTooLong,     // the phrase on `line` (from 1) is longer than a workbook's cell holds
         MorePhrases,     // more phrases came than were counted
         Library,         // libxlsxwriter's reason in `library`, the system's in `system` if any
+        CutShort,        // the workbook came out cut short; the system's reason in `system` if any
     };
     Reason reason = None;
     QString system;

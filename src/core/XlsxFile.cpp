@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -27,6 +28,62 @@ QString resolvedTarget(const QString &path)
 {
     const QFileInfo info(path);
     return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+}
+
+// libxlsxwriter prints its failures on standard error besides returning them; the program
+// tells them once, in its own words. While the library works, its stream discards. (Its
+// printing is compiled into Debian's library: no option turns it off.)
+class QuietLibrary
+{
+public:
+    QuietLibrary()
+    {
+        if (FILE *sink = discarding())
+            stderr = sink;
+    }
+    ~QuietLibrary() { stderr = m_stderr; }
+    QuietLibrary(const QuietLibrary &) = delete;
+    QuietLibrary &operator=(const QuietLibrary &) = delete;
+
+private:
+    static FILE *discarding()
+    {
+        static FILE *const sink = fopencookie(
+            nullptr, "w", {.write = [](void *, const char *, size_t size) { return ssize_t(size); }});
+        return sink;
+    }
+
+    FILE *const m_stderr = stderr;
+};
+
+// Whether every sheet of a finished workbook ends as a sheet ends. libxlsxwriter writes each
+// sheet to a temporary file first without checking those writes: a size limit or a full disk
+// cuts the sheet short while the zip around it is written whole.
+bool hasWholeSheets(const QByteArray &path)
+{
+    const unzFile zip = unzOpen64(path.constData());
+    if (!zip)
+        return false;
+    constexpr QByteArrayView kSheetEnd = "</worksheet>";
+    bool whole = true;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (int at = unzGoToFirstFile(zip); whole && at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        char name[256];
+        if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            whole = false;
+            break;
+        }
+        if (!QByteArrayView(name).startsWith("xl/worksheets/sheet") || unzOpenCurrentFile(zip) != UNZ_OK)
+            continue;
+        QByteArray tail;
+        for (int read; (read = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0;) {
+            tail.append(buffer.constData(), read);
+            tail.remove(0, std::max<qsizetype>(0, tail.size() - kSheetEnd.size()));
+        }
+        whole = unzCloseCurrentFile(zip) == UNZ_OK && tail.trimmed().endsWith(kSheetEnd);
+    }
+    unzClose(zip);
+    return whole;
 }
 
 } // namespace
@@ -55,10 +112,12 @@ bool XlsxFile::begin(const QList<QStringList> &headerRows)
     m_folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
     lxw_workbook_options options{
         .constant_memory = LXW_TRUE, .tmpdir = m_folder.data(), .use_zip64 = m_zip64};
+    const QuietLibrary quiet;
     m_workbook = workbook_new_opt(m_temporaryName.constData(), &options);
-    if (!m_workbook)
+    if (m_workbook)
+        m_bold = workbook_add_format(m_workbook);
+    if (!m_bold)
         return failWith(SaveError{.reason = SaveError::NoMemory});
-    m_bold = workbook_add_format(m_workbook);
     format_set_bold(m_bold);
     m_headerRows = headerRows;
     return addSheet();
@@ -67,11 +126,13 @@ bool XlsxFile::begin(const QList<QStringList> &headerRows)
 bool XlsxFile::addSheet()
 {
     const QByteArray name = sheetName(++m_sheets).toUtf8();
+    const QuietLibrary quiet;
     m_sheet = workbook_add_worksheet(m_workbook, name.constData());
     if (!m_sheet)
         return failWith(SaveError::ofSystem(QString::fromLocal8Bit(std::strerror(errno))));
     m_row = 0;
-    worksheet_set_column(m_sheet, 0, 0, 40, nullptr);
+    if (const lxw_error error = worksheet_set_column(m_sheet, 0, 0, 40, nullptr); error != LXW_NO_ERROR)
+        return failWith(error);
     for (const QStringList &header : m_headerRows) {
         QList<QStringView> fields(header.begin(), header.end());
         if (!writeRow(fields.constData(), int(fields.size()), m_bold))
@@ -96,6 +157,7 @@ bool XlsxFile::writeRow(const QStringView *fields, int count, lxw_format *format
         if (field.size() > kMaxCellCharacters)
             return failWith(SaveError{.reason = SaveError::CellTooLong});
         m_cell = field.toUtf8();
+        const QuietLibrary quiet;
         const lxw_error error =
             worksheet_write_string(m_sheet, m_row, lxw_col_t(column), m_cell.constData(), format);
         if (error != LXW_NO_ERROR)
@@ -110,10 +172,16 @@ SaveResult XlsxFile::commit()
     if (!m_workbook)
         return m_failure;
     errno = 0;
-    const lxw_error error = workbook_close(m_workbook);
+    const lxw_error error = [this] {
+        const QuietLibrary quiet;
+        return workbook_close(m_workbook);
+    }();
     m_workbook = nullptr;
     if (error != LXW_NO_ERROR)
         failWith(error);
+    else if (!hasWholeSheets(m_temporaryName))
+        failWith(SaveError{.reason = SaveError::CutShort,
+                           .system = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString()});
     else
         replaceTarget();
     if (!m_replaced)
@@ -138,8 +206,10 @@ void XlsxFile::discard()
 {
     if (m_replaced)
         return;
-    if (m_workbook)
+    if (m_workbook) {
+        const QuietLibrary quiet;
         lxw_workbook_free(m_workbook);
+    }
     m_workbook = nullptr;
     if (!m_temporaryName.isEmpty())
         m_temporary.remove();
