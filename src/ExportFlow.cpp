@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <limits>
@@ -289,10 +288,10 @@ bool ExportFlow::fitsOnDisk(const QString &path, const RunPhrases &run, const Ex
     const EncodedPhraseGenerator phrases = exportPhrases(run.mainKeyword, run.keywords, run.wordsPerPhrase,
                                                          codecOf(profile.encoding), run.join, run.custom);
     const qint64 needed = phrases.totalLength().value_or(std::numeric_limits<qint64>::max());
-    const qint64 available = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
-    if (available < 0 || needed < available)
+    const std::optional<qint64> available = freeBytesIn(QFileInfo(path).absolutePath());
+    if (!available || needed < *available)
         return true; // a disk that does not say lets the write itself tell
-    showDiskTooSmall(m_window, path, needed, available);
+    showDiskTooSmall(m_window, path, needed, *available);
     return false;
 }
 

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarvique;
@@ -83,6 +84,7 @@ private slots:
     void savingReplacesAnOldFileWhole();
     void failedSaveLeavesTheOldFileAlone_data();
     void failedSaveLeavesTheOldFileAlone();
+    void freeSpaceIsAskedOfTheFolderItself();
 
 private:
     bool prepareFault(const QString &fault, const QString &path, const QByteArray &old, ScratchDisk *disk);
@@ -344,6 +346,26 @@ bool TestExport::prepareFault(const QString &fault, const QString &path, const Q
     if (fault == "read-only disk")
         return disk->makeReadOnly();
     return true;
+}
+
+// In a chroot the mount table describes another root, so it names no disk for the folder;
+// the folder's own file system still tells its free space.
+void TestExport::freeSpaceIsAskedOfTheFolderItself()
+{
+    ScratchDisk disk(QStringLiteral("256k"));
+    if (!disk.mounted())
+        QSKIP("needs root to mount a small tmpfs and to chroot");
+    const QByteArray root = QFile::encodeName(disk.path());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool inside = ::chroot(root.constData()) == 0 && ::chdir("/") == 0;
+        const std::optional<qint64> free = freeBytesIn(QStringLiteral("/"));
+        ::_exit(inside && free && *free > 0 && *free <= 256 * 1024 ? 0 : 1);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(TestExport)

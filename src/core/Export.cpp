@@ -4,6 +4,7 @@
 
 #include <langinfo.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace tarvique {
 
@@ -31,6 +32,15 @@ bool writesStraightInto(const QString &path)
     };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
            && !S_ISDIR(status.st_mode);
+}
+
+std::optional<qint64> freeBytesIn(const QString &folder)
+{
+    struct statvfs status {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &status) != 0)
+        return std::nullopt;
+    return qint64(status.f_bavail) * qint64(status.f_frsize);
 }
 
 QFileDevice::Permissions newFilePermissions()

@@ -136,6 +136,10 @@ private:
 // /proc/self/fd/N).
 bool writesStraightInto(const QString &path);
 
+// The bytes the folder's file system has free for this user, as the folder itself says
+// (mount tables may describe another root, as in a chroot); nothing when it does not say.
+std::optional<qint64> freeBytesIn(const QString &folder);
+
 // The permissions a new file gets under the process's umask.
 QFileDevice::Permissions newFilePermissions();
 
