@@ -187,14 +187,15 @@ QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCou
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
         return {};
     QString path = m_saveDialog->selectedFiles().constFirst();
-    const QStringList paths = exportPaths(path, profile, phraseCount);
-    const qsizetype existing = std::count_if(paths.begin(), paths.end(),
-                                             [](const QString &file) { return QFileInfo::exists(file); });
+    const qint64 files = exportFileCount(profile, phraseCount);
+    qint64 existing = 0;
+    for (qint64 i = 0; i < files; ++i)
+        existing += QFileInfo::exists(exportPathAt(path, profile, phraseCount, i));
     if (existing == 0)
         return path;
     if (profile.split == 0)
         return confirmOverwrite(m_window, path) ? path : QString();
-    return confirmOverwriteFiles(m_window, paths.size(), existing) ? path : QString();
+    return confirmOverwriteFiles(m_window, files, existing) ? path : QString();
 }
 
 // True once the list is saved; a failure was told.

@@ -5,6 +5,7 @@
 #include "core/ExportWriter.h"
 #include "core/PhraseGenerator.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +130,9 @@ private slots:
     void failsWithTheDocumentedExitCode_data();
     void failsWithTheDocumentedExitCode();
     void speaksTheUsersLanguage();
+    void optionValuesIgnoreCase();
+    void separatorCountsCharacters();
+    void skippedPhrasesAreSummed();
     void wordsReadFailuresAndViolationsInTheUsersLanguage_data();
     void wordsReadFailuresAndViolationsInTheUsersLanguage();
     void interruptedRunLeavesTheOldFile();
@@ -137,6 +141,7 @@ private slots:
     void failedWritesOnStandardOutputFail();
     void workbooksCutShortAreFailures_data();
     void workbooksCutShortAreFailures();
+    void interruptedSplitStopsAtTheFileInHand();
     void newFilesFollowTheUmask_data();
     void newFilesFollowTheUmask();
 };
@@ -375,8 +380,21 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     const QByteArray plain("x\ny\n");
+    QByteArray thousandKeywords;
+    for (int i = 0; i < 1000; ++i)
+        thousandKeywords += QByteArray::number(i) + '\n';
     QTest::newRow("unknown option") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--frobnicate"} << plain
-                                    << 2 << "用法错误：";
+                                    << 2 << "用法错误：未知选项 --frobnicate\n";
+    QTest::newRow("option without its value")
+        << QStringList{"-m", "a", "-k", "KW", "-w"} << plain << 2 << "用法错误：-w 缺少值\n";
+    QTest::newRow("phrase longer than a workbook's cell")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-f", "xlsx", "-o", "OUTFILE"}
+        << QByteArray("b\n") + QByteArray(32'800, 'x') << 3 << "第 2 条短语超过 Excel 单元格的 32,767 个字符";
+    QTest::newRow("unpaired surrogate") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "utf-8"}
+                                        << QByteArray("\xff\xfe"
+                                                      "a\0\n\0\0\xd8\n\0",
+                                                      10)
+                                        << 3 << "含有无法编码的字符（不成对的 UTF-16 代理项）\n";
     QTest::newRow("scheme out of range")
         << QStringList{"-m", "a", "-k", "KW", "-w", "5"} << plain << 2 << "用法错误：-w";
     QTest::newRow("--sep with --join")
@@ -400,6 +418,9 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::newRow("output is the keyword file under another name")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "HARDLINK"} << plain << 2
         << "就是副关键词文件";
+    QTest::newRow("split into too many files")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "4", "--split", "1", "-o", "NOWHERE"} << thousandKeywords
+        << 2 << "--split 1 将生成 41,417,124,750 个文件，超过上限 100,000 个";
     QTest::newRow("keyword outside GBK")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
         << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";
@@ -423,7 +444,7 @@ void TestCli::failsWithTheDocumentedExitCode()
     for (QString &argument : arguments) {
         argument.replace("KW", keywordPath).replace("MISSING", dir.filePath("missing.txt"));
         argument.replace("SYMLINK", dir.filePath("link")).replace("HARDLINK", dir.filePath("same"));
-        argument.replace("NOWHERE", dir.filePath("nowhere"));
+        argument.replace("NOWHERE", dir.filePath("nowhere")).replace("OUTFILE", dir.filePath("out.xlsx"));
     }
     message.replace("KW", keywordPath)
         .replace("MISSING", dir.filePath("missing.txt"))
@@ -449,6 +470,53 @@ void TestCli::speaksTheUsersLanguage()
     QVERIFY(english.err.contains("--help"));
     const Outcome version = runCli({"--version"});
     QVERIFY(version.out.startsWith("tarvique-cli "));
+}
+
+void TestCli::optionValuesIgnoreCase()
+{
+    QTemporaryDir dir;
+    const QStringList common{"-m", "m", "-k", keywordFile(dir, "a\nb\n"), "-w", "1-2", "--platform"};
+    const Outcome lower = runCli(common
+                                 + QStringList{"baidu", "-f", "csv", "-e", "utf-8", "--eol", "lf", "-j",
+                                               "none", "--on-violation", "skip"});
+    const Outcome upper = runCli(common
+                                 + QStringList{"BAIDU", "-f", "CSV", "-e", "UTF-8", "--eol", "LF", "-j",
+                                               "None", "--on-violation", "SKIP"});
+    QCOMPARE(lower.exitCode, 0);
+    QCOMPARE(upper.exitCode, 0);
+    QCOMPARE(upper.out, lower.out);
+    QCOMPARE(upper.out, QByteArray("关键词\nma\nmb\nmab\n"));
+}
+
+// An emoji is one character of the eight a separator may have.
+void TestCli::separatorCountsCharacters()
+{
+    QTemporaryDir dir;
+    const Outcome run =
+        runCli({"-m", "m", "-k", keywordFile(dir, "a\n"), "-w", "1", "--sep", "😀😀😀😀😀", "-e", "utf-8"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("m😀😀😀😀😀a\r\n"));
+}
+
+// Phrases left out are listed up to 20, then counted; -q says nothing.
+void TestCli::skippedPhrasesAreSummed()
+{
+    QTemporaryDir dir;
+    QByteArray keywords = "ok\n";
+    for (int i = 0; i < 21; ++i)
+        keywords += "k" + QByteArray::number(i) + QByteArray(40, 'x') + '\n';
+    const QStringList arguments{"-m", "m",          "-k",    keywordFile(dir, keywords), "-w",
+                                "1",  "--platform", "baidu", "--on-violation",           "skip"};
+    const Outcome run = runCli(arguments, "zh_CN.UTF-8");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("m ok\r\n"));
+    const QList<QByteArray> lines = run.err.split('\n');
+    QCOMPARE(lines.size(), 22);
+    QVERIFY2(lines[0].startsWith("2\tm k0x"), lines[0].constData());
+    QCOMPARE(lines[20], QByteArray("tarvique-cli: 已跳过 21 条不符合百度要求的短语（上面列出前 20 条）。"));
+    const Outcome quiet = runCli(arguments + QStringList{"-q"}, "zh_CN.UTF-8");
+    QCOMPARE(quiet.out, run.out);
+    QCOMPARE(quiet.err, QByteArray());
 }
 
 void TestCli::wordsReadFailuresAndViolationsInTheUsersLanguage_data()
@@ -581,6 +649,31 @@ void TestCli::workbooksCutShortAreFailures()
     QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
     QCOMPARE(run.err.count('\n'), 1);
     QCOMPARE(entriesOf(dir.path()), QStringList{"kw.txt"});
+}
+
+// Ctrl+C with a file a phrase: heard at the next file, not thousands of files later. The
+// files finished stay whole; the one in hand goes with its temporary file.
+void TestCli::interruptedSplitStopsAtTheFileInHand()
+{
+    QTemporaryDir dir;
+    QStringList keywords;
+    for (int i = 0; i < 320; ++i)
+        keywords.append(QString::number(i));
+    const qint64 total = choose(320, 2);
+    QProcess cli;
+    cli.start(TARVIQUE_CLI, {"-m", "m", "-k", keywordFile(dir, keywords.join('\n').toUtf8()), "-w", "2", "-f",
+                             "csv", "-e", "utf-8", "--split", "1", "-o", dir.filePath("p.csv")});
+    QVERIFY(cli.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("p_00010.csv")); }, 60000));
+    ::kill(pid_t(cli.processId()), SIGINT);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 130);
+    const QStringList parts = QDir(dir.path()).entryList({"p_*.csv"}, QDir::Files | QDir::Hidden);
+    QVERIFY2(parts.size() < total / 2, qPrintable(QString::number(parts.size())));
+    for (const QString &part : parts)
+        QVERIFY2(readFile(dir.filePath(part)).startsWith("关键词\r\nm "), qPrintable(part));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), parts.size() + 1);
 }
 
 void TestCli::newFilesFollowTheUmask_data()

@@ -25,9 +25,20 @@ namespace tarvique {
 namespace {
 
 constexpr qint64 kChunkBytes = 1 << 20;
+// More files than a folder holds comfortably, or than anyone would open.
+constexpr qint64 kMaxSplitFiles = 100'000;
+// Phrases left out that are listed one by one; the rest are counted.
+constexpr int kSkipsListed = 20;
 constexpr qint64 kProgressEveryMs = 500;
 
 using OnViolation = CliOptions::OnViolation;
+
+// The code sets of all Unicode: what they cannot hold is no character at all.
+bool holdsEveryCharacter(const QByteArray &codec)
+{
+    return codec.compare("UTF-8", Qt::CaseInsensitive) == 0
+           || codec.compare("GB18030", Qt::CaseInsensitive) == 0;
+}
 
 // 「tarvique-cli: message」 on the message stream; returns the exit code.
 int failWith(CliStreams &streams, int code, QString message, const QStringList &arguments = {})
@@ -74,6 +85,7 @@ private:
     int failedWriting(const ExportResult &result);
     bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
     void reportViolation(qint64 place, QStringView phrase, const Problems &problems);
+    void sayWhatWasSkipped(qint64 skipped);
     int violationsFound(const QStringList &keywords);
     void showProgress(qint64 written, qint64 total, bool last = false);
 
@@ -183,6 +195,10 @@ int CliRun::refuseUnencodable(const QStringList &keywords)
     for (const QString &main : m_options.mainKeywords) {
         const RunPhrases run{main, keywords, 1, m_options.join, m_options.custom};
         const std::optional<UnencodablePart> part = unencodablePart(run, m_options.profile, m_options.output);
+        if (part && holdsEveryCharacter(m_codec))
+            return fail(ExitDataError, u"%1含有无法编码的字符（不成对的 UTF-16 代理项）",
+                        u"%1 holds a character no encoding can represent (an unpaired UTF-16 surrogate)",
+                        {unencodablePartText(*part, m_chinese)});
         if (part)
             return fail(ExitDataError, u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
                         u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
@@ -228,6 +244,10 @@ int CliRun::run()
                     u"too many combinations to count; nothing generated.");
     if (m_options.countOnly)
         return printCount(*keywords, *total);
+    if (const qint64 files = exportFileCount(m_options.profile, *total); files > kMaxSplitFiles)
+        return fail(ExitUsageError, u"--split %1 将生成 %2 个文件，超过上限 100,000 个；请用更大的 --split",
+                    u"--split %1 would make %2 files, more than the limit of 100,000; give a larger --split",
+                    {QString::number(m_options.profile.split), QLocale(QLocale::English).toString(files)});
     if (int refused = refuseUnencodable(*keywords))
         return refused;
     if (m_checker && m_options.onViolation == OnViolation::Fail && (exitCode = violationsFound(*keywords)))
@@ -254,18 +274,38 @@ std::unique_ptr<RunWriter> CliRun::writerOf(const QStringList &keywords)
 }
 
 // With a platform, every phrase is judged as it is written; those breaking the rules are
-// reported unless they were before anything was written.
+// reported unless they were before anything was written. Those left out are listed up to
+// 20, then counted (skipSummary); -q leaves them unsaid.
 std::optional<RuleChecks> CliRun::ruleChecks()
 {
     if (!m_checker)
         return std::nullopt;
-    RuleChecks checks{.rules = {m_rules, m_checkContext},
-                      .leaveOut = m_options.onViolation == OnViolation::Skip};
-    if (m_options.onViolation != OnViolation::Fail)
+    const bool skip = m_options.onViolation == OnViolation::Skip;
+    RuleChecks checks{.rules = {m_rules, m_checkContext}, .leaveOut = skip};
+    if (m_options.onViolation == OnViolation::Report)
         checks.report = [this](qint64 place, QStringView phrase, const Problems &problems) {
             reportViolation(place, phrase, problems);
         };
+    if (skip && !m_options.quiet)
+        checks.report = [this, listed = 0](qint64 place, QStringView phrase,
+                                           const Problems &problems) mutable {
+            if (listed++ < kSkipsListed)
+                reportViolation(place, phrase, problems);
+        };
     return checks;
+}
+
+// 「已跳过 25 条不符合百度要求的短语（上面列出前 20 条）。」
+void CliRun::sayWhatWasSkipped(qint64 skipped)
+{
+    if (m_options.onViolation != OnViolation::Skip || m_options.quiet || skipped == 0)
+        return;
+    QString line =
+        pick(m_chinese, u"已跳过 %1 条不符合%2要求的短语", u"%1 phrases breaking the rules of %2 left out")
+            .arg(QLocale(QLocale::English).toString(skipped), platformTitle(m_options.platform));
+    if (skipped > kSkipsListed)
+        line += pick(m_chinese, u"（上面列出前 %1 条）", u" (the first %1 listed above)").arg(kSkipsListed);
+    m_streams.messages.write(("tarvique-cli: " + line + pick(m_chinese, u"。\n", u".\n")).toUtf8());
 }
 
 // Every run in turn, in pieces, until all is written, a write fails or termination is
@@ -273,10 +313,14 @@ std::optional<RuleChecks> CliRun::ruleChecks()
 int CliRun::write(const QStringList &keywords, qint64 total)
 {
     const std::unique_ptr<RunWriter> writer = writerOf(keywords);
+    // A request to terminate is heard at every file of a split at least: with small parts, a
+    // chunk's worth of phrases would be thousands of files.
+    const qint64 chunk =
+        m_options.profile.split > 0 ? std::min(kChunkBytes, m_options.profile.split) : kChunkBytes;
     m_sinceProgress.start();
     bool written = writer->open();
     while (written && writer->produced() < writer->total()) {
-        written = writer->takeNext(kChunkBytes).has_value();
+        written = writer->takeNext(chunk).has_value();
         if (written && terminateRequested()) {
             writer->takeBack(kNoCharacterLimit);
             return ExitInterrupted;
@@ -285,6 +329,7 @@ int CliRun::write(const QStringList &keywords, qint64 total)
     }
     if (written && writer->finish()) {
         showProgress(total, total, true);
+        sayWhatWasSkipped(writer->skipped());
         return ExitSuccess;
     }
     writer->takeBack(kNoCharacterLimit);

@@ -81,8 +81,16 @@ struct FileType {
 // The kinds the save dialog offers for a format, the proposed one first.
 QList<FileType> fileTypesOf(ExportFormat format);
 
-// The files an export of phraseCount phrases writes: path itself, or with a split
-// <base>_001.<ext>, <base>_002.<ext>... numbered with at least three digits.
+// How many files an export of phraseCount phrases writes: one, or with a split one per
+// `split` phrases.
+qint64 exportFileCount(const ExportProfile &profile, qint64 phraseCount);
+
+// The file at index (from 0) of an export of phraseCount phrases: path itself, or with a
+// split <base>_001.<ext>, <base>_002.<ext>... numbered with at least three digits. Named one
+// at a time: a split may make more files than names would fit in memory.
+QString exportPathAt(const QString &path, const ExportProfile &profile, qint64 phraseCount, qint64 index);
+
+// Every file of such an export.
 QStringList exportPaths(const QString &path, const ExportProfile &profile, qint64 phraseCount);
 
 // One row of a table as its columns' text; no memory is taken per row.

@@ -153,7 +153,7 @@ ExportWriter::ExportWriter(const QString &path, const ExportProfile &profile, co
     : m_profile(profile),
       m_phraseCount(phraseCount),
       m_table(profile, mainKeyword, phraseCount),
-      m_paths(exportPaths(path, profile, phraseCount))
+      m_path(path)
 {
 }
 
@@ -203,10 +203,10 @@ void ExportWriter::discard()
 
 bool ExportWriter::openNextFile()
 {
-    if (m_result.filesWritten >= m_paths.size())
+    if (m_result.filesWritten >= exportFileCount(m_profile, m_phraseCount))
         return fail({SaveResult::Failed, {.reason = SaveError::MorePhrases}});
     const qint64 phrases = m_profile.split > 0 ? std::min(m_profile.split, m_phraseCount) : m_phraseCount;
-    m_file = ExportFile::make(m_paths[m_result.filesWritten], m_profile, phrases * m_table.rowsPerPhrase());
+    m_file = ExportFile::make(pathInHand(), m_profile, phrases * m_table.rowsPerPhrase());
     m_phrasesInFile = 0;
     return m_file->begin(m_table.headerRows()) || fail(m_file->failure());
 }
@@ -221,11 +221,16 @@ bool ExportWriter::commitFile()
     return true;
 }
 
+QString ExportWriter::pathInHand() const
+{
+    return exportPathAt(m_path, m_profile, m_phraseCount, m_result.filesWritten);
+}
+
 bool ExportWriter::fail(const SaveResult &failure)
 {
     m_result.outcome = failure.outcome;
     m_result.error = failure.error;
-    m_result.failedPath = m_paths.value(m_result.filesWritten);
+    m_result.failedPath = pathInHand();
     discard();
     return false;
 }

@@ -68,7 +68,7 @@ struct ExportResult {
 };
 
 // Writes phrases in a profile to a file, or with a split to numbered files of at most
-// `split` phrases each (exportPaths), each with its own header. A file is committed as
+// `split` phrases each (exportPathAt), each with its own header. A file is committed as
 // soon as it is full; the last one by finish().
 class ExportWriter
 {
@@ -77,7 +77,6 @@ public:
                  qint64 phraseCount);
     ~ExportWriter();
 
-    const QStringList &paths() const { return m_paths; }
     // Opens the first file, so a path that cannot be written is known before any work.
     bool begin();
     // line: the phrase's place among all (from 1), told when a workbook's cell cannot hold it.
@@ -94,11 +93,12 @@ private:
     bool openNextFile();
     bool commitFile();
     bool fail(const SaveResult &failure);
+    QString pathInHand() const;
 
     ExportProfile m_profile;
     qint64 m_phraseCount;
     KeywordTable m_table;
-    QStringList m_paths;
+    QString m_path;
     std::unique_ptr<ExportFile> m_file;
     qint64 m_phrasesInFile = 0;
     ExportResult m_result;
