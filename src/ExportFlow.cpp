@@ -181,13 +181,17 @@ void ExportFlow::exportWhole(const QString &list, const ExportProfile &profile, 
 // stopped at either.
 QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCount)
 {
+    const qint64 files = exportFileCount(profile, phraseCount);
+    if (files > kMaxExportFiles) {
+        showTooManyFiles(m_window, profile.split, files);
+        return {};
+    }
     setExportDialogFormat(m_saveDialog, profile.format);
     m_saveDialog->selectFile(
         proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
         return {};
     QString path = m_saveDialog->selectedFiles().constFirst();
-    const qint64 files = exportFileCount(profile, phraseCount);
     qint64 existing = 0;
     for (qint64 i = 0; i < files; ++i)
         existing += QFileInfo::exists(exportPathAt(path, profile, phraseCount, i));

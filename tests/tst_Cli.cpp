@@ -136,6 +136,7 @@ private slots:
     void wordsReadFailuresAndViolationsInTheUsersLanguage_data();
     void wordsReadFailuresAndViolationsInTheUsersLanguage();
     void interruptedRunLeavesTheOldFile();
+    void writesStraightIntoDevicesAndPipes_data();
     void writesStraightIntoDevicesAndPipes();
     void failedWritesOnStandardOutputFail_data();
     void failedWritesOnStandardOutputFail();
@@ -578,11 +579,21 @@ void TestCli::interruptedRunLeavesTheOldFile()
 
 // A device or a pipe named with -o stays what it is: a rename would put a regular file in
 // its place.
+void TestCli::writesStraightIntoDevicesAndPipes_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("csv") << "csv" << QByteArray("\xEF\xBB\xBF关键词\r\nm a\r\n");
+    QTest::newRow("xlsx") << "xlsx" << QByteArray("PK\x03\x04");
+}
+
 void TestCli::writesStraightIntoDevicesAndPipes()
 {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, start);
     QTemporaryDir dir;
     const QString keywords = keywordFile(dir, "a\n");
-    const Outcome toNull = runCli({"-m", "m", "-k", keywords, "-w", "1", "-o", "/dev/null"});
+    const Outcome toNull = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", format, "-o", "/dev/null"});
     QCOMPARE(toNull.exitCode, 0);
     QVERIFY(isCharacterDevice("/dev/null"));
     const QString pipe = dir.filePath("pipe");
@@ -590,11 +601,12 @@ void TestCli::writesStraightIntoDevicesAndPipes()
     QProcess reader;
     reader.start("cat", {pipe});
     QVERIFY(reader.waitForStarted());
-    const Outcome toPipe = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", "csv", "-o", pipe});
+    const Outcome toPipe = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", format, "-o", pipe});
     QVERIFY(reader.waitForFinished());
     QCOMPARE(toPipe.exitCode, 0);
-    QCOMPARE(reader.readAllStandardOutput(), QByteArray("\xEF\xBB\xBF关键词\r\nm a\r\n"));
+    QVERIFY(reader.readAllStandardOutput().startsWith(start));
     QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QCOMPARE(entriesOf(dir.path()), QStringList{"kw.txt"}); // a FIFO is no file; no temporary one left
 }
 
 void TestCli::failedWritesOnStandardOutputFail_data()

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace tarvique;
 using namespace testsupport;
@@ -120,6 +123,8 @@ private slots:
     void encodingsWriteExactBytes_data();
     void encodingsWriteExactBytes();
     void unencodableTextIsFoundBeforeAnyFileIsWritten();
+    void exportIntoAPipeLeavesThePipe_data();
+    void exportIntoAPipeLeavesThePipe();
 
     void workbookHoldsTextUnderABoldHeader();
     void bulkSheetGoesToAWorkbookOrCsvByItsName();
@@ -576,6 +581,32 @@ void TestExportProfiles::splitExportRepeatsTheHeaderInEveryFile()
         QVERIFY(content.contains(QStringLiteral("p%1").arg(file * 10 + lines[file]).toUtf8()));
     }
     QCOMPARE(entriesOf(dir.path()).size(), 3);
+}
+
+void TestExportProfiles::exportIntoAPipeLeavesThePipe_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("txt") << ExportFormat::Txt;
+    QTest::newRow("csv") << ExportFormat::Csv;
+}
+
+// The window's export into a FIFO writes into it: a rename would put a regular file there.
+void TestExportProfiles::exportIntoAPipeLeavesThePipe()
+{
+    QFETCH(ExportFormat, format);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess reader;
+    reader.start("cat", {pipe});
+    QVERIFY(reader.waitForStarted());
+    const ExportResult result = saveListExport(pipe, u"1. a\n", profileOf(format, TextEncoding::Utf8), "m");
+    QVERIFY(reader.waitForFinished());
+    QCOMPARE(result.outcome, SaveResult::Saved);
+    QCOMPARE(reader.readAllStandardOutput(),
+             format == ExportFormat::Txt ? QByteArray("a\r\n") : QByteArray("关键词\r\na\r\n"));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QCOMPARE(entriesOf(dir.path()), QStringList()); // a FIFO is no file; no temporary one left
 }
 
 void TestExportProfiles::splitFailurePartWayKeepsTheFinishedFiles()

@@ -25,8 +25,6 @@ namespace tarvique {
 namespace {
 
 constexpr qint64 kChunkBytes = 1 << 20;
-// More files than a folder holds comfortably, or than anyone would open.
-constexpr qint64 kMaxSplitFiles = 100'000;
 // Phrases left out that are listed one by one; the rest are counted.
 constexpr int kSkipsListed = 20;
 constexpr qint64 kProgressEveryMs = 500;
@@ -244,7 +242,7 @@ int CliRun::run()
                     u"too many combinations to count; nothing generated.");
     if (m_options.countOnly)
         return printCount(*keywords, *total);
-    if (const qint64 files = exportFileCount(m_options.profile, *total); files > kMaxSplitFiles)
+    if (const qint64 files = exportFileCount(m_options.profile, *total); files > kMaxExportFiles)
         return fail(ExitUsageError, u"--split %1 将生成 %2 个文件，超过上限 100,000 个；请用更大的 --split",
                     u"--split %1 would make %2 files, more than the limit of 100,000; give a larger --split",
                     {QString::number(m_options.profile.split), QLocale(QLocale::English).toString(files)});

@@ -81,6 +81,9 @@ struct FileType {
 // The kinds the save dialog offers for a format, the proposed one first.
 QList<FileType> fileTypesOf(ExportFormat format);
 
+// More files than an export may make: beyond what a folder holds comfortably or anyone opens.
+inline constexpr qint64 kMaxExportFiles = 100'000;
+
 // How many files an export of phraseCount phrases writes: one, or with a split one per
 // `split` phrases.
 qint64 exportFileCount(const ExportProfile &profile, qint64 phraseCount);

@@ -89,10 +89,11 @@ bool hasWholeSheets(const QByteArray &path)
 } // namespace
 
 XlsxFile::XlsxFile(const QString &path, qint64 expectedRows)
-    : m_target(resolvedTarget(path)),
+    : m_straight(writesStraightInto(path)),
+      m_target(m_straight ? path : resolvedTarget(path)),
       m_zip64(expectedRows > kRowsWithoutZip64),
-      m_temporary(QFileInfo(m_target).absolutePath() + QStringLiteral("/.") + QFileInfo(m_target).fileName()
-                  + QStringLiteral(".XXXXXX"))
+      m_temporary((m_straight ? QDir::tempPath() : QFileInfo(m_target).absolutePath()) + QStringLiteral("/.")
+                  + QFileInfo(m_target).fileName() + QStringLiteral(".XXXXXX"))
 {
 }
 
@@ -109,7 +110,7 @@ bool XlsxFile::begin(const QList<QStringList> &headerRows)
         return failWith(SaveError::ofSystem(m_temporary.errorString()));
     m_temporary.close();
     m_temporaryName = QFile::encodeName(m_temporary.fileName());
-    m_folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    m_folder = QFile::encodeName(QFileInfo(m_temporary.fileName()).absolutePath());
     lxw_workbook_options options{
         .constant_memory = LXW_TRUE, .tmpdir = m_folder.data(), .use_zip64 = m_zip64};
     const QuietLibrary quiet;
@@ -193,6 +194,8 @@ SaveResult XlsxFile::commit()
 // allows, then renames in one step.
 bool XlsxFile::replaceTarget()
 {
+    if (m_straight)
+        return copyIntoTarget();
     const QFileInfo old(m_target);
     m_temporary.setPermissions(old.exists() ? old.permissions() : newFilePermissions());
     if (std::rename(m_temporaryName.constData(), QFile::encodeName(m_target).constData()) != 0)
@@ -200,6 +203,22 @@ bool XlsxFile::replaceTarget()
     m_temporary.setAutoRemove(false);
     m_replaced = true;
     return true;
+}
+
+bool XlsxFile::copyIntoTarget()
+{
+    QFile workbook(QFile::decodeName(m_temporaryName));
+    QFile target(m_target);
+    if (!workbook.open(QIODevice::ReadOnly))
+        return failWith(SaveError::ofSystem(workbook.errorString()));
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failWith(SaveError::ofSystem(target.errorString()));
+    TextWriter bytes(target, "UTF-8");
+    for (QByteArray piece; !(piece = workbook.read(qint64(1) << 20)).isEmpty();) {
+        if (!bytes.writeEncoded(piece))
+            return failWith(bytes.error());
+    }
+    return workbook.error() == QFileDevice::NoError || failWith(SaveError::ofSystem(workbook.errorString()));
 }
 
 void XlsxFile::discard()
