@@ -250,7 +250,7 @@ QString parseErrorText(const QCommandLineParser &parser, bool chinese)
         return pick(chinese, u"未知选项 %1", u"unknown option %1")
             .arg(dashed(parser.unknownOptionNames().constFirst()));
     // "Missing value after '-m'." names the option between quotes.
-    const QString text = parser.errorText();
+    QString text = parser.errorText();
     const qsizetype from = text.indexOf(u'\'');
     const qsizetype to = text.lastIndexOf(u'\'');
     if (text.startsWith(u"Missing value") && from >= 0 && to > from)
