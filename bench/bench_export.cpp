@@ -55,8 +55,9 @@ double exportSeconds(const QStringList &phrases, ExportFormat format, const QStr
     return bestSecondsOf([&] {
         ExportWriter writer(path, profileOf(format), QStringLiteral("手机"), phrases.size());
         bool written = writer.begin();
+        qint64 line = 0;
         for (const QString &phrase : phrases)
-            written = written && writer.writePhrase(phrase);
+            written = written && writer.writePhrase(phrase, ++line);
         if (!written || !writer.finish())
             std::printf("export to %s failed\n", qPrintable(path));
     });

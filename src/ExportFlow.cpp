@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <limits>
@@ -182,20 +181,25 @@ void ExportFlow::exportWhole(const QString &list, const ExportProfile &profile, 
 // stopped at either.
 QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCount)
 {
+    const qint64 files = exportFileCount(profile, phraseCount);
+    if (files > kMaxExportFiles) {
+        showTooManyFiles(m_window, profile.split, files);
+        return {};
+    }
     setExportDialogFormat(m_saveDialog, profile.format);
     m_saveDialog->selectFile(
         proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
         return {};
     QString path = m_saveDialog->selectedFiles().constFirst();
-    const QStringList paths = exportPaths(path, profile, phraseCount);
-    const qsizetype existing = std::count_if(paths.begin(), paths.end(),
-                                             [](const QString &file) { return QFileInfo::exists(file); });
+    qint64 existing = 0;
+    for (qint64 i = 0; i < files; ++i)
+        existing += QFileInfo::exists(exportPathAt(path, profile, phraseCount, i));
     if (existing == 0)
         return path;
     if (profile.split == 0)
         return confirmOverwrite(m_window, path) ? path : QString();
-    return confirmOverwriteFiles(m_window, paths.size(), existing) ? path : QString();
+    return confirmOverwriteFiles(m_window, files, existing) ? path : QString();
 }
 
 // True once the list is saved; a failure was told.
@@ -259,10 +263,12 @@ std::optional<ExportProfile> ExportFlow::encodingForRun(const RunPhrases &run, c
 {
     std::optional<ExportProfile> holding;
     writeInAnEncodingThatHolds(m_keptProfile, [&](const ExportProfile &tried) {
-        QString unencodable = unencodablePart(run, tried, path);
-        if (unencodable.isNull())
+        const std::optional<UnencodablePart> unencodable = unencodablePart(run, tried, path);
+        if (!unencodable) {
             holding = tried;
-        return unencodable;
+            return QString();
+        }
+        return unencodablePartText(*unencodable);
     });
     return holding;
 }
@@ -286,10 +292,10 @@ bool ExportFlow::fitsOnDisk(const QString &path, const RunPhrases &run, const Ex
 {
     const EncodedPhraseGenerator phrases = exportPhrases(run, codecOf(profile.encoding));
     const qint64 needed = phrases.totalLength().value_or(std::numeric_limits<qint64>::max());
-    const qint64 available = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
-    if (available < 0 || needed < available)
+    const std::optional<qint64> available = freeBytesIn(QFileInfo(path).absolutePath());
+    if (!available || needed < *available)
         return true; // a disk that does not say lets the write itself tell
-    showDiskTooSmall(m_window, path, needed, available);
+    showDiskTooSmall(m_window, path, needed, *available);
     return false;
 }
 
@@ -315,9 +321,9 @@ void ExportFlow::startFileRun(const RunPhrases &run, const ExportProfile &profil
 void ExportFlow::showExportFailure(const ExportResult &result, const ExportProfile &profile)
 {
     if (profile.split > 0)
-        showSplitSaveFailure(m_window, result.filesWritten, result.failedPath, result.error);
+        showSplitSaveFailure(m_window, result.filesWritten, result.failedPath, saveErrorText(result.error));
     else
-        showSaveFailure(m_window, result.failedPath, result.error);
+        showSaveFailure(m_window, result.failedPath, saveErrorText(result.error));
 }
 
 void ExportFlow::sayFailuresOf(QObject *run)

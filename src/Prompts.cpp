@@ -1,6 +1,7 @@
 #include "Prompts.h"
 
 #include "ExportForm.h"
+#include "Wording.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -204,6 +205,13 @@ void showRunTooLarge(QWidget *parent, double approximateLines)
 {
     showWarning(parent, QStringLiteral("组合数量过大：约 %1 行，无法生成。")
                             .arg(formattedApproximateCount(approximateLines)));
+}
+
+void showTooManyFiles(QWidget *parent, qint64 split, qint64 files)
+{
+    showWarning(parent, QStringLiteral("按每个文件 %1 条拆分将生成 %2 个文件，超过上限 %3 个。请在“选项 › "
+                                       "导出”中设置更大的拆分数。")
+                            .arg(groupedNumber(split), groupedNumber(files), groupedNumber(kMaxExportFiles)));
 }
 
 void showDiskTooSmall(QWidget *parent, const QString &path, qint64 needed, qint64 available)

@@ -53,6 +53,9 @@ void showEveryLineBreaksRules(QWidget *parent, const QString &platform);
 // A run whose line count or text is beyond anything that could be generated.
 void showRunTooLarge(QWidget *parent, double approximateLines);
 // A streamed run whose file would not fit on its disk.
+// 「按每个文件 1 条拆分将生成 41,417,124,750 个文件，超过上限 100,000 个。…」
+void showTooManyFiles(QWidget *parent, qint64 split, qint64 files);
+
 void showDiskTooSmall(QWidget *parent, const QString &path, qint64 needed, qint64 available);
 // Text that not even UTF-8 can hold (a lone half of a surrogate pair): nothing was written.
 void showUnencodableEvenInUtf8(QWidget *parent, const QString &where);

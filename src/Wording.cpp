@@ -1,5 +1,6 @@
 #include "Wording.h"
 
+#include <QDir>
 #include <QLocale>
 
 namespace tarvique {
@@ -55,6 +56,76 @@ QString importFailureText(const ImportResult &result)
 QString strayQuoteText(const QString &name, qsizetype line)
 {
     return QStringLiteral("%1 第 %2 行的引号没有配对，已按普通字符读取").arg(name).arg(line);
+}
+
+QString saveErrorText(const SaveError &error)
+{
+    switch (error.reason) {
+    case SaveError::None:
+        return {};
+    case SaveError::System:
+        return error.system;
+    case SaveError::Refused:
+        return QStringLiteral("写入被拒绝，原因未知");
+    case SaveError::NoTemporaryFile:
+        return QStringLiteral("无法在文件夹 %1 中创建临时文件，不能安全替换 %2。请保存到其他位置。")
+            .arg(QDir::toNativeSeparators(error.folder), QDir::toNativeSeparators(error.target));
+    case SaveError::NoMemory:
+        return QStringLiteral("内存不足，无法创建工作簿");
+    case SaveError::CellTooLong:
+        return QStringLiteral("单元格超过 Excel 的 32,767 个字符");
+    case SaveError::MorePhrases:
+        return QStringLiteral("短语多于预计的数量");
+    case SaveError::Library:
+        return error.system.isEmpty() ? error.library : error.library + u'：' + error.system;
+    case SaveError::CutShort:
+        return QStringLiteral("工作簿没有完整写入")
+               + (error.system.isEmpty() ? QString() : u'：' + error.system);
+    }
+    return {};
+}
+
+QString unencodablePartText(const UnencodablePart &part)
+{
+    switch (part.where) {
+    case UnencodablePart::MainKeyword:
+        return QStringLiteral("主关键词");
+    case UnencodablePart::CustomSeparator:
+        return QStringLiteral("自定义分隔符");
+    case UnencodablePart::Campaign:
+        return QStringLiteral("推广计划名称");
+    case UnencodablePart::Adgroup:
+        return QStringLiteral("推广单元名称");
+    case UnencodablePart::Bid:
+        return QStringLiteral("出价");
+    case UnencodablePart::Url:
+        return QStringLiteral("访问URL");
+    case UnencodablePart::Keyword:
+        break;
+    }
+    return QStringLiteral("副关键词“%1”").arg(part.keyword);
+}
+
+QStringList fileFiltersOf(ExportFormat format)
+{
+    QStringList filters;
+    for (const FileType &type : fileTypesOf(format)) {
+        switch (type.kind) {
+        case FileType::AnyFile:
+            filters.append(QStringLiteral("*.*  (%1)").arg(type.patterns));
+            break;
+        case FileType::Tsv:
+            filters.append(QStringLiteral("TSV 文件 (%1)").arg(type.patterns));
+            break;
+        case FileType::Csv:
+            filters.append(QStringLiteral("CSV 文件 (%1)").arg(type.patterns));
+            break;
+        case FileType::Workbook:
+            filters.append(QStringLiteral("Excel 工作簿 (%1)").arg(type.patterns));
+            break;
+        }
+    }
+    return filters;
 }
 
 QString tidyReportText(const TidyReport &report)

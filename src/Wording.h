@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/Export.h"
+#include "core/ExportProfile.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
+#include "core/RunWriter.h"
 #include "core/Tidy.h"
 
 #include <QString>
@@ -17,6 +20,16 @@ QString importFailureText(const ImportResult &result);
 // A quote that opened a cell and never closed it, read as a plain character:
 // 「kw.csv 第 2 行的引号没有配对，已按普通字符读取」
 QString strayQuoteText(const QString &name, qsizetype line);
+
+// Why a file could not be saved: the system's reason, 「写入被拒绝，原因未知」,
+// 「无法在文件夹 … 中创建临时文件，不能安全替换 …。请保存到其他位置。」 ...
+QString saveErrorText(const SaveError &error);
+
+// The part of a run an encoding cannot hold: 主关键词, 推广计划名称, 副关键词“…” ...
+QString unencodablePartText(const UnencodablePart &part);
+
+// The save dialog's filters for a format, the proposed one first: 「CSV 文件 (*.csv)」 ...
+QStringList fileFiltersOf(ExportFormat format);
 
 // What tidying changed: 「整理完成：…」 or 「副关键词无需整理。」
 QString tidyReportText(const TidyReport &report);

@@ -5,11 +5,14 @@
 #include "core/ExportWriter.h"
 #include "core/PhraseGenerator.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -40,6 +43,30 @@ Outcome runCli(const QStringList &arguments, const QByteArray &locale = "C.UTF-8
         return {};
     return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1, cli.readAllStandardOutput(),
             cli.readAllStandardError()};
+}
+
+// Runs tarvique-cli through sh, after the shell commands given (umask 077, a redirection ...).
+Outcome runCliAfter(const QString &shell, const QStringList &arguments, const QString &redirection = {},
+                    const QByteArray &locale = "C.UTF-8")
+{
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LANG", locale);
+    environment.insert("LC_ALL", locale);
+    cli.setProcessEnvironment(environment);
+    cli.start("/bin/sh",
+              QStringList{"-c", shell + R"(; exec "$0" "$@" )" + redirection, TARVIQUE_CLI} + arguments);
+    if (!cli.waitForFinished(60000))
+        return {};
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1, cli.readAllStandardOutput(),
+            cli.readAllStandardError()};
+}
+
+bool isCharacterDevice(const char *path)
+{
+    struct stat status {
+    };
+    return ::stat(path, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
 const QStringList kKeywords{"价格", "品牌", "评测", "型号", "报价", "参数"};
@@ -113,9 +140,21 @@ private slots:
     void failsWithTheDocumentedExitCode_data();
     void failsWithTheDocumentedExitCode();
     void speaksTheUsersLanguage();
+    void optionValuesIgnoreCase();
+    void separatorCountsCharacters();
+    void skippedPhrasesAreSummed();
     void wordsReadFailuresAndViolationsInTheUsersLanguage_data();
     void wordsReadFailuresAndViolationsInTheUsersLanguage();
     void interruptedRunLeavesTheOldFile();
+    void writesStraightIntoDevicesAndPipes_data();
+    void writesStraightIntoDevicesAndPipes();
+    void failedWritesOnStandardOutputFail_data();
+    void failedWritesOnStandardOutputFail();
+    void workbooksCutShortAreFailures_data();
+    void workbooksCutShortAreFailures();
+    void interruptedSplitStopsAtTheFileInHand();
+    void newFilesFollowTheUmask_data();
+    void newFilesFollowTheUmask();
 };
 
 void TestCli::writesWhatTheWindowExports_data()
@@ -503,8 +542,21 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     const QByteArray plain("x\ny\n");
+    QByteArray thousandKeywords;
+    for (int i = 0; i < 1000; ++i)
+        thousandKeywords += QByteArray::number(i) + '\n';
     QTest::newRow("unknown option") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--frobnicate"} << plain
-                                    << 2 << "用法错误：";
+                                    << 2 << "用法错误：未知选项 --frobnicate\n";
+    QTest::newRow("option without its value")
+        << QStringList{"-m", "a", "-k", "KW", "-w"} << plain << 2 << "用法错误：-w 缺少值\n";
+    QTest::newRow("phrase longer than a workbook's cell")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-f", "xlsx", "-o", "OUTFILE"}
+        << QByteArray("b\n") + QByteArray(32'800, 'x') << 3 << "第 2 条短语超过 Excel 单元格的 32,767 个字符";
+    QTest::newRow("unpaired surrogate") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "utf-8"}
+                                        << QByteArray("\xff\xfe"
+                                                      "a\0\n\0\0\xd8\n\0",
+                                                      10)
+                                        << 3 << "含有无法编码的字符（不成对的 UTF-16 代理项）\n";
     QTest::newRow("scheme out of range")
         << QStringList{"-m", "a", "-k", "KW", "-w", "5"} << plain << 2 << "用法错误：-w";
     QTest::newRow("--sep with --join")
@@ -538,6 +590,16 @@ void TestCli::failsWithTheDocumentedExitCode_data()
     QTest::newRow("bad input format")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "--input-format", "xls"} << plain << 2
         << "--input-format 的值“xls”无效";
+    QTest::newRow("output is the keyword file") << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "KW"}
+                                                << plain << 2 << "输出文件 KW 就是副关键词文件";
+    QTest::newRow("output is the keyword file through a symbolic link")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "SYMLINK"} << plain << 2 << "就是副关键词文件";
+    QTest::newRow("output is the keyword file under another name")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-o", "HARDLINK"} << plain << 2
+        << "就是副关键词文件";
+    QTest::newRow("split into too many files")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "4", "--split", "1", "-o", "NOWHERE"} << thousandKeywords
+        << 2 << "--split 1 将生成 41,417,124,750 个文件，超过上限 100,000 个";
     QTest::newRow("keyword outside GBK")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
         << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";
@@ -551,9 +613,17 @@ void TestCli::failsWithTheDocumentedExitCode()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString keywordPath = keywordFile(dir, keywords);
+    QStringList entries{"kw.txt"};
+    if (arguments.contains("SYMLINK"))
+        QVERIFY(QFile::link(keywordPath, dir.filePath(entries.emplaceBack("link"))));
+    if (arguments.contains("HARDLINK"))
+        QCOMPARE(::link(QFile::encodeName(keywordPath),
+                        QFile::encodeName(dir.filePath(entries.emplaceBack("same")))),
+                 0);
     for (QString &argument : arguments) {
         argument.replace("KW", keywordPath).replace("MISSING", dir.filePath("missing.txt"));
-        argument.replace("NOWHERE", dir.filePath("nowhere"));
+        argument.replace("SYMLINK", dir.filePath("link")).replace("HARDLINK", dir.filePath("same"));
+        argument.replace("NOWHERE", dir.filePath("nowhere")).replace("OUTFILE", dir.filePath("out.xlsx"));
     }
     message.replace("KW", keywordPath)
         .replace("MISSING", dir.filePath("missing.txt"))
@@ -562,7 +632,9 @@ void TestCli::failsWithTheDocumentedExitCode()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
-    QCOMPARE(entriesOf(dir.path()), QStringList{"kw.txt"});
+    entries.sort();
+    QCOMPARE(entriesOf(dir.path()), entries);
+    QCOMPARE(readFile(keywordPath), keywords);
 }
 
 void TestCli::speaksTheUsersLanguage()
@@ -577,6 +649,53 @@ void TestCli::speaksTheUsersLanguage()
     QVERIFY(english.err.contains("--help"));
     const Outcome version = runCli({"--version"});
     QVERIFY(version.out.startsWith("tarvique-cli "));
+}
+
+void TestCli::optionValuesIgnoreCase()
+{
+    QTemporaryDir dir;
+    const QStringList common{"-m", "m", "-k", keywordFile(dir, "a\nb\n"), "-w", "1-2", "--platform"};
+    const Outcome lower = runCli(common
+                                 + QStringList{"baidu", "-f", "csv", "-e", "utf-8", "--eol", "lf", "-j",
+                                               "none", "--on-violation", "skip"});
+    const Outcome upper = runCli(common
+                                 + QStringList{"BAIDU", "-f", "CSV", "-e", "UTF-8", "--eol", "LF", "-j",
+                                               "None", "--on-violation", "SKIP"});
+    QCOMPARE(lower.exitCode, 0);
+    QCOMPARE(upper.exitCode, 0);
+    QCOMPARE(upper.out, lower.out);
+    QCOMPARE(upper.out, QByteArray("关键词\nma\nmb\nmab\n"));
+}
+
+// An emoji is one character of the eight a separator may have.
+void TestCli::separatorCountsCharacters()
+{
+    QTemporaryDir dir;
+    const Outcome run =
+        runCli({"-m", "m", "-k", keywordFile(dir, "a\n"), "-w", "1", "--sep", "😀😀😀😀😀", "-e", "utf-8"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("m😀😀😀😀😀a\r\n"));
+}
+
+// Phrases left out are listed up to 20, then counted; -q says nothing.
+void TestCli::skippedPhrasesAreSummed()
+{
+    QTemporaryDir dir;
+    QByteArray keywords = "ok\n";
+    for (int i = 0; i < 21; ++i)
+        keywords += "k" + QByteArray::number(i) + QByteArray(40, 'x') + '\n';
+    const QStringList arguments{"-m", "m",          "-k",    keywordFile(dir, keywords), "-w",
+                                "1",  "--platform", "baidu", "--on-violation",           "skip"};
+    const Outcome run = runCli(arguments, "zh_CN.UTF-8");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("m ok\r\n"));
+    const QList<QByteArray> lines = run.err.split('\n');
+    QCOMPARE(lines.size(), 22);
+    QVERIFY2(lines[0].startsWith("2\tm k0x"), lines[0].constData());
+    QCOMPARE(lines[20], QByteArray("tarvique-cli: 已跳过 21 条不符合百度要求的短语（上面列出前 20 条）。"));
+    const Outcome quiet = runCli(arguments + QStringList{"-q"}, "zh_CN.UTF-8");
+    QCOMPARE(quiet.out, run.out);
+    QCOMPARE(quiet.err, QByteArray());
 }
 
 void TestCli::wordsReadFailuresAndViolationsInTheUsersLanguage_data()
@@ -634,6 +753,154 @@ void TestCli::interruptedRunLeavesTheOldFile()
     QCOMPARE(cli.exitCode(), 130);
     QCOMPARE(readFile(output), QByteArray("old file"));
     QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "out.txt"}));
+}
+
+// A device or a pipe named with -o stays what it is: a rename would put a regular file in
+// its place.
+void TestCli::writesStraightIntoDevicesAndPipes_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("csv") << "csv" << QByteArray("\xEF\xBB\xBF关键词\r\nm a\r\n");
+    QTest::newRow("xlsx") << "xlsx" << QByteArray("PK\x03\x04");
+}
+
+void TestCli::writesStraightIntoDevicesAndPipes()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    const QString keywords = keywordFile(dir, "a\n");
+    const Outcome toNull = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", format, "-o", "/dev/null"});
+    QCOMPARE(toNull.exitCode, 0);
+    QVERIFY(isCharacterDevice("/dev/null"));
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess reader;
+    reader.start("cat", {pipe});
+    QVERIFY(reader.waitForStarted());
+    const Outcome toPipe = runCli({"-m", "m", "-k", keywords, "-w", "1", "-f", format, "-o", pipe});
+    QVERIFY(reader.waitForFinished());
+    QCOMPARE(toPipe.exitCode, 0);
+    QVERIFY(reader.readAllStandardOutput().startsWith(start));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QCOMPARE(entriesOf(dir.path()), QStringList{"kw.txt"}); // a FIFO is no file; no temporary one left
+}
+
+void TestCli::failedWritesOnStandardOutputFail_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("phrases") << QStringList{"-w", "1"};
+    QTest::newRow("csv") << QStringList{"-w", "1", "-f", "csv"};
+    QTest::newRow("count") << QStringList{"-w", "1", "--count"};
+    QTest::newRow("help") << QStringList{"--help"};
+}
+
+void TestCli::failedWritesOnStandardOutputFail()
+{
+    QFETCH(QStringList, options);
+    if (!isCharacterDevice("/dev/full"))
+        QSKIP("needs the device /dev/full");
+    QTemporaryDir dir;
+    const Outcome run =
+        runCliAfter("true", QStringList{"-m", "m", "-k", keywordFile(dir, "a\n")} + options, "> /dev/full");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("tarvique-cli: cannot write to standard output: No space left on device\n"));
+}
+
+void TestCli::workbooksCutShortAreFailures_data()
+{
+    QTest::addColumn<int>("limitKb");
+    QTest::addColumn<QString>("reason");
+    // 1,225 rows: the sheet is over 64 KB, the zip around it well under.
+    QTest::newRow("sheet cut short, zip whole") << 64 << "the workbook was cut short";
+    QTest::newRow("zip cut short") << 8 << "File too large";
+}
+
+// Under a file size limit a workbook is not reported saved, and libxlsxwriter's own lines
+// stay off the terminal.
+void TestCli::workbooksCutShortAreFailures()
+{
+    QFETCH(int, limitKb);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QStringList keywords;
+    for (int i = 0; i < 50; ++i)
+        keywords.append(QString("关键词%1").arg(i));
+    const QStringList arguments{"-m", "m",
+                                "-k", keywordFile(dir, keywords.join('\n').toUtf8()),
+                                "-w", "2",
+                                "-f", "xlsx",
+                                "-o", dir.filePath("out.xlsx")};
+    const Outcome run = runCliAfter(QString("ulimit -f %1").arg(limitKb), arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).startsWith("tarvique-cli: cannot save " + dir.filePath("out.xlsx")),
+             run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(entriesOf(dir.path()), QStringList{"kw.txt"});
+}
+
+// Ctrl+C with a file a phrase: heard at the next file, not thousands of files later. The
+// files finished stay whole; the one in hand goes with its temporary file.
+void TestCli::interruptedSplitStopsAtTheFileInHand()
+{
+    QTemporaryDir dir;
+    QStringList keywords;
+    for (int i = 0; i < 320; ++i)
+        keywords.append(QString::number(i));
+    const qint64 total = choose(320, 2);
+    QProcess cli;
+    cli.start(TARVIQUE_CLI, {"-m", "m", "-k", keywordFile(dir, keywords.join('\n').toUtf8()), "-w", "2", "-f",
+                             "csv", "-e", "utf-8", "--split", "1", "-o", dir.filePath("p.csv")});
+    QVERIFY(cli.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("p_00010.csv")); }, 60000));
+    ::kill(pid_t(cli.processId()), SIGINT);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 130);
+    const QStringList parts = QDir(dir.path()).entryList({"p_*.csv"}, QDir::Files | QDir::Hidden);
+    QVERIFY2(parts.size() < total / 2, qPrintable(QString::number(parts.size())));
+    for (const QString &part : parts)
+        QVERIFY2(readFile(dir.filePath(part)).startsWith("关键词\r\nm "), qPrintable(part));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), parts.size() + 1);
+}
+
+void TestCli::newFilesFollowTheUmask_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("txt") << QStringList{"-o", "out.txt"} << QStringList{"out.txt"};
+    QTest::newRow("xlsx") << QStringList{"-f", "xlsx", "-o", "out.xlsx"} << QStringList{"out.xlsx"};
+    QTest::newRow("bulk sheet") << QStringList{"-f", "cn-bulk", "-o", "out.xlsx"} << QStringList{"out.xlsx"};
+    QTest::newRow("split workbook") << QStringList{"-f", "xlsx", "--split", "1", "-o", "out.xlsx"}
+                                    << QStringList{"out_001.xlsx", "out_002.xlsx"};
+    QTest::newRow("split csv") << QStringList{"-f", "csv", "--split", "1", "-o", "out.csv"}
+                               << QStringList{"out_001.csv", "out_002.csv"};
+}
+
+// New files get what the umask allows; a file replaced keeps its mode.
+void TestCli::newFilesFollowTheUmask()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    const QStringList arguments =
+        QStringList{"-m", "m", "-k", keywordFile(dir, "a\nb\n"), "-w", "1"} + options;
+    const QString inFolder = "cd '" + dir.path() + "'";
+    QCOMPARE(runCliAfter(inFolder + "; umask 077", arguments).exitCode, 0);
+    const auto modeOf = [&dir](const QString &file) {
+        struct stat status {
+        };
+        ::stat(QFile::encodeName(dir.filePath(file)).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    for (const QString &file : files)
+        QCOMPARE(modeOf(file), mode_t(0600));
+    QVERIFY(QFile::setPermissions(dir.filePath(files[0]),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QCOMPARE(runCliAfter(inFolder + "; umask 022", arguments).exitCode, 0);
+    QCOMPARE(modeOf(files[0]), mode_t(0640));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -2,6 +2,7 @@
 #include "ExportFile.h"
 #include "FailingDevice.h"
 #include "Files.h"
+#include "cli/CliWording.h"
 #include "core/Export.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 
 #include <optional>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarvique;
@@ -82,6 +84,7 @@ private slots:
     void savingReplacesAnOldFileWhole();
     void failedSaveLeavesTheOldFileAlone_data();
     void failedSaveLeavesTheOldFileAlone();
+    void freeSpaceIsAskedOfTheFolderItself();
 
 private:
     bool prepareFault(const QString &fault, const QString &path, const QByteArray &old, ScratchDisk *disk);
@@ -226,7 +229,7 @@ void TestExport::shortWritesAreRetriedUntilEveryByteIsTaken()
     QVERIFY(writeExport(writer, list));
     QVERIFY(device.writeCalls() > 1);
     QCOMPARE(device.taken(), whole);
-    QCOMPARE(writer.errorString(), QString());
+    QCOMPARE(writer.error().reason, SaveError::None);
 }
 
 void TestExport::deviceRunningOutOfRoomFailsTheWriteWithItsReason_data()
@@ -251,8 +254,8 @@ void TestExport::deviceRunningOutOfRoomFailsTheWriteWithItsReason()
     FailingDevice device({.bytesPerWrite = bytesPerWrite, .capacity = capacity});
     TextWriter writer(device, "UTF-8");
     QVERIFY(!writeExport(writer, listOfManyPieces()));
-    QCOMPARE(writer.errorString(), device.errorString());
-    QCOMPARE(writer.errorString(), FailingDevice::fullReason());
+    QCOMPARE(writer.error().system, device.errorString());
+    QCOMPARE(writer.error().system, FailingDevice::fullReason());
     QVERIFY(!writer.hitUnencodable());
     QCOMPARE(device.taken(), whole.left(capacity));
     QCOMPARE(device.writesAfterFailure(), 0);
@@ -318,7 +321,8 @@ void TestExport::failedSaveLeavesTheOldFileAlone()
     limit.reset();
 
     QCOMPARE(result.outcome, SaveResult::Failed);
-    QVERIFY2(result.error.contains(reason, Qt::CaseInsensitive), qPrintable(result.error));
+    const QString said = saveErrorText(result.error, true);
+    QVERIFY2(said.contains(reason, Qt::CaseInsensitive), qPrintable(said));
     QCOMPARE(entriesOf(folder), before);
     if (QFileInfo(path).isFile())
         QCOMPARE(readFile(path), old);
@@ -342,6 +346,26 @@ bool TestExport::prepareFault(const QString &fault, const QString &path, const Q
     if (fault == "read-only disk")
         return disk->makeReadOnly();
     return true;
+}
+
+// In a chroot the mount table describes another root, so it names no disk for the folder;
+// the folder's own file system still tells its free space.
+void TestExport::freeSpaceIsAskedOfTheFolderItself()
+{
+    ScratchDisk disk(QStringLiteral("256k"));
+    if (!disk.mounted())
+        QSKIP("needs root to mount a small tmpfs and to chroot");
+    const QByteArray root = QFile::encodeName(disk.path());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool inside = ::chroot(root.constData()) == 0 && ::chdir("/") == 0;
+        const std::optional<qint64> free = freeBytesIn(QStringLiteral("/"));
+        ::_exit(inside && free && *free > 0 && *free <= 256 * 1024 ? 0 : 1);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -3,6 +3,7 @@
 #include "FailingDevice.h"
 #include "Files.h"
 #include "Workbook.h"
+#include "cli/CliWording.h"
 #include "core/ExportWriter.h"
 #include "core/RunWriter.h"
 #include "core/Settings.h"
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace tarvique;
 using namespace testsupport;
@@ -63,9 +67,8 @@ QString listOfPhrases(int n)
 ExportResult writeWholeRun(const RunPhrases &run, const ExportProfile &profile, const QString &path,
                            const std::function<bool(qint64 produced, qint64 total)> &goOn = {})
 {
-    const QString unencodable = unencodablePart(run, profile, path);
-    if (!unencodable.isNull())
-        return {.outcome = SaveResult::Unencodable, .error = unencodable, .failedPath = path};
+    if (unencodablePart(run, profile, path))
+        return {.outcome = SaveResult::Unencodable, .failedPath = path};
     const std::unique_ptr<RunWriter> writer = makeRunWriter(run, profile, path);
     if (!writer->open())
         return writer->result();
@@ -122,6 +125,8 @@ private slots:
     void encodingsWriteExactBytes_data();
     void encodingsWriteExactBytes();
     void unencodableTextIsFoundBeforeAnyFileIsWritten();
+    void exportIntoAPipeLeavesThePipe_data();
+    void exportIntoAPipeLeavesThePipe();
 
     void workbookHoldsTextUnderABoldHeader();
     void bulkSheetGoesToAWorkbookOrCsvByItsName();
@@ -458,11 +463,12 @@ void TestExportProfiles::unencodableTextIsFoundBeforeAnyFileIsWritten()
     const RunPhrases run{.mainKeyword = "手机", .keywords = {"价格", "😀"}, .wordsPerPhrase = 1};
     const ExportResult streamed = writeWholeRun(run, profile, path);
     QCOMPARE(streamed.outcome, SaveResult::Unencodable);
-    QCOMPARE(streamed.error, QString("副关键词“😀”"));
+    QCOMPARE(unencodablePartText(*unencodablePart(run, profile, path), true), QString("副关键词“😀”"));
     profile.campaign = QStringLiteral("😀");
-    QCOMPARE(unencodablePart({.mainKeyword = "a", .keywords = {"b"}}, profile, path),
-             QString("推广计划名称"));
-    QCOMPARE(unencodablePart(run, profileOf(ExportFormat::Xlsx, TextEncoding::Gbk), "a.xlsx"), QString());
+    QCOMPARE(
+        unencodablePartText(*unencodablePart({.mainKeyword = "a", .keywords = {"b"}}, profile, path), true),
+        QString("推广计划名称"));
+    QVERIFY(!unencodablePart(run, profileOf(ExportFormat::Xlsx, TextEncoding::Gbk), "a.xlsx"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"a_001.csv"});
 }
 
@@ -600,6 +606,32 @@ void TestExportProfiles::splitExportRepeatsTheHeaderInEveryFile()
     QCOMPARE(entriesOf(dir.path()).size(), 3);
 }
 
+void TestExportProfiles::exportIntoAPipeLeavesThePipe_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("txt") << ExportFormat::Txt;
+    QTest::newRow("csv") << ExportFormat::Csv;
+}
+
+// The window's export into a FIFO writes into it: a rename would put a regular file there.
+void TestExportProfiles::exportIntoAPipeLeavesThePipe()
+{
+    QFETCH(ExportFormat, format);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess reader;
+    reader.start("cat", {pipe});
+    QVERIFY(reader.waitForStarted());
+    const ExportResult result = saveListExport(pipe, u"1. a\n", profileOf(format, TextEncoding::Utf8), "m");
+    QVERIFY(reader.waitForFinished());
+    QCOMPARE(result.outcome, SaveResult::Saved);
+    QCOMPARE(reader.readAllStandardOutput(),
+             format == ExportFormat::Txt ? QByteArray("a\r\n") : QByteArray("关键词\r\na\r\n"));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QCOMPARE(entriesOf(dir.path()), QStringList()); // a FIFO is no file; no temporary one left
+}
+
 void TestExportProfiles::splitFailurePartWayKeepsTheFinishedFiles()
 {
     QTemporaryDir dir;
@@ -613,7 +645,7 @@ void TestExportProfiles::splitFailurePartWayKeepsTheFinishedFiles()
     QCOMPARE(result.outcome, SaveResult::Failed);
     QCOMPARE(result.filesWritten, 1);
     QCOMPARE(result.failedPath, paths[1]);
-    QVERIFY2(result.error.contains("directory", Qt::CaseInsensitive), qPrintable(result.error));
+    QVERIFY2(result.error.system.contains("directory", Qt::CaseInsensitive), qPrintable(result.error.system));
     QVERIFY(readFile(paths[0]).endsWith("p10\r\n"));
     QVERIFY(QFileInfo(paths[1]).isDir());
     QCOMPARE(readFile(paths[2]), QByteArray("old 3"));
@@ -629,7 +661,7 @@ void TestExportProfiles::deviceFailuresStopTheTextWithTheirReason()
         for (int i = 0; i < 20000 && written; ++i)
             table.rowsOf(QStringLiteral("手机, %1").arg(i),
                          [&](const TableRow &row) { written = written && text.row(row); });
-        return std::pair(written && text.end(), text.errorString());
+        return std::pair(written && text.end(), text.error().system);
     };
     QBuffer whole;
     whole.open(QIODevice::WriteOnly);
@@ -690,7 +722,8 @@ void TestExportProfiles::failedExportLeavesTheOldFileAlone()
     limit.reset();
     QCOMPARE(result.outcome, SaveResult::Failed);
     QCOMPARE(result.failedPath, path);
-    QVERIFY2(result.error.contains(reason, Qt::CaseInsensitive), qPrintable(result.error));
+    const QString said = saveErrorText(result.error, true);
+    QVERIFY2(said.contains(reason, Qt::CaseInsensitive), qPrintable(said));
     QCOMPARE(entriesOf(folder), before);
     QCOMPARE(readFile(path), fault == "missing folder" ? QByteArray("<no file>") : QByteArray("old"));
 }

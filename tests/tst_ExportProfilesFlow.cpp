@@ -85,6 +85,7 @@ private slots:
     void splitAsksOnceBeforeReplacingFiles_data();
     void splitAsksOnceBeforeReplacingFiles();
     void splitFailureNamesTheFileAndTheFilesWritten();
+    void splitIntoTooManyFilesIsRefused();
     void exportAsLeavesTheKeptProfileAlone();
     void exportTabKeepsTheProfileAndPreviewsTheFirstRow();
     void streamedRunsWriteInTheProfile_data();
@@ -180,6 +181,23 @@ void TestExportProfilesFlow::splitAsksOnceBeforeReplacingFiles()
     QCOMPARE(entriesOf(dir.path()).size(), replaced ? 12 : 3);
     QCOMPARE(readFile(dir.filePath("a_012.txt")), replaced ? QByteArray("p22\r\n") : QByteArray("old"));
     QCOMPARE(readFile(dir.filePath("a_002.txt")), replaced ? QByteArray("p2\r\np3\r\n") : QByteArray("old"));
+}
+
+// Scheme three on 100 keywords, a file a phrase: 161,700 files are refused before the save
+// dialog, and nothing is written.
+void TestExportProfilesFlow::splitIntoTooManyFilesIsRefused()
+{
+    m_window->setExportProfile(profileOf(ExportFormat::Txt, 1));
+    m_window.enterKeywords("手机", numberedKeywords("价格", 100));
+    m_window->setLargeRunThreshold(10);
+    MessageSeen seen;
+    DialogScript script;
+    script.then(DialogScript::press(QMessageBox::Save)).then(DialogScript::press(QMessageBox::Ok, &seen));
+    QVERIFY(m_window.clickButtons("3"));
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(seen.text, QString("按每个文件 1 条拆分将生成 161,700 个文件，超过上限 100,000 个。请在“选项 › "
+                                "导出”中设置更大的拆分数。"));
+    QCOMPARE(m_window->Memo1->toPlainText(), QString());
 }
 
 void TestExportProfilesFlow::splitFailureNamesTheFileAndTheFilesWritten()

@@ -54,6 +54,7 @@ private slots:
     void windowWordsImportFailuresInChinese();
     void windowWordsProblemsInChinese_data();
     void windowWordsProblemsInChinese();
+    void windowWordsSaveFailuresAsTheyWere();
     void problemListCopiesAsTsv();
     void tidyReportSaysWhatChanged();
     void runSummarySaysWhatBreaksTheRules_data();
@@ -128,6 +129,19 @@ void TestWording::windowWordsProblemsInChinese()
     QFETCH(Problem, problem);
     QFETCH(QString, text);
     QCOMPARE(problemText(problem), text);
+}
+
+void TestWording::windowWordsSaveFailuresAsTheyWere()
+{
+    QCOMPARE(saveErrorText({.reason = SaveError::Refused}), QString("写入被拒绝，原因未知"));
+    QCOMPARE(saveErrorText({.reason = SaveError::NoTemporaryFile, .folder = "/d", .target = "/d/a.txt"}),
+             QString("无法在文件夹 /d 中创建临时文件，不能安全替换 /d/a.txt。请保存到其他位置。"));
+    QCOMPARE(saveErrorText({.reason = SaveError::CellTooLong, .line = 3}),
+             QString("单元格超过 Excel 的 32,767 个字符"));
+    QCOMPARE(
+        saveErrorText({.reason = SaveError::Library, .system = "File too large", .library = "zip error"}),
+        QString("zip error：File too large"));
+    QCOMPARE(unencodablePartText({UnencodablePart::Keyword, "😀"}), QString("副关键词“😀”"));
 }
 
 void TestWording::problemListCopiesAsTsv()
@@ -222,6 +236,22 @@ void TestWording::adgroupLimitIsAFileProblem()
 
 void TestWording::commandLineWordsEveryCodeInBothLanguages()
 {
+    for (int reason = SaveError::System; reason <= SaveError::CutShort; ++reason) {
+        const SaveError error{.reason = SaveError::Reason(reason),
+                              .library = QStringLiteral("Error creating output xlsx file."),
+                              .folder = QStringLiteral("/a"),
+                              .target = QStringLiteral("/a/b.txt"),
+                              .line = 7};
+        const QString english = saveErrorText(error, false);
+        QVERIFY2(!holdsChinese(english), qPrintable(english));
+        if (reason != SaveError::CellTooLong) // the tool tells the phrase's place besides
+            QCOMPARE(saveErrorText(error, true), saveErrorText(error));
+    }
+    for (int where = UnencodablePart::MainKeyword; where <= UnencodablePart::Keyword; ++where) {
+        const UnencodablePart part{UnencodablePart::Where(where), QStringLiteral("a")};
+        QVERIFY(!holdsChinese(unencodablePartText(part, false)));
+        QCOMPARE(unencodablePartText(part, true), unencodablePartText(part));
+    }
     for (const ImportResult &failure : everyImportFailure()) {
         const QString english = importFailureText(failure, false);
         QVERIFY2(!english.isEmpty() && !holdsChinese(english), qPrintable(english));

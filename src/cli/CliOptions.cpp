@@ -85,7 +85,7 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
 {
     ExportProfile &profile = options.profile;
     if (parser.isSet("f")) {
-        const std::optional<ExportFormat> format = exportFormatNamed(parser.value("f"));
+        const std::optional<ExportFormat> format = exportFormatNamed(parser.value("f").toLower());
         if (!format)
             return badValue(chinese, "-f", parser.value("f"),
                             u"txt、csv、tsv、xlsx、google-editor、msads-bulk 或 cn-bulk",
@@ -102,13 +102,13 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
         profile.encoding = *encoding;
     }
     if (parser.isSet("eol")) {
-        const std::optional<LineEnd> eol = lineEndNamed(parser.value("eol"));
+        const std::optional<LineEnd> eol = lineEndNamed(parser.value("eol").toLower());
         if (!eol)
             return badValue(chinese, "--eol", parser.value("eol"), u"crlf 或 lf", u"crlf or lf");
         profile.eol = *eol;
     }
     if (parser.isSet("match")) {
-        const std::optional<QList<MatchType>> match = matchTypesNamed(parser.value("match"));
+        const std::optional<QList<MatchType>> match = matchTypesNamed(parser.value("match").toLower());
         if (!match)
             return badValue(chinese, "--match", parser.value("match"),
                             u"broad、phrase、exact 中的一个或多个，以逗号分隔",
@@ -149,7 +149,7 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
 QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
     if (parser.isSet("platform")) {
-        const std::optional<Platform> platform = platformNamed(parser.value("platform"));
+        const std::optional<Platform> platform = platformNamed(parser.value("platform").toLower());
         if (!platform || *platform == Platform::None)
             return badValue(chinese, "--platform", parser.value("platform"),
                             u"google、microsoft、baidu、360、sogou 或 shenma",
@@ -177,7 +177,7 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
                             QStringLiteral("0 (no limit) to %1").arg(limit.largest));
         *limit.value = int(*value);
     }
-    const QString action = parser.value("on-violation");
+    const QString action = parser.value("on-violation").toLower();
     if (action == u"skip")
         options.onViolation = CliOptions::OnViolation::Skip;
     else if (action == u"fail")
@@ -250,7 +250,7 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     if (parser.isSet("j") && parser.isSet("sep"))
         return pick(chinese, u"--sep 不可与 --join 同用", u"--sep cannot be used together with --join");
     if (parser.isSet("j")) {
-        const std::optional<JoinMode> mode = cliJoinMode(parser.value("j"));
+        const std::optional<JoinMode> mode = cliJoinMode(parser.value("j").toLower());
         if (!mode)
             return pick(chinese, u"-j 的值“%1”无效：应为 blank、none、smart 或 smart-spaced",
                         u"bad -j value \"%1\": give blank, none, smart or smart-spaced")
@@ -269,6 +269,29 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     if (QString error = readCheckOptions(parser, options, chinese); !error.isEmpty())
         return error;
     return {};
+}
+
+// The option as typed: -m or --main.
+QString dashed(const QString &name)
+{
+    return (name.size() == 1 ? u"-" : u"--") + name;
+}
+
+// QCommandLineParser's own error text is English only: the tool says it in its own words.
+QString parseErrorText(const QCommandLineParser &parser, bool chinese)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return pick(chinese, u"未知选项 %1", u"unknown option %1")
+            .arg(dashed(parser.unknownOptionNames().constFirst()));
+    // "Missing value after '-m'." names the option between quotes.
+    QString text = parser.errorText();
+    const qsizetype from = text.indexOf(u'\'');
+    const qsizetype to = text.lastIndexOf(u'\'');
+    if (text.startsWith(u"Missing value") && from >= 0 && to > from)
+        return pick(chinese, u"%1 缺少值", u"%1 needs a value").arg(text.mid(from + 1, to - from - 1));
+    if (text.startsWith(u"Unexpected value") && from >= 0 && to > from)
+        return pick(chinese, u"%1 不带值", u"%1 takes no value").arg(text.mid(from + 1, to - from - 1));
+    return text;
 }
 
 } // namespace
@@ -304,7 +327,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, bool chinese)
     addOptions(parser);
     ParsedCommandLine parsed;
     if (!parser.parse(arguments)) {
-        parsed.usageError = parser.errorText();
+        parsed.usageError = parseErrorText(parser, chinese);
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty()) {

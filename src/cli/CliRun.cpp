@@ -12,19 +12,58 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace tarvique {
 
 namespace {
 
 constexpr qint64 kChunkBytes = 1 << 20;
+// Phrases left out that are listed one by one; the rest are counted.
+constexpr int kSkipsListed = 20;
 constexpr qint64 kProgressEveryMs = 500;
 
 using OnViolation = CliOptions::OnViolation;
+
+// The code sets of all Unicode: what they cannot hold is no character at all.
+bool holdsEveryCharacter(const QByteArray &codec)
+{
+    return codec.compare("UTF-8", Qt::CaseInsensitive) == 0
+           || codec.compare("GB18030", Qt::CaseInsensitive) == 0;
+}
+
+// 「tarvique-cli: message」 on the message stream.
+void tell(CliStreams &streams, QString message, const QStringList &arguments)
+{
+    for (const QString &argument : arguments)
+        message = message.arg(argument);
+    streams.messages.write(("tarvique-cli: " + message + u'\n').toUtf8());
+}
+
+// The message, and the exit code to return.
+int failWith(CliStreams &streams, int code, const QString &message, const QStringList &arguments = {})
+{
+    tell(streams, message, arguments);
+    return code;
+}
+
+// Bytes on the output, every one taken, or the exit code of the failure, told with the
+// system's reason.
+int writeOutput(QByteArrayView bytes, bool chinese, CliStreams &streams)
+{
+    TextWriter writer(streams.output, "UTF-8");
+    if (writer.writeEncoded(bytes))
+        return ExitSuccess;
+    return failWith(streams, ExitIoFailure,
+                    pick(chinese, u"无法写入标准输出：%1", u"cannot write to standard output: %1"),
+                    {saveErrorText(writer.error(), chinese)});
+}
 
 class CliRun
 {
@@ -38,6 +77,8 @@ private:
     void warn(QStringView zh, QStringView en, const QStringList &arguments = {});
     QString keywordFileName() const;
     bool toStandardOutput() const { return m_options.output.isEmpty() || m_options.output == u"-"; }
+    std::optional<std::pair<dev_t, ino_t>> fileOf(const QString &path) const;
+    int refuseOutputOverInput();
     std::optional<QStringList> readKeywords(int *exitCode);
     std::optional<qint64> phraseCount(qsizetype keywords) const;
     int printCount(const QStringList &keywords, qint64 total);
@@ -49,6 +90,7 @@ private:
     int failedWriting(const ExportResult &result);
     bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
     void reportViolation(qint64 place, QStringView phrase, const Problems &problems);
+    void sayWhatWasSkipped(qint64 skipped);
     bool reportAdgroupProblem(qint64 total);
     int violationsFound(const QStringList &keywords, bool adgroupBroken);
     void showProgress(qint64 written, qint64 total, bool last = false);
@@ -83,16 +125,12 @@ CliRun::CliRun(const CliOptions &options, bool chinese, CliStreams &streams)
 
 int CliRun::fail(int code, QStringView zh, QStringView en, const QStringList &arguments)
 {
-    warn(zh, en, arguments);
-    return code;
+    return failWith(m_streams, code, pick(m_chinese, zh, en), arguments);
 }
 
 void CliRun::warn(QStringView zh, QStringView en, const QStringList &arguments)
 {
-    QString message = pick(m_chinese, zh, en);
-    for (const QString &argument : arguments)
-        message = message.arg(argument);
-    m_streams.messages.write(("tarvique-cli: " + message + u'\n').toUtf8());
+    tell(m_streams, pick(m_chinese, zh, en), arguments);
 }
 
 QString CliRun::keywordFileName() const
@@ -168,8 +206,7 @@ int CliRun::printCount(const QStringList &keywords, qint64 total)
             return fail(ExitDataError, u"组合数量过大：无法计数。", u"too many combinations to count.");
         lines += QByteArray::number(*violations.value()) + '\n';
     }
-    m_streams.output.write(lines);
-    return ExitSuccess;
+    return writeOutput(lines, m_chinese, m_streams);
 }
 
 // Phrases left out for breaking the rules take the keywords the encoding cannot hold with
@@ -180,18 +217,47 @@ int CliRun::refuseUnencodable(const QStringList &keywords)
     for (const QString &main : m_options.mainKeywords) {
         const RunPhrases run{main, skipsKeywords ? QStringList() : keywords, 1, m_options.join,
                              m_options.custom};
-        const QString part = unencodablePart(run, m_options.profile, m_options.output);
-        if (!part.isNull())
+        const std::optional<UnencodablePart> part = unencodablePart(run, m_options.profile, m_options.output);
+        if (part && holdsEveryCharacter(m_codec))
+            return fail(ExitDataError, u"%1含有无法编码的字符（不成对的 UTF-16 代理项）",
+                        u"%1 holds a character no encoding can represent (an unpaired UTF-16 surrogate)",
+                        {unencodablePartText(*part, m_chinese)});
+        if (part)
             return fail(ExitDataError, u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
                         u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
-                        {part, QString::fromLatin1(m_codec)});
+                        {unencodablePartText(*part, m_chinese), QString::fromLatin1(m_codec)});
     }
     return ExitSuccess;
 }
 
+// The file behind a path, or behind the input for "-": its device and inode.
+std::optional<std::pair<dev_t, ino_t>> CliRun::fileOf(const QString &path) const
+{
+    struct stat status {
+    };
+    const auto *input = qobject_cast<const QFile *>(&m_streams.input);
+    const int found = path == u"-" ? (input ? ::fstat(input->handle(), &status) : -1)
+                                   : ::stat(QFile::encodeName(path).constData(), &status);
+    return found == 0 ? std::optional(std::pair(status.st_dev, status.st_ino)) : std::nullopt;
+}
+
+// Writing the keyword list's own file would replace the keywords with phrases.
+int CliRun::refuseOutputOverInput()
+{
+    if (toStandardOutput())
+        return ExitSuccess;
+    const auto output = fileOf(m_options.output);
+    if (!output || output != fileOf(m_options.keywordFile))
+        return ExitSuccess;
+    return fail(ExitUsageError, u"输出文件 %1 就是副关键词文件，请换一个输出文件",
+                u"the output %1 is the keyword file; give another output file", {m_options.output});
+}
+
 int CliRun::run()
 {
-    int exitCode = ExitSuccess;
+    int exitCode = refuseOutputOverInput();
+    if (exitCode != ExitSuccess)
+        return exitCode;
     const std::optional<QStringList> keywords = readKeywords(&exitCode);
     if (!keywords)
         return exitCode;
@@ -201,6 +267,10 @@ int CliRun::run()
                     u"too many combinations to count; nothing generated.");
     if (m_options.countOnly)
         return printCount(*keywords, *total);
+    if (const qint64 files = exportFileCount(m_options.profile, *total); files > kMaxExportFiles)
+        return fail(ExitUsageError, u"--split %1 将生成 %2 个文件，超过上限 100,000 个；请用更大的 --split",
+                    u"--split %1 would make %2 files, more than the limit of 100,000; give a larger --split",
+                    {QString::number(m_options.profile.split), QLocale(QLocale::English).toString(files)});
     if (int refused = refuseUnencodable(*keywords))
         return refused;
     const bool adgroupBroken = reportAdgroupProblem(*total);
@@ -229,18 +299,38 @@ std::unique_ptr<RunWriter> CliRun::writerOf(const QStringList &keywords)
 }
 
 // With a platform, every phrase is judged as it is written; those breaking the rules are
-// reported unless they were before anything was written.
+// reported unless they were before anything was written. Those left out are listed up to
+// 20, then counted (skipSummary); -q leaves them unsaid.
 std::optional<RuleChecks> CliRun::ruleChecks()
 {
     if (!m_checker)
         return std::nullopt;
-    RuleChecks checks{.rules = {m_rules, m_checkContext},
-                      .leaveOut = m_options.onViolation == OnViolation::Skip};
-    if (m_options.onViolation != OnViolation::Fail)
+    const bool skip = m_options.onViolation == OnViolation::Skip;
+    RuleChecks checks{.rules = {m_rules, m_checkContext}, .leaveOut = skip};
+    if (m_options.onViolation == OnViolation::Report)
         checks.report = [this](qint64 place, QStringView phrase, const Problems &problems) {
             reportViolation(place, phrase, problems);
         };
+    if (skip && !m_options.quiet)
+        checks.report = [this, listed = 0](qint64 place, QStringView phrase,
+                                           const Problems &problems) mutable {
+            if (listed++ < kSkipsListed)
+                reportViolation(place, phrase, problems);
+        };
     return checks;
+}
+
+// 「已跳过 25 条不符合百度要求的短语（上面列出前 20 条）。」
+void CliRun::sayWhatWasSkipped(qint64 skipped)
+{
+    if (m_options.onViolation != OnViolation::Skip || m_options.quiet || skipped == 0)
+        return;
+    QString line =
+        pick(m_chinese, u"已跳过 %1 条不符合%2要求的短语", u"%1 phrases breaking the rules of %2 left out")
+            .arg(QLocale(QLocale::English).toString(skipped), platformTitle(m_options.platform));
+    if (skipped > kSkipsListed)
+        line += pick(m_chinese, u"（上面列出前 %1 条）", u" (the first %1 listed above)").arg(kSkipsListed);
+    m_streams.messages.write(("tarvique-cli: " + line + pick(m_chinese, u"。\n", u".\n")).toUtf8());
 }
 
 // Every run in turn, in pieces, until all is written, a write fails or termination is
@@ -248,10 +338,14 @@ std::optional<RuleChecks> CliRun::ruleChecks()
 int CliRun::write(const QStringList &keywords, qint64 total)
 {
     const std::unique_ptr<RunWriter> writer = writerOf(keywords);
+    // A request to terminate is heard at every file of a split at least: with small parts, a
+    // chunk's worth of phrases would be thousands of files.
+    const qint64 chunk =
+        m_options.profile.split > 0 ? std::min(kChunkBytes, m_options.profile.split) : kChunkBytes;
     m_sinceProgress.start();
     bool written = writer->open();
     while (written && writer->produced() < writer->total()) {
-        written = writer->takeNext(kChunkBytes).has_value();
+        written = writer->takeNext(chunk).has_value();
         if (written && terminateRequested()) {
             writer->takeBack(kNoCharacterLimit);
             return ExitInterrupted;
@@ -260,6 +354,7 @@ int CliRun::write(const QStringList &keywords, qint64 total)
     }
     if (written && writer->finish()) {
         showProgress(total, total, true);
+        sayWhatWasSkipped(writer->skipped());
         return ExitSuccess;
     }
     writer->takeBack(kNoCharacterLimit);
@@ -268,11 +363,14 @@ int CliRun::write(const QStringList &keywords, qint64 total)
 
 int CliRun::failedWriting(const ExportResult &result)
 {
+    if (result.error.reason == SaveError::CellTooLong)
+        return fail(ExitDataError, u"%1", u"%1", {saveErrorText(result.error, m_chinese)});
     if (toStandardOutput())
         return fail(ExitIoFailure, u"无法写入标准输出：%1", u"cannot write to standard output: %1",
-                    {result.error});
+                    {saveErrorText(result.error, m_chinese)});
     return fail(ExitIoFailure, u"无法保存文件 %1：%2", u"cannot save %1: %2",
-                {result.failedPath.isEmpty() ? m_options.output : result.failedPath, result.error});
+                {result.failedPath.isEmpty() ? m_options.output : result.failedPath,
+                 saveErrorText(result.error, m_chinese)});
 }
 
 // Every phrase of every run in turn, with its place among them (from 1); stops when take
@@ -380,11 +478,10 @@ int runCommandLine(const QStringList &arguments, bool chinese, CliStreams &strea
     }
     switch (parsed.request) {
     case ParsedCommandLine::Help:
-        streams.output.write(helpText(chinese).toUtf8());
-        return ExitSuccess;
+        return writeOutput(helpText(chinese).toUtf8(), chinese, streams);
     case ParsedCommandLine::Version:
-        streams.output.write(("tarvique-cli " + QCoreApplication::applicationVersion() + u'\n').toUtf8());
-        return ExitSuccess;
+        return writeOutput(("tarvique-cli " + QCoreApplication::applicationVersion() + u'\n').toUtf8(),
+                           chinese, streams);
     case ParsedCommandLine::Run:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 
+#include <QDir>
 #include <QLocale>
 
 namespace tarvique {
@@ -87,6 +88,58 @@ QString problemPattern(ProblemCode code, bool chinese)
 }
 
 } // namespace
+
+QString saveErrorText(const SaveError &error, bool chinese)
+{
+    switch (error.reason) {
+    case SaveError::None:
+        return {};
+    case SaveError::System:
+        return error.system;
+    case SaveError::Refused:
+        return pick(chinese, u"写入被拒绝，原因未知", u"the write was refused for no known reason");
+    case SaveError::NoTemporaryFile:
+        return pick(chinese, u"无法在文件夹 %1 中创建临时文件，不能安全替换 %2。请保存到其他位置。",
+                    u"cannot make a temporary file in the folder %1 to replace %2 safely; save it elsewhere.")
+            .arg(QDir::toNativeSeparators(error.folder), QDir::toNativeSeparators(error.target));
+    case SaveError::NoMemory:
+        return pick(chinese, u"内存不足，无法创建工作簿", u"not enough memory to create the workbook");
+    case SaveError::CellTooLong:
+        return pick(chinese, u"第 %1 条短语超过 Excel 单元格的 32,767 个字符",
+                    u"phrase %1 is longer than an Excel cell's 32,767 characters")
+            .arg(error.line);
+    case SaveError::MorePhrases:
+        return pick(chinese, u"短语多于预计的数量", u"more phrases than counted");
+    case SaveError::Library:
+        return error.system.isEmpty() ? error.library
+                                      : error.library + pick(chinese, u"：", u": ") + error.system;
+    case SaveError::CutShort:
+        return pick(chinese, u"工作簿没有完整写入", u"the workbook was cut short")
+               + (error.system.isEmpty() ? QString() : pick(chinese, u"：", u": ") + error.system);
+    }
+    return {};
+}
+
+QString unencodablePartText(const UnencodablePart &part, bool chinese)
+{
+    switch (part.where) {
+    case UnencodablePart::MainKeyword:
+        return pick(chinese, u"主关键词", u"the main keyword");
+    case UnencodablePart::CustomSeparator:
+        return pick(chinese, u"自定义分隔符", u"the separator");
+    case UnencodablePart::Campaign:
+        return pick(chinese, u"推广计划名称", u"the campaign name");
+    case UnencodablePart::Adgroup:
+        return pick(chinese, u"推广单元名称", u"the ad group name");
+    case UnencodablePart::Bid:
+        return pick(chinese, u"出价", u"the bid");
+    case UnencodablePart::Url:
+        return pick(chinese, u"访问URL", u"the URL");
+    case UnencodablePart::Keyword:
+        break;
+    }
+    return pick(chinese, u"副关键词“%1”", u"the keyword \"%1\"").arg(part.keyword);
+}
 
 QString problemText(const Problem &problem, bool chinese)
 {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/Export.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
+#include "core/RunWriter.h"
 
 #include <QString>
 
@@ -13,6 +15,13 @@ namespace tarvique {
 
 // Why a file gave no keywords: 「文件不存在。」 or "the file does not exist."
 QString importFailureText(const ImportResult &result, bool chinese);
+
+// Why a file or the output could not be written: the system's reason, 「写入被拒绝，原因未知」
+// or "the write was refused for no known reason" ...
+QString saveErrorText(const SaveError &error, bool chinese);
+
+// The part of a run an encoding cannot hold: 「副关键词“表情😀”」 or "the keyword \"表情😀\"" ...
+QString unencodablePartText(const UnencodablePart &part, bool chinese);
 
 // Why a phrase breaks the rules: 「超过 40 字节（汉字计 2，当前 46）」 or
 // "longer than 40 bytes (a Chinese character counts 2; now 46)".

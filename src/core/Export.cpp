@@ -1,9 +1,10 @@
 #include "core/Export.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <langinfo.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace tarvique {
 
@@ -17,20 +18,93 @@ QByteArray encoded(const QString &text, const QByteArray &encoding)
     return encoderFor(encoding).encode(text);
 }
 
+} // namespace
+
+bool writesStraightInto(const QString &path)
+{
+    // A process's own descriptors are streams it was given, whatever lies behind them.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const char *stream : {"/dev/stdout", "/dev/stderr", "/dev/fd/", "/proc/"}) {
+        if (absolute.startsWith(QLatin1String(stream)))
+            return true;
+    }
+    struct stat status {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
+           && !S_ISDIR(status.st_mode);
+}
+
+std::optional<qint64> freeBytesIn(const QString &folder)
+{
+    struct statvfs status {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &status) != 0)
+        return std::nullopt;
+    return qint64(status.f_bavail) * qint64(status.f_frsize);
+}
+
+QFileDevice::Permissions newFilePermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions permissions;
+    const std::pair<mode_t, QFileDevice::Permission> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner},
+        {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther},
+    };
+    for (const auto &[bit, permission] : bits) {
+        if (mode & bit)
+            permissions |= permission;
+    }
+    return permissions;
+}
+
+OutputFile::OutputFile(const QString &path)
+    : m_path(path)
+{
+    if (writesStraightInto(path))
+        m_file = std::make_unique<QFile>(path);
+    else
+        m_file = std::make_unique<QSaveFile>(path);
+}
+
+bool OutputFile::open()
+{
+    return m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
 // Safe replacing needs a temporary file beside the target. When the folder refuses it
 // although the file itself could be written, the system's bare "Permission denied" would
 // puzzle the user: say why.
-QString openFailureReason(const QSaveFile &file)
+SaveError OutputFile::openFailure() const
 {
-    const QFileInfo target(file.fileName());
+    const QFileInfo target(m_path);
     const QFileInfo folder(target.absolutePath());
     if (!target.isFile() || !target.isWritable() || folder.isWritable())
-        return file.errorString();
-    return QStringLiteral("无法在文件夹 %1 中创建临时文件，不能安全替换 %2。请保存到其他位置。")
-        .arg(QDir::toNativeSeparators(folder.filePath()), QDir::toNativeSeparators(target.filePath()));
+        return SaveError::ofSystem(m_file->errorString());
+    return {.reason = SaveError::NoTemporaryFile, .folder = folder.filePath(), .target = target.filePath()};
 }
 
-} // namespace
+SaveError OutputFile::commit()
+{
+    if (auto *replacing = qobject_cast<QSaveFile *>(m_file.get()))
+        return replacing->commit() ? SaveError{} : SaveError::ofSystem(replacing->errorString());
+    if (!m_file->flush())
+        return SaveError::ofSystem(m_file->errorString());
+    m_file->close();
+    return {};
+}
+
+// What went into a device or a pipe is beyond taking back.
+void OutputFile::discard()
+{
+    if (auto *replacing = qobject_cast<QSaveFile *>(m_file.get()))
+        replacing->cancelWriting();
+    else
+        m_file->close();
+}
 
 QStringEncoder encoderFor(const QByteArray &encoding)
 {
@@ -143,9 +217,9 @@ bool TextWriter::writeEncoded(QByteArrayView bytes)
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 written = m_device.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
-            m_error = m_device.errorString();
-            if (m_error.isEmpty() || m_error == u"Unknown error")
-                m_error = QStringLiteral("写入被拒绝，原因未知");
+            const QString reason = m_device.errorString();
+            m_error = reason.isEmpty() || reason == u"Unknown error" ? SaveError{.reason = SaveError::Refused}
+                                                                     : SaveError::ofSystem(reason);
             return false;
         }
         done += written;
@@ -155,7 +229,7 @@ bool TextWriter::writeEncoded(QByteArrayView bytes)
 
 ReplacingTextFile::ReplacingTextFile(const QString &path, const QByteArray &encoding)
     : m_file(path),
-      m_writer(m_file, encoding)
+      m_writer(m_file.device(), encoding)
 {
 }
 
@@ -163,7 +237,7 @@ ReplacingTextFile::ReplacingTextFile(const QString &path, const QByteArray &enco
 // once at commit would take a short write without the system's reason.
 bool ReplacingTextFile::open()
 {
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return m_file.open();
 }
 
 bool ReplacingTextFile::write(QStringView text)
@@ -178,21 +252,20 @@ bool ReplacingTextFile::writeEncoded(QByteArrayView bytes)
 
 SaveResult ReplacingTextFile::commit()
 {
-    if (!m_file.flush() || !m_file.commit())
-        return {SaveResult::Failed, m_file.errorString()};
-    return {SaveResult::Saved, {}};
+    const SaveError error = m_file.commit();
+    return {error.reason == SaveError::None ? SaveResult::Saved : SaveResult::Failed, error};
 }
 
 SaveResult ReplacingTextFile::failure() const
 {
     if (m_writer.hitUnencodable())
         return {SaveResult::Unencodable, {}};
-    return {SaveResult::Failed, m_file.isOpen() ? m_writer.errorString() : openFailureReason(m_file)};
+    return {SaveResult::Failed, m_file.isOpen() ? m_writer.error() : m_file.openFailure()};
 }
 
 void ReplacingTextFile::discard()
 {
-    m_file.cancelWriting();
+    m_file.discard();
 }
 
 } // namespace tarvique

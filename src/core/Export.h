@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <memory>
 #include <optional>
 
 class QIODevice;
@@ -60,6 +61,30 @@ qsizetype firstUnencodableLine(const QString &text, const QByteArray &encoding);
 EncodedPhraseGenerator exportPhrases(const RunPhrases &run, const QByteArray &encoding,
                                      QStringView lineEnd = u"\r\n", std::optional<qint64> numberedFrom = {});
 
+// Why writing stopped, as a code the front ends word; what the system or libxlsxwriter said
+// is carried as it is.
+struct SaveError {
+    enum Reason {
+        None,
+        System,          // the system's reason, in `system`
+        Refused,         // the device took nothing and gave no reason
+        NoTemporaryFile, // `folder` refuses the temporary file a safe replace of `target` needs
+        NoMemory,        // not even an empty workbook could be made
+        CellTooLong,     // the phrase on `line` (from 1) is longer than a workbook's cell holds
+        MorePhrases,     // more phrases came than were counted
+        Library,         // libxlsxwriter's reason in `library`, the system's in `system` if any
+        CutShort,        // the workbook came out cut short; the system's reason in `system` if any
+    };
+    Reason reason = None;
+    QString system;
+    QString library;
+    QString folder;
+    QString target;
+    qint64 line = 0;
+
+    static SaveError ofSystem(const QString &reason) { return {.reason = System, .system = reason}; }
+};
+
 // Encodes text into a device piece by piece and checks that every byte was taken.
 // It stops at the first character the encoding cannot represent: nothing is ever
 // written as a stand-in "?".
@@ -72,20 +97,55 @@ public:
     // Bytes already in the writer's encoding.
     bool writeEncoded(QByteArrayView bytes);
     bool hitUnencodable() const { return m_unencodable; }
-    QString errorString() const { return m_error; }
+    SaveError error() const { return m_error; }
 
 private:
     QIODevice &m_device;
     QStringEncoder m_encoder;
     QByteArray m_bytes;
     bool m_unencodable = false;
-    QString m_error;
+    SaveError m_error;
 };
+
+// A file written whole or not at all: through a temporary file renamed over the old one when
+// the target is a regular file or none yet; straight into anything else (a device, a FIFO,
+// /dev/stdout), which a rename would replace with a regular file.
+class OutputFile
+{
+public:
+    explicit OutputFile(const QString &path);
+
+    // Unbuffered, so every byte goes out through a checked write.
+    bool open();
+    bool isOpen() const { return m_file->isOpen(); }
+    QIODevice &device() { return *m_file; }
+    // Why open() failed.
+    SaveError openFailure() const;
+    // Flushes and renames into place, or closes.
+    SaveError commit();
+    void discard();
+
+private:
+    QString m_path;
+    std::unique_ptr<QFileDevice> m_file;
+};
+
+// True for a path naming something that exists and is not a regular file, through symbolic
+// links (a device, a FIFO, a terminal), or one of the process's own streams (/dev/stdout,
+// /proc/self/fd/N).
+bool writesStraightInto(const QString &path);
+
+// The bytes the folder's file system has free for this user, as the folder itself says
+// (mount tables may describe another root, as in a chroot); nothing when it does not say.
+std::optional<qint64> freeBytesIn(const QString &folder);
+
+// The permissions a new file gets under the process's umask.
+QFileDevice::Permissions newFilePermissions();
 
 struct SaveResult {
     enum Outcome { Saved, Unencodable, Failed };
     Outcome outcome;
-    QString error; // the system's reason, when Failed
+    SaveError error; // when Failed
 };
 
 // A text file written through a temporary one beside it, renamed over the old file only
@@ -106,7 +166,7 @@ public:
     void discard();
 
 private:
-    QSaveFile m_file;
+    OutputFile m_file;
     TextWriter m_writer;
 };
 

@@ -179,15 +179,15 @@ QString extensionOf(ExportFormat format)
     return QStringLiteral("csv");
 }
 
-QStringList fileFiltersOf(ExportFormat format)
+QList<FileType> fileTypesOf(ExportFormat format)
 {
-    const QString csv = QStringLiteral("CSV 文件 (*.csv)");
-    const QString workbook = QStringLiteral("Excel 工作簿 (*.xlsx)");
+    const FileType csv{FileType::Csv, QStringLiteral("*.csv")};
+    const FileType workbook{FileType::Workbook, QStringLiteral("*.xlsx")};
     switch (format) {
     case ExportFormat::Txt:
-        return {QStringLiteral("*.*  (*)")};
+        return {{FileType::AnyFile, QStringLiteral("*")}};
     case ExportFormat::Tsv:
-        return {QStringLiteral("TSV 文件 (*.tsv *.txt)")};
+        return {{FileType::Tsv, QStringLiteral("*.tsv *.txt")}};
     case ExportFormat::Xlsx:
         return {workbook};
     case ExportFormat::CnBulk:
@@ -200,19 +200,29 @@ QStringList fileFiltersOf(ExportFormat format)
     return {csv};
 }
 
-QStringList exportPaths(const QString &path, const ExportProfile &profile, qint64 phraseCount)
+qint64 exportFileCount(const ExportProfile &profile, qint64 phraseCount)
 {
     if (profile.split <= 0)
-        return {path};
-    const qint64 files = std::max<qint64>(1, (phraseCount + profile.split - 1) / profile.split);
+        return 1;
+    return std::max<qint64>(1, phraseCount / profile.split + (phraseCount % profile.split != 0));
+}
+
+QString exportPathAt(const QString &path, const ExportProfile &profile, qint64 phraseCount, qint64 index)
+{
+    if (profile.split <= 0)
+        return path;
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    const QString base = path.chopped(suffix.size());
-    const int digits = std::max(3, digitsOf(files));
+    const int digits = std::max(3, digitsOf(exportFileCount(profile, phraseCount)));
+    return path.chopped(suffix.size()) + u'_'
+           + QStringLiteral("%1").arg(index + 1, digits, 10, QLatin1Char('0')) + suffix;
+}
+
+QStringList exportPaths(const QString &path, const ExportProfile &profile, qint64 phraseCount)
+{
     QStringList paths;
-    paths.reserve(files);
-    for (qint64 i = 1; i <= files; ++i)
-        paths.append(base + u'_' + QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0')) + suffix);
+    for (qint64 i = 0; i < exportFileCount(profile, phraseCount); ++i)
+        paths.append(exportPathAt(path, profile, phraseCount, i));
     return paths;
 }
 

@@ -71,11 +71,29 @@ TextEncoding defaultEncodingFor(ExportFormat format);
 bool writesWorkbook(ExportFormat format, const QString &path);
 // The extension proposed for a new file, without the dot: txt, csv, xlsx.
 QString extensionOf(ExportFormat format);
-// The save dialog's filters, the proposed one first: 「CSV 文件 (*.csv)」...
-QStringList fileFiltersOf(ExportFormat format);
+// A kind of file the save dialog offers, with its name patterns ("*.tsv *.txt").
+struct FileType {
+    enum Kind { AnyFile, Tsv, Csv, Workbook };
+    Kind kind;
+    QString patterns;
+};
 
-// The files an export of phraseCount phrases writes: path itself, or with a split
-// <base>_001.<ext>, <base>_002.<ext>... numbered with at least three digits.
+// The kinds the save dialog offers for a format, the proposed one first.
+QList<FileType> fileTypesOf(ExportFormat format);
+
+// More files than an export may make: beyond what a folder holds comfortably or anyone opens.
+inline constexpr qint64 kMaxExportFiles = 100'000;
+
+// How many files an export of phraseCount phrases writes: one, or with a split one per
+// `split` phrases.
+qint64 exportFileCount(const ExportProfile &profile, qint64 phraseCount);
+
+// The file at index (from 0) of an export of phraseCount phrases: path itself, or with a
+// split <base>_001.<ext>, <base>_002.<ext>... numbered with at least three digits. Named one
+// at a time: a split may make more files than names would fit in memory.
+QString exportPathAt(const QString &path, const ExportProfile &profile, qint64 phraseCount, qint64 index);
+
+// Every file of such an export.
 QStringList exportPaths(const QString &path, const ExportProfile &profile, qint64 phraseCount);
 
 // One row of a table as its columns' text; no memory is taken per row.

@@ -24,40 +24,38 @@ char16_t delimiterOf(ExportFormat format)
     }
 }
 
-// A text file of the export through QSaveFile, unbuffered so every short write reports the
-// system's reason (see ReplacingTextFile).
+// A text file of the export, every write checked (see OutputFile).
 class TextExportFile : public ExportFile
 {
 public:
     TextExportFile(const QString &path, const ExportProfile &profile)
         : m_file(path),
-          m_text(m_file, profile.format, profile.encoding, profile.eol)
+          m_text(m_file.device(), profile.format, profile.encoding, profile.eol)
     {
     }
 
     bool begin(const QList<QStringList> &headerRows) override
     {
-        return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && m_text.begin(headerRows);
+        return m_file.open() && m_text.begin(headerRows);
     }
     bool row(const TableRow &row) override { return m_text.row(row); }
     SaveResult commit() override
     {
         if (!m_text.end())
             return failure();
-        if (!m_file.commit())
-            return {SaveResult::Failed, m_file.errorString()};
-        return {SaveResult::Saved, {}};
+        const SaveError error = m_file.commit();
+        return {error.reason == SaveError::None ? SaveResult::Saved : SaveResult::Failed, error};
     }
-    void discard() override { m_file.cancelWriting(); }
+    void discard() override { m_file.discard(); }
     SaveResult failure() const override
     {
         if (m_text.hitUnencodable())
             return {SaveResult::Unencodable, {}};
-        return {SaveResult::Failed, m_file.isOpen() ? m_text.errorString() : m_file.errorString()};
+        return {SaveResult::Failed, m_file.isOpen() ? m_text.error() : m_file.openFailure()};
     }
 
 private:
-    QSaveFile m_file;
+    OutputFile m_file;
     DelimitedText m_text;
 };
 
@@ -155,7 +153,7 @@ ExportWriter::ExportWriter(const QString &path, const ExportProfile &profile, co
     : m_profile(profile),
       m_phraseCount(phraseCount),
       m_table(profile, mainKeyword, phraseCount),
-      m_paths(exportPaths(path, profile, phraseCount))
+      m_path(path)
 {
 }
 
@@ -169,7 +167,7 @@ bool ExportWriter::begin()
     return m_file || openNextFile();
 }
 
-bool ExportWriter::writePhrase(QStringView phrase)
+bool ExportWriter::writePhrase(QStringView phrase, qint64 line)
 {
     if (m_profile.split > 0 && m_phrasesInFile == m_profile.split && !commitFile())
         return false;
@@ -178,7 +176,12 @@ bool ExportWriter::writePhrase(QStringView phrase)
     bool written = true;
     m_table.rowsOf(phrase, [&](const TableRow &row) { written = written && m_file->row(row); });
     ++m_phrasesInFile;
-    return written || fail(m_file->failure());
+    if (written)
+        return true;
+    SaveResult failure = m_file->failure();
+    if (failure.error.reason == SaveError::CellTooLong)
+        failure.error.line = line;
+    return fail(failure);
 }
 
 void ExportWriter::startRun(const QString &mainKeyword, qint64 phraseCount)
@@ -200,10 +203,10 @@ void ExportWriter::discard()
 
 bool ExportWriter::openNextFile()
 {
-    if (m_result.filesWritten >= m_paths.size())
-        return fail({SaveResult::Failed, QStringLiteral("短语多于预计的数量")});
+    if (m_result.filesWritten >= exportFileCount(m_profile, m_phraseCount))
+        return fail({SaveResult::Failed, {.reason = SaveError::MorePhrases}});
     const qint64 phrases = m_profile.split > 0 ? std::min(m_profile.split, m_phraseCount) : m_phraseCount;
-    m_file = ExportFile::make(m_paths[m_result.filesWritten], m_profile, phrases * m_table.rowsPerPhrase());
+    m_file = ExportFile::make(pathInHand(), m_profile, phrases * m_table.rowsPerPhrase());
     m_phrasesInFile = 0;
     return m_file->begin(m_table.headerRows()) || fail(m_file->failure());
 }
@@ -218,11 +221,16 @@ bool ExportWriter::commitFile()
     return true;
 }
 
+QString ExportWriter::pathInHand() const
+{
+    return exportPathAt(m_path, m_profile, m_phraseCount, m_result.filesWritten);
+}
+
 bool ExportWriter::fail(const SaveResult &failure)
 {
     m_result.outcome = failure.outcome;
     m_result.error = failure.error;
-    m_result.failedPath = m_paths.value(m_result.filesWritten);
+    m_result.failedPath = pathInHand();
     discard();
     return false;
 }
@@ -280,8 +288,9 @@ ExportResult saveListExport(const QString &path, QStringView listText, const Exp
         return {SaveResult::Unencodable, {}, path, 0};
     ExportWriter writer(path, profile, mainKeyword, exportPhraseCount(listText));
     bool written = writer.begin();
-    forEachExportPhrase(listText,
-                        [&](QStringView phrase, bool) { written = written && writer.writePhrase(phrase); });
+    qint64 line = 0;
+    forEachExportPhrase(
+        listText, [&](QStringView phrase, bool) { written = written && writer.writePhrase(phrase, ++line); });
     if (written)
         writer.finish();
     return writer.result();

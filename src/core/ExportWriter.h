@@ -3,8 +3,6 @@
 #include "core/Export.h"
 #include "core/ExportProfile.h"
 
-#include <QSaveFile>
-
 #include <memory>
 
 class QIODevice;
@@ -26,7 +24,7 @@ public:
     // Writes what is gathered.
     bool end();
     bool hitUnencodable() const { return m_writer.hitUnencodable(); }
-    QString errorString() const { return m_writer.errorString(); }
+    SaveError error() const { return m_writer.error(); }
 
 private:
     void appendField(QStringView field);
@@ -64,13 +62,13 @@ public:
 // How an export ended. When it failed, files before the failed one were written whole.
 struct ExportResult {
     SaveResult::Outcome outcome = SaveResult::Saved;
-    QString error;      // the reason, when Failed
+    SaveError error;    // when Failed
     QString failedPath; // the file that could not be written
     int filesWritten = 0;
 };
 
 // Writes phrases in a profile to a file, or with a split to numbered files of at most
-// `split` phrases each (exportPaths), each with its own header. A file is committed as
+// `split` phrases each (exportPathAt), each with its own header. A file is committed as
 // soon as it is full; the last one by finish().
 class ExportWriter
 {
@@ -79,10 +77,10 @@ public:
                  qint64 phraseCount);
     ~ExportWriter();
 
-    const QStringList &paths() const { return m_paths; }
     // Opens the first file, so a path that cannot be written is known before any work.
     bool begin();
-    bool writePhrase(QStringView phrase);
+    // line: the phrase's place among all (from 1), told when a workbook's cell cannot hold it.
+    bool writePhrase(QStringView phrase, qint64 line);
     // The phrases that follow belong to another run: its main keyword names their campaign
     // and ad group unless the profile names them.
     void startRun(const QString &mainKeyword, qint64 phraseCount);
@@ -95,11 +93,12 @@ private:
     bool openNextFile();
     bool commitFile();
     bool fail(const SaveResult &failure);
+    QString pathInHand() const;
 
     ExportProfile m_profile;
     qint64 m_phraseCount;
     KeywordTable m_table;
-    QStringList m_paths;
+    QString m_path;
     std::unique_ptr<ExportFile> m_file;
     qint64 m_phrasesInFile = 0;
     ExportResult m_result;

@@ -128,7 +128,8 @@ QString joinParts(JoinMode mode, const QString &custom, const QStringList &parts
 
 bool isValidCustomSeparator(QStringView separator)
 {
-    return !separator.isEmpty() && separator.size() <= 8 && !separator.contains(u'\r')
+    // Characters, not UTF-16 units: an emoji is one.
+    return !separator.isEmpty() && separator.toUcs4().size() <= 8 && !separator.contains(u'\r')
            && !separator.contains(u'\n') && !separator.contains(u'\t');
 }
 

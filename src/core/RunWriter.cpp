@@ -32,12 +32,6 @@ protected:
 
 namespace {
 
-QString firstUnencodableOf(const QStringList &texts, const QByteArray &codec)
-{
-    const qsizetype at = firstUnencodableLine(texts.join(u'\n'), codec);
-    return at < 0 ? QString() : texts[at];
-}
-
 ExportResult failedWith(const SaveResult &failure, const QString &path = {})
 {
     return {.outcome = failure.outcome, .error = failure.error, .failedPath = path};
@@ -58,7 +52,7 @@ public:
     void discard() {}
     ExportResult result() const
     {
-        return m_failed ? failedWith({SaveResult::Failed, m_writer.errorString()}) : ExportResult{};
+        return m_failed ? failedWith({SaveResult::Failed, m_writer.error()}) : ExportResult{};
     }
 
 private:
@@ -221,7 +215,7 @@ public:
     {
         m_table = KeywordTable(m_profile, mainKeyword, phraseCount);
     }
-    bool writePhrase(QStringView phrase)
+    bool writePhrase(QStringView phrase, qint64)
     {
         bool written = true;
         m_table.rowsOf(phrase, [&](const TableRow &row) { written = written && m_text.row(row); });
@@ -234,7 +228,7 @@ public:
         if (!m_failed)
             return {};
         return failedWith(
-            {m_text.hitUnencodable() ? SaveResult::Unencodable : SaveResult::Failed, m_text.errorString()});
+            {m_text.hitUnencodable() ? SaveResult::Unencodable : SaveResult::Failed, m_text.error()});
     }
 
 private:
@@ -304,7 +298,7 @@ std::optional<qint64> TableRows<Rows>::writeNext(qint64 maxCharacters)
     const QStringView lines = QStringView(m_chunk).mid(continuing ? 1 : 0);
     for (QStringView phrase : lines.tokenize(u'\n')) {
         ++m_place;
-        if (keeps(phrase) && !m_rows.writePhrase(phrase))
+        if (keeps(phrase) && !m_rows.writePhrase(phrase, m_place))
             return std::nullopt;
     }
     return m_chunk.size();
@@ -326,25 +320,28 @@ bool TableRows<Rows>::keeps(QStringView phrase)
 
 } // namespace
 
-QString unencodablePart(const RunPhrases &run, const ExportProfile &profile, const QString &path)
+std::optional<UnencodablePart> unencodablePart(const RunPhrases &run, const ExportProfile &profile,
+                                               const QString &path)
 {
     if (!encodesPieceByPiece(profile.encoding) || writesWorkbook(profile.format, path))
-        return {};
+        return std::nullopt;
     const QByteArray codec = codecOf(profile.encoding);
-    const QList<std::pair<QString, QString>> named = {
-        {QStringLiteral("主关键词"), run.mainKeyword},
-        {QStringLiteral("自定义分隔符"), run.join == JoinMode::Custom ? run.custom : QString()},
-        {QStringLiteral("推广计划名称"), profile.campaign},
-        {QStringLiteral("推广单元名称"), profile.adgroup},
-        {QStringLiteral("出价"), profile.bid},
-        {QStringLiteral("访问URL"), profile.url},
+    const QList<std::pair<UnencodablePart::Where, QString>> named = {
+        {UnencodablePart::MainKeyword, run.mainKeyword},
+        {UnencodablePart::CustomSeparator, run.join == JoinMode::Custom ? run.custom : QString()},
+        {UnencodablePart::Campaign, profile.campaign},
+        {UnencodablePart::Adgroup, profile.adgroup},
+        {UnencodablePart::Bid, profile.bid},
+        {UnencodablePart::Url, profile.url},
     };
-    for (const auto &[name, text] : named) {
+    for (const auto &[where, text] : named) {
         if (firstUnencodableLine(text, codec) >= 0)
-            return name;
+            return UnencodablePart{where, {}};
     }
-    const QString keyword = firstUnencodableOf(run.keywords, codec);
-    return keyword.isNull() ? QString() : QStringLiteral("副关键词“%1”").arg(keyword);
+    const qsizetype at = firstUnencodableLine(run.keywords.join(u'\n'), codec);
+    if (at < 0)
+        return std::nullopt;
+    return UnencodablePart{UnencodablePart::Keyword, run.keywords[at]};
 }
 
 RunWriter::RunWriter(const QList<RunPhrases> &runs, RunWriterOptions options)

@@ -16,10 +16,17 @@ class QIODevice;
 
 namespace tarvique {
 
-// Where in a run's input the first character lies that the profile's encoding cannot hold
-// when written to path: 主关键词, 自定义分隔符, 副关键词“…”, 推广计划名称 …; a null
-// string when everything fits.
-QString unencodablePart(const RunPhrases &run, const ExportProfile &profile, const QString &path);
+// Where in a run's input a character lies that the profile's encoding cannot hold.
+struct UnencodablePart {
+    enum Where { MainKeyword, CustomSeparator, Campaign, Adgroup, Bid, Url, Keyword };
+    Where where;
+    QString keyword; // the keyword that holds it, for Keyword
+};
+
+// The first part of a run's input the profile's encoding cannot hold when written to path;
+// nothing when everything fits.
+std::optional<UnencodablePart> unencodablePart(const RunPhrases &run, const ExportProfile &profile,
+                                               const QString &path);
 
 // The rules phrases are judged by as they are written.
 struct SkipRules {
@@ -69,7 +76,8 @@ public:
     bool finish() override;
     // The file under way goes; files of a split already written stay.
     bool takeBack(qint64 maxCharacters) override;
-    QString errorString() const override { return result().error; }
+    // The system's own reason, where it gave one; result() says what failed.
+    QString errorString() const override { return result().error.system; }
     ExportResult result() const;
     // Phrases left out for breaking the rules.
     qint64 skipped() const;

@@ -15,7 +15,8 @@ namespace tarvique {
 // every cell a string (so "0086" and "3-5" stay text), the header bold, column A wide, and
 // past 1,048,575 rows under a header the rows go on in a new sheet 关键词 (2) with the
 // header again. The workbook is written to a temporary file beside the target, renamed
-// over it only when the library reports success.
+// over it only when the library reports success and its sheets read back whole; a device or
+// a pipe (see writesStraightInto) gets the finished workbook's bytes instead.
 class XlsxFile : public ExportFile
 {
 public:
@@ -35,9 +36,11 @@ private:
     bool addSheet();
     bool writeRow(const QStringView *fields, int count, lxw_format *format);
     bool failWith(int error);
-    bool failWith(const QString &reason);
+    bool failWith(const SaveError &reason);
     bool replaceTarget();
+    bool copyIntoTarget();
 
+    bool m_straight; // into a device or a pipe: the finished workbook is copied in
     QString m_target;
     bool m_zip64;
     bool m_replaced = false;
