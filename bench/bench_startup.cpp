@@ -1,6 +1,7 @@
 // Start-up of the program: from starting the process to its window mapped on the X server,
 // against a bare Qt window with one text box; and the proportional set size of the
-// program's whole process tree 5 s after its start. Run it on an X server, e.g.
+// program's whole process tree 5 s after its start, in all and per kind of process (the
+// program, the web engine's zygote, renderer, GPU or utility processes). Run it on an X server, e.g.
 // xvfb-run -a build-tests/bench/bench_startup.
 #include "Timing.h"
 
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <QThread>
 
@@ -118,25 +120,55 @@ QList<qint64> processTree(qint64 top)
     return tree;
 }
 
-// Proportional set size of these processes together, in bytes.
-qint64 proportionalSetSize(const QList<qint64> &processes)
+QByteArray typeArgumentOf(qint64 pid)
 {
-    qint64 kilobytes = 0;
-    for (qint64 pid : processes) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n'))
-            if (line.startsWith("Pss:"))
-                kilobytes += line.mid(4).trimmed().split(' ').value(0).toLongLong();
-    }
-    return kilobytes * 1024;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &argument : cmdline.readAll().split('\0'))
+        if (argument.startsWith("--type="))
+            return argument.mid(7);
+    return {};
+}
+
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+// What a process of the tree does: the program itself, or the web engine's process type
+// from its command line. A renderer forked by a zygote keeps the zygote's command line.
+QString roleOf(qint64 pid, qint64 top)
+{
+    if (pid == top)
+        return QStringLiteral("main");
+    const QByteArray type = typeArgumentOf(pid);
+    if (type == "zygote" && typeArgumentOf(parentOf(pid)) == "zygote")
+        return QStringLiteral("renderer");
+    return type.isEmpty() ? QStringLiteral("other") : QString::fromUtf8(type);
+}
+
+// Proportional set size of a process, in bytes.
+qint64 proportionalSetSize(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 struct Start {
     double secondsToWindow = 0;
     qint64 treeBytes = 0;
     int processes = 0;
+    QMap<QString, qint64> bytesByRole; // processes of the same role summed
 };
 
 std::optional<Start> startOnce(MapWatcher &watcher, const QString &program)
@@ -155,7 +187,11 @@ std::optional<Start> startOnce(MapWatcher &watcher, const QString &program)
     start.secondsToWindow = sinceStart.nsecsElapsed() / 1e9;
     QThread::msleep(std::max<qint64>(0, kSettleMs - sinceStart.elapsed()));
     const QList<qint64> tree = processTree(process.processId());
-    start.treeBytes = proportionalSetSize(tree);
+    for (qint64 pid : tree) {
+        const qint64 bytes = proportionalSetSize(pid);
+        start.treeBytes += bytes;
+        start.bytesByRole[roleOf(pid, process.processId())] += bytes;
+    }
     start.processes = int(tree.size());
     process.terminate();
     if (!process.waitForFinished(10'000))
@@ -184,6 +220,7 @@ int main(int argc, char *argv[])
     QList<double> bare;
     QList<double> programBytes;
     QList<double> bareBytes;
+    QMap<QString, QList<double>> bytesByRole;
     int processes = 0;
     for (int round = 0; round < kRounds; ++round) {
         const std::optional<Start> ours = startOnce(watcher, QStringLiteral(TARVIQUE_PROGRAM));
@@ -197,12 +234,17 @@ int main(int argc, char *argv[])
         programBytes.append(double(ours->treeBytes));
         bareBytes.append(double(yardstick->treeBytes));
         processes = ours->processes;
+        for (auto it = ours->bytesByRole.cbegin(); it != ours->bytesByRole.cend(); ++it)
+            bytesByRole[it.key()].append(double(it.value()));
     }
     std::printf("start to window mapped, median of %d: program %.0f ms, bare Qt window %.0f ms\n", kRounds,
                 median(program) * 1000, median(bare) * 1000);
     printTarget("start-up / bare window", median(program) / median(bare), 2, "x", Goal::AtMost, 1.5);
     std::printf("process tree after %d s: program %d processes, bare Qt window %.1f MB\n", kSettleMs / 1000,
                 processes, median(bareBytes) / 1e6);
+    for (auto it = bytesByRole.cbegin(); it != bytesByRole.cend(); ++it)
+        std::printf("  %-12s %6.1f MB  (median of the rounds it ran in)\n", qPrintable(it.key()),
+                    median(it.value()) / 1e6);
     printTarget("program's proportional set size", median(programBytes) / 1e6, 1, " MB", Goal::AtMost, 110);
     return 0;
 }

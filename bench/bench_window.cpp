@@ -335,7 +335,8 @@ void benchMillionLineRun()
     std::printf("\n");
 }
 
-// The longest stall while a scheme runs on these keywords into the list.
+// The longest stall while a scheme runs on these keywords into the list, with the click's own
+// handler timed apart from the steps of the run and the drawing after it.
 double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64 *lines)
 {
     TForm1 window(quietAddresses());
@@ -345,11 +346,17 @@ double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64
     window.Memo2->setPlainText(words.join(u'\n'));
     QApplication::processEvents();
     Heartbeat heartbeat;
-    runScheme(window, window.*button);
+    QEventLoop loop;
+    QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
+    const double click = secondsOf([&] { (window.*button)->click(); });
+    if (window.isRunning())
+        loop.exec();
     // The list drawn after the run is a stall too.
     const double drawing = secondsOf([&] { drawNow(window); });
     *lines = window.listLineCount();
-    std::printf("  during the run %.3f s, drawing the list after it %.3f s\n", heartbeat.longest(), drawing);
+    std::printf(
+        "  the click itself %.3f s, longest during the run %.3f s, drawing the list after it %.3f s\n", click,
+        heartbeat.longest(), drawing);
     return std::max(heartbeat.longest(), drawing);
 }
 
