@@ -178,4 +178,28 @@ QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &probl
     return tsv;
 }
 
+QString valueFaultText(ValueFault fault, const ExportProfile &profile, int nameLimit)
+{
+    switch (fault) {
+    case ValueFault::None:
+        return {};
+    case ValueFault::NotPositiveDecimal:
+        return QStringLiteral("出价应为大于 0 的数，最多两位小数，如 1.5");
+    case ValueFault::OutOfRange: {
+        const std::optional<qint64> largest = bidRangeOf(profile).largest;
+        return QStringLiteral("出价超出平台的范围 0.01 到 %1")
+            .arg(QString::number(double(largest.value_or(0)) / 100, 'f', 2));
+    }
+    case ValueFault::NotWebAddress:
+        return QStringLiteral("网址应以 http:// 或 https:// 开头并含域名，如 https://www.example.com/");
+    case ValueFault::ControlCharacter:
+        return QStringLiteral("名称不能含换行符、制表符等控制字符");
+    case ValueFault::TooLong:
+        if (nameLimitsOf(profile).unit == LengthUnit::Bytes)
+            return QStringLiteral("名称最多 %1 字节（汉字计 2）").arg(nameLimit);
+        return QStringLiteral("名称最多 %1 个字符").arg(nameLimit);
+    }
+    return {};
+}
+
 } // namespace tarvique

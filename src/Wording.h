@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ExportValues.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
@@ -37,5 +38,9 @@ QString runCheckSummaryText(const RunCheckSummary &summary);
 // 「行号\t关键词\t原因」 and a row per problem, CR LF after each, for pasting into a sheet.
 // A problem of the file as a whole comes first, without line and phrase.
 QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems);
+
+// Why an export field's value cannot be written: 「出价应为大于 0 的数，最多两位小数，如 1.5」,
+// 「名称最多 30 字节（汉字计 2）」 ... nameLimit is the limit of the name the field holds.
+QString valueFaultText(ValueFault fault, const ExportProfile &profile, int nameLimit);
 
 } // namespace tarvique

@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/CliWording.h"
+#include "core/ExportValues.h"
 #include "core/LineList.h"
 
 #include <QCommandLineParser>
@@ -80,6 +82,25 @@ QString badValue(bool chinese, const QString &option, const QString &value, QStr
         .arg(option, value, pick(chinese, zhWanted, enWanted));
 }
 
+// The first value the export cannot write: a bid, an address or a name, or several match
+// types for a Chinese sheet.
+QString exportValueError(const ExportProfile &profile, bool chinese)
+{
+    const ProfileFaults faults = faultsOf(profile);
+    if (faults.severalMatchTypes)
+        return severalMatchTypesText(chinese);
+    const std::pair<ValueFault, std::pair<const char *, const QString *>> fields[] = {
+        {faults.bid, {"--bid", &profile.bid}},
+        {faults.url, {"--url", &profile.url}},
+        {faults.campaign, {"--campaign", &profile.campaign}},
+        {faults.adgroup, {"--adgroup", &profile.adgroup}}};
+    for (const auto &[fault, field] : fields) {
+        if (fault != ValueFault::None)
+            return valueFaultText(fault, profile, QLatin1String(field.first), *field.second, chinese);
+    }
+    return {};
+}
+
 // The export profile: -f, -e, --eol, --match, the names, --split.
 QString readExportOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
@@ -126,6 +147,8 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
                             u"0 or a positive number");
         profile.perAdgroup = *perAdgroup;
     }
+    if (QString error = exportValueError(profile, chinese); !error.isEmpty())
+        return error;
     const bool toStandardOutput = options.output.isEmpty() || options.output == u"-";
     if (parser.isSet("split")) {
         const std::optional<qint64> split = numberIn(parser.value("split"), 1, kMaxSplit);

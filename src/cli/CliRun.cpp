@@ -182,9 +182,13 @@ int CliRun::refuseUnencodable(const QStringList &keywords)
                              m_options.custom};
         const QString part = unencodablePart(run, m_options.profile, m_options.output);
         if (!part.isNull())
-            return fail(ExitDataError, u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
-                        u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
-                        {part, QString::fromLatin1(m_codec)});
+            return fail(
+                ExitDataError,
+                u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030（要用 Excel 打开的文件用 -e "
+                u"utf-8-bom）",
+                u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030 (-e utf-8-bom "
+                u"for a file meant for Excel)",
+                {part, QString::fromLatin1(m_codec)});
     }
     return ExitSuccess;
 }
