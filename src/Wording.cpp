@@ -144,10 +144,11 @@ QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
         QStringLiteral("%1每个推广单元最多 %2 个关键词")
             .arg(spacedAfter(platformTitle(problem->platform)), groupedNumber(problem->limit));
     if (problem->perAdgroup == 0)
-        return QStringLiteral(
-                   "共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
+        return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › "
+                              "导出”中设置“每个单元最多 N 行”。")
             .arg(groupedNumber(problem->rows), limit);
-    return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(groupedNumber(problem->perAdgroup), limit);
+    return QStringLiteral("每个单元最多 %1 行，超过上限（%2）。")
+        .arg(groupedNumber(problem->perAdgroup), limit);
 }
 
 QString runCheckSummaryText(const RunCheckSummary &summary)

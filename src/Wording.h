@@ -28,7 +28,7 @@ QString problemText(const Problem &problem);
 QString reasonsText(const Problems &problems);
 
 // The file's ad-group problem: 「共 5,001 行将写入同一个推广单元，超过上限（…）；…」 or
-// 「每单元行数 8,000 超过上限（…）。」; empty without one.
+// 「每个单元最多 8,000 行，超过上限（…）。」; empty without one.
 QString adgroupProblemText(const std::optional<AdgroupProblem> &problem);
 
 // What is told before a run: 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
