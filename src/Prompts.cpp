@@ -43,6 +43,13 @@ void showNothingToExport(QWidget *parent)
     box.exec();
 }
 
+void showExportProfileFaults(QWidget *parent, const QString &faults)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), faults, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
 bool confirmOverwrite(QWidget *parent, const QString &path)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),

@@ -203,4 +203,24 @@ QString valueFaultText(ValueFault fault, const ExportProfile &profile, int nameL
     return {};
 }
 
+QString exportProfileFaultsText(const ExportProfile &profile)
+{
+    const ProfileFaults faults = faultsOf(profile);
+    const NameLimits limits = nameLimitsOf(profile);
+    const std::pair<const char16_t *, QString> fields[] = {
+        {u"出价", valueFaultText(faults.bid, profile, 0)},
+        {u"访问URL", valueFaultText(faults.url, profile, 0)},
+        {u"推广计划", valueFaultText(faults.campaign, profile, limits.campaign)},
+        {u"推广单元", valueFaultText(faults.adgroup, profile, limits.adgroup)},
+        {u"匹配方式", faults.severalMatchTypes
+                          ? QStringLiteral("中文平台每个推广单元中同一关键词只能有一种匹配方式")
+                          : QString()}};
+    QString text;
+    for (const auto &[field, fault] : fields) {
+        if (!fault.isEmpty())
+            text += u'\n' + QString::fromUtf16(field) + QStringLiteral("：") + fault;
+    }
+    return text.isEmpty() ? text : QStringLiteral("导出设置有误，请在“选项 › 导出”中修改：") + text;
+}
+
 } // namespace tarvique

@@ -43,4 +43,8 @@ QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &probl
 // 「名称最多 30 字节（汉字计 2）」 ... nameLimit is the limit of the name the field holds.
 QString valueFaultText(ValueFault fault, const ExportProfile &profile, int nameLimit);
 
+// Why an export profile cannot be written, one line per faulty value, after
+// 「导出设置有误，请在“选项 › 导出”中修改：」; empty when every value can be written.
+QString exportProfileFaultsText(const ExportProfile &profile);
+
 } // namespace tarvique

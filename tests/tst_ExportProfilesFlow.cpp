@@ -339,14 +339,26 @@ void TestExportProfilesFlow::exportTabShowsStoredValuesAsWrong()
     QVERIFY(m_window.open());
     QCOMPARE(m_window->exportProfile(), stored);
     QString shown;
-    DialogScript script;
-    script.then([&shown](QWidget *dialog) {
-        shown = dialog->findChild<QLineEdit *>("exportUrl")->toolTip();
-        static_cast<QDialog *>(dialog)->reject();
-    });
-    m_window->openOptions();
-    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    {
+        DialogScript script;
+        script.then([&shown](QWidget *dialog) {
+            shown = dialog->findChild<QLineEdit *>("exportUrl")->toolTip();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        m_window->openOptions();
+        QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    }
     QCOMPARE(shown, QString("网址应以 http:// 或 https:// 开头并含域名，如 https://www.example.com/"));
+
+    m_window.enterKeywords("手机", {"价格"});
+    QVERIFY(m_window.clickButtons("1"));
+    MessageSeen refusal;
+    DialogScript exportScript;
+    exportScript.then(DialogScript::press(QMessageBox::Ok, &refusal));
+    QVERIFY(m_window.exportWith(exportScript));
+    QCOMPARE(refusal.text,
+             QString("导出设置有误，请在“选项 › 导出”中修改：\n访问URL：网址应以 http:// 或 https:// "
+                     "开头并含域名，如 https://www.example.com/"));
 }
 
 // Baidu and the other Chinese platforms take one match type per keyword in a unit.
