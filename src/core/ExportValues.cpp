@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tarvique {
 
 namespace {
@@ -30,17 +32,22 @@ BidRange bidRangeOf(const ExportProfile &profile)
 {
     switch (profile.format) {
     case ExportFormat::CnBulk:
-        // Baidu's keyword bid runs from 0.01 to 999.99 yuan; the other Chinese platforms'
-        // sheets take the same two-decimal yuan amounts.
+        // Yuan, 0.01 to 999.99: the range Baidu's console takes for a keyword bid (no
+        // retrieved document states it); the other Chinese platforms are given the same.
         return {1, 99'999};
     case ExportFormat::MsAdsBulk:
         // The range depends on the account's currency; 0.01 to 1,000 is the keyword range in
         // US dollars (learn.microsoft.com/advertising/guides/currencies).
         return {1, 100'000};
-    default:
-        // Google Ads names no largest bid; the smallest is one hundredth of the currency.
-        return {1, std::nullopt};
+    case ExportFormat::Txt:
+    case ExportFormat::Csv:
+    case ExportFormat::Tsv:
+    case ExportFormat::Xlsx:
+    case ExportFormat::GoogleEditor:
+        break;
     }
+    // Google Ads names no largest bid; the smallest is one hundredth of the currency.
+    return {1, std::nullopt};
 }
 
 NameLimits nameLimitsOf(const ExportProfile &profile)
@@ -60,9 +67,13 @@ NameLimits nameLimitsOf(const ExportProfile &profile)
     case ExportFormat::GoogleEditor:
         // 255 characters (developers.google.com/google-ads/api/docs/best-practices/system-limits).
         return {255, 255, LengthUnit::Characters};
-    default:
-        return {};
+    case ExportFormat::Txt:
+    case ExportFormat::Csv:
+    case ExportFormat::Tsv:
+    case ExportFormat::Xlsx:
+        break;
     }
+    return {}; // the names are not written
 }
 
 bool ProfileFaults::any() const
