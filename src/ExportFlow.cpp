@@ -79,6 +79,8 @@ void ExportFlow::exportList(const ExportProfile &profile)
         showNothingToExport(m_window);
         return;
     }
+    if (refusesFaultyValues(profile))
+        return;
     if (!m_checks.checks()) {
         exportWhole(list, profile);
         return;
@@ -235,8 +237,20 @@ bool ExportFlow::writeInAnEncodingThatHolds(ExportProfile profile, const Encodin
     return false;
 }
 
+// A value kept in the settings file that no platform takes stops the export until it is mended.
+bool ExportFlow::refusesFaultyValues(const ExportProfile &profile)
+{
+    const QString faults = exportProfileFaultsText(profile);
+    if (faults.isEmpty())
+        return false;
+    showExportProfileFaults(m_window, faults);
+    return true;
+}
+
 void ExportFlow::streamRun(const RunPhrases &run)
 {
+    if (refusesFaultyValues(m_keptProfile))
+        return;
     const QString path =
         askExportPath(m_keptProfile, combinationCount(run.keywords.size(), run.wordsPerPhrase));
     if (path.isEmpty())

@@ -59,6 +59,7 @@ private:
     void exportWhole(const QString &list, const tarvique::ExportProfile &profile,
                      const QString &afterwards = {});
     QString askExportPath(const tarvique::ExportProfile &profile, qint64 phraseCount);
+    bool refusesFaultyValues(const tarvique::ExportProfile &profile);
     bool writeList(const QString &path, const QString &list, const tarvique::ExportProfile &profile);
     bool writeInAnEncodingThatHolds(tarvique::ExportProfile profile, const EncodingTry &write);
     std::optional<tarvique::ExportProfile> encodingForRun(const tarvique::RunPhrases &run,

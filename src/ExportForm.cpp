@@ -1,5 +1,7 @@
 #include "ExportForm.h"
 
+#include "Wording.h"
+#include "core/ExportValues.h"
 #include "core/ExportWriter.h"
 
 #include <QCheckBox>
@@ -62,8 +64,9 @@ ExportForm::ExportForm(const ExportProfile &profile, const QString &mainKeyword,
     setObjectName(QStringLiteral("exportForm"));
     addFields();
     showProfile(profile);
+    m_oneMatch = takesOneMatchType(profile.format);
     connect(m_format, &QComboBox::activated, this, &ExportForm::takeFormat);
-    for (QComboBox *combo : {m_format, m_encoding, m_eol, m_platform})
+    for (QComboBox *combo : {m_format, m_encoding, m_eol, m_platform, m_matchOne})
         connect(combo, &QComboBox::currentIndexChanged, this, &ExportForm::showPreview);
     for (QCheckBox *box : m_match)
         connect(box, &QCheckBox::toggled, this, &ExportForm::showPreview);
@@ -97,6 +100,12 @@ void ExportForm::addFields()
         m_match.append(box);
         matchRow->addWidget(box);
     }
+    m_matchOne = comboNamed(QStringLiteral("matchOne"));
+    m_matchOne->addItem(QStringLiteral("不设置"), -1);
+    for (MatchType type : {MatchType::Broad, MatchType::Phrase, MatchType::Exact})
+        m_matchOne->addItem(m_match[int(type)]->text(), int(type));
+    m_matchOne->setToolTip(QStringLiteral("中文平台每个推广单元中同一关键词只能有一种匹配方式"));
+    matchRow->addWidget(m_matchOne);
     matchRow->addStretch();
     const QString fromMain = QStringLiteral("默认：主关键词");
     m_campaign = textBox(QStringLiteral("exportCampaign"), fromMain);
@@ -106,6 +115,11 @@ void ExportForm::addFields()
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("exportPreview"));
     m_preview->setTextFormat(Qt::PlainText);
+    m_valueError = new QLabel;
+    m_valueError->setObjectName(QStringLiteral("exportValueError"));
+    m_valueError->setTextFormat(Qt::PlainText);
+    m_valueError->setWordWrap(true);
+    m_valueError->setStyleSheet(QStringLiteral("color: #c00000;"));
 
     auto *grid = new QGridLayout(this);
     const auto addPair = [grid](int row, int column, const QString &label, QWidget *field) {
@@ -116,8 +130,8 @@ void ExportForm::addFields()
     addPair(0, 1, QStringLiteral("平台"), m_platform);
     addPair(1, 0, QStringLiteral("编码"), m_encoding);
     addPair(1, 1, QStringLiteral("换行"), m_eol);
-    addPair(2, 0, QStringLiteral("每文件行数"), m_split);
-    addPair(2, 1, QStringLiteral("每单元行数"), m_perAdgroup);
+    addPair(2, 0, QStringLiteral("每个文件最多 N 行"), m_split);
+    addPair(2, 1, QStringLiteral("每个单元最多 N 行"), m_perAdgroup);
     grid->addWidget(new QLabel(QStringLiteral("匹配方式")), 3, 0);
     grid->addLayout(matchRow, 3, 1, 1, 3);
     addPair(4, 0, QStringLiteral("推广计划"), m_campaign);
@@ -125,7 +139,8 @@ void ExportForm::addFields()
     addPair(5, 0, QStringLiteral("出价"), m_bid);
     addPair(5, 1, QStringLiteral("访问URL"), m_url);
     grid->addWidget(m_preview, 6, 0, 1, 4);
-    grid->setRowStretch(7, 1);
+    grid->addWidget(m_valueError, 7, 0, 1, 4);
+    grid->setRowStretch(8, 1);
 }
 
 void ExportForm::showProfile(const ExportProfile &profile)
@@ -138,6 +153,8 @@ void ExportForm::showProfile(const ExportProfile &profile)
     m_perAdgroup->setValue(int(profile.perAdgroup));
     for (qsizetype i = 0; i < m_match.size(); ++i)
         m_match[i]->setChecked(profile.match.contains(MatchType(i)));
+    m_matchOne->setCurrentIndex(profile.match.isEmpty() ? 0
+                                                        : m_matchOne->findData(int(profile.match.first())));
     m_campaign->setText(profile.campaign);
     m_adgroup->setText(profile.adgroup);
     m_bid->setText(profile.bid);
@@ -160,9 +177,14 @@ ExportProfile ExportForm::profile() const
     profile.platform = dataOf<BulkPlatform>(m_platform);
     profile.split = m_split->value();
     profile.perAdgroup = m_perAdgroup->value();
-    for (qsizetype i = 0; i < m_match.size(); ++i) {
-        if (m_match[i]->isChecked())
-            profile.match.append(MatchType(i));
+    if (takesOneMatchType(profile.format)) {
+        if (m_matchOne->currentData().toInt() >= 0)
+            profile.match.append(MatchType(m_matchOne->currentData().toInt()));
+    } else {
+        for (qsizetype i = 0; i < m_match.size(); ++i) {
+            if (m_match[i]->isChecked())
+                profile.match.append(MatchType(i));
+        }
     }
     profile.campaign = m_campaign->text();
     profile.adgroup = m_adgroup->text();
@@ -173,8 +195,63 @@ ExportProfile ExportForm::profile() const
 
 void ExportForm::showPreview()
 {
+    showMatchChoice();
     const ExportProfile chosen = profile();
     m_encoding->setEnabled(chosen.format != ExportFormat::Xlsx);
     m_platform->setEnabled(chosen.format == ExportFormat::CnBulk);
     m_preview->setText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
+    showFaults(chosen);
+}
+
+bool ExportForm::isValid() const
+{
+    return m_valid;
+}
+
+// The Chinese sheets offer one match type, the others any of the three; a change of format
+// carries the choice over.
+void ExportForm::showMatchChoice()
+{
+    const bool one = takesOneMatchType(dataOf<ExportFormat>(m_format));
+    if (one && !m_oneMatch) {
+        const auto checked =
+            std::find_if(m_match.cbegin(), m_match.cend(), [](QCheckBox *box) { return box->isChecked(); });
+        m_matchOne->setCurrentIndex(checked == m_match.cend() ? 0 : int(checked - m_match.cbegin()) + 1);
+    } else if (!one && m_oneMatch) {
+        for (qsizetype i = 0; i < m_match.size(); ++i)
+            m_match[i]->setChecked(m_matchOne->currentIndex() == i + 1);
+    }
+    m_oneMatch = one;
+    m_matchOne->setVisible(one);
+    for (QCheckBox *box : m_match)
+        box->setVisible(!one);
+}
+
+// Each faulty field is outlined and says what is wrong, in its tip and under the form.
+void ExportForm::showFaults(const ExportProfile &chosen)
+{
+    const ProfileFaults faults = faultsOf(chosen);
+    const NameLimits limits = nameLimitsOf(chosen);
+    const struct {
+        QLineEdit *box;
+        ValueFault fault;
+        int nameLimit;
+    } fields[] = {{m_bid, faults.bid, 0},
+                  {m_url, faults.url, 0},
+                  {m_campaign, faults.campaign, limits.campaign},
+                  {m_adgroup, faults.adgroup, limits.adgroup}};
+    QStringList texts;
+    for (const auto &field : fields) {
+        const QString text = valueFaultText(field.fault, chosen, field.nameLimit);
+        field.box->setToolTip(text);
+        field.box->setStyleSheet(text.isEmpty() ? QString() : QStringLiteral("border: 1px solid #c00000;"));
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    m_valueError->setText(texts.join(u'\n'));
+    m_valueError->setVisible(!texts.isEmpty());
+    if (m_valid != !faults.any()) {
+        m_valid = !faults.any();
+        emit validityChanged(m_valid);
+    }
 }

@@ -22,12 +22,19 @@ public:
                QWidget *parent = nullptr);
 
     tarvique::ExportProfile profile() const;
+    // Whether every value can be written; the faulty fields say what is wrong.
+    bool isValid() const;
+
+signals:
+    void validityChanged(bool valid);
 
 private:
     void addFields();
     void showProfile(const tarvique::ExportProfile &profile);
     void takeFormat();
     void showPreview();
+    void showMatchChoice();
+    void showFaults(const tarvique::ExportProfile &chosen);
 
     QString m_mainKeyword;
     QString m_phrase;
@@ -38,9 +45,13 @@ private:
     QSpinBox *m_split;
     QSpinBox *m_perAdgroup;
     QList<QCheckBox *> m_match;
+    QComboBox *m_matchOne; // the Chinese sheets take one match type
     QLineEdit *m_campaign;
     QLineEdit *m_adgroup;
     QLineEdit *m_bid;
     QLineEdit *m_url;
     QLabel *m_preview;
+    QLabel *m_valueError;
+    bool m_valid = true;
+    bool m_oneMatch = false; // m_matchOne is shown instead of the check boxes
 };

@@ -209,5 +209,9 @@ void OptionsDialog::accept()
         m_custom->setFocus();
         return;
     }
+    if (!m_exportForm->isValid()) {
+        m_tabs->setCurrentWidget(m_exportForm);
+        return;
+    }
     QDialog::accept();
 }

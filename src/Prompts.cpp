@@ -44,6 +44,13 @@ void showNothingToExport(QWidget *parent)
     box.exec();
 }
 
+void showExportProfileFaults(QWidget *parent, const QString &faults)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), faults, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
 bool confirmOverwrite(QWidget *parent, const QString &path)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
@@ -105,6 +112,9 @@ std::optional<ExportProfile> askExportProfile(QWidget *parent, const ExportProfi
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(form->isValid());
+    QObject::connect(form, &ExportForm::validityChanged, ok, &QPushButton::setEnabled);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(form);
     layout->addWidget(buttons);

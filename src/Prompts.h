@@ -21,6 +21,8 @@ void setUpExportDialog(QFileDialog *dialog);
 void setExportDialogFormat(QFileDialog *dialog, ExportFormat format);
 
 void showNothingToExport(QWidget *parent);
+// The values of the profile that cannot be written, as exportProfileFaultsText words them.
+void showExportProfileFaults(QWidget *parent, const QString &faults);
 // "F已存在，是否覆盖？" with OK (default) and Cancel (Esc); true for OK.
 bool confirmOverwrite(QWidget *parent, const QString &path);
 // "将写入 12 个文件，其中 3 个已存在，是否覆盖？" for the files of a split, as confirmOverwrite.

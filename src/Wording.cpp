@@ -215,10 +215,11 @@ QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
         QStringLiteral("%1每个推广单元最多 %2 个关键词")
             .arg(spacedAfter(platformTitle(problem->platform)), groupedNumber(problem->limit));
     if (problem->perAdgroup == 0)
-        return QStringLiteral(
-                   "共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › 导出”中设置每单元行数。")
+        return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › "
+                              "导出”中设置“每个单元最多 N 行”。")
             .arg(groupedNumber(problem->rows), limit);
-    return QStringLiteral("每单元行数 %1 超过上限（%2）。").arg(groupedNumber(problem->perAdgroup), limit);
+    return QStringLiteral("每个单元最多 %1 行，超过上限（%2）。")
+        .arg(groupedNumber(problem->perAdgroup), limit);
 }
 
 QString runCheckSummaryText(const RunCheckSummary &summary)
@@ -247,6 +248,50 @@ QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &probl
         tsv += QString::number(problem.line) + u'\t' + problem.phrase + u'\t' + reasonsText(problem.problems)
                + crLf;
     return tsv;
+}
+
+QString valueFaultText(ValueFault fault, const ExportProfile &profile, int nameLimit)
+{
+    switch (fault) {
+    case ValueFault::None:
+        return {};
+    case ValueFault::NotPositiveDecimal:
+        return QStringLiteral("出价应为大于 0 的数，最多两位小数，如 1.5");
+    case ValueFault::OutOfRange: {
+        const std::optional<qint64> largest = bidRangeOf(profile).largest;
+        return QStringLiteral("出价超出平台的范围 0.01 到 %1")
+            .arg(QString::number(double(largest.value_or(0)) / 100, 'f', 2));
+    }
+    case ValueFault::NotWebAddress:
+        return QStringLiteral("网址应以 http:// 或 https:// 开头并含域名，如 https://www.example.com/");
+    case ValueFault::ControlCharacter:
+        return QStringLiteral("名称不能含换行符、制表符等控制字符");
+    case ValueFault::TooLong:
+        if (nameLimitsOf(profile).unit == LengthUnit::Bytes)
+            return QStringLiteral("名称最多 %1 字节（汉字计 2）").arg(nameLimit);
+        return QStringLiteral("名称最多 %1 个字符").arg(nameLimit);
+    }
+    return {};
+}
+
+QString exportProfileFaultsText(const ExportProfile &profile)
+{
+    const ProfileFaults faults = faultsOf(profile);
+    const NameLimits limits = nameLimitsOf(profile);
+    const std::pair<const char16_t *, QString> fields[] = {
+        {u"出价", valueFaultText(faults.bid, profile, 0)},
+        {u"访问URL", valueFaultText(faults.url, profile, 0)},
+        {u"推广计划", valueFaultText(faults.campaign, profile, limits.campaign)},
+        {u"推广单元", valueFaultText(faults.adgroup, profile, limits.adgroup)},
+        {u"匹配方式", faults.severalMatchTypes
+                          ? QStringLiteral("中文平台每个推广单元中同一关键词只能有一种匹配方式")
+                          : QString()}};
+    QString text;
+    for (const auto &[field, fault] : fields) {
+        if (!fault.isEmpty())
+            text += u'\n' + QString::fromUtf16(field) + QStringLiteral("：") + fault;
+    }
+    return text.isEmpty() ? text : QStringLiteral("导出设置有误，请在“选项 › 导出”中修改：") + text;
 }
 
 } // namespace tarvique

@@ -2,6 +2,7 @@
 
 #include "core/Export.h"
 #include "core/ExportProfile.h"
+#include "core/ExportValues.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
@@ -40,7 +41,7 @@ QString problemText(const Problem &problem);
 QString reasonsText(const Problems &problems);
 
 // The file's ad-group problem: 「共 5,001 行将写入同一个推广单元，超过上限（…）；…」 or
-// 「每单元行数 8,000 超过上限（…）。」; empty without one.
+// 「每个单元最多 8,000 行，超过上限（…）。」; empty without one.
 QString adgroupProblemText(const std::optional<AdgroupProblem> &problem);
 
 // What is told before a run: 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
@@ -50,5 +51,13 @@ QString runCheckSummaryText(const RunCheckSummary &summary);
 // 「行号\t关键词\t原因」 and a row per problem, CR LF after each, for pasting into a sheet.
 // A problem of the file as a whole comes first, without line and phrase.
 QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems);
+
+// Why an export field's value cannot be written: 「出价应为大于 0 的数，最多两位小数，如 1.5」,
+// 「名称最多 30 字节（汉字计 2）」 ... nameLimit is the limit of the name the field holds.
+QString valueFaultText(ValueFault fault, const ExportProfile &profile, int nameLimit);
+
+// Why an export profile cannot be written, one line per faulty value, after
+// 「导出设置有误，请在“选项 › 导出”中修改：」; empty when every value can be written.
+QString exportProfileFaultsText(const ExportProfile &profile);
 
 } // namespace tarvique

@@ -139,6 +139,8 @@ private slots:
     void skipLeavesOutKeywordsTheEncodingCannotHold();
     void failsWithTheDocumentedExitCode_data();
     void failsWithTheDocumentedExitCode();
+    void writesChineseUnderTheCLocale();
+    void writesWellFormedValues();
     void speaksTheUsersLanguage();
     void optionValuesIgnoreCase();
     void separatorCountsCharacters();
@@ -602,7 +604,43 @@ void TestCli::failsWithTheDocumentedExitCode_data()
         << 2 << "--split 1 将生成 41,417,124,750 个文件，超过上限 100,000 个";
     QTest::newRow("keyword outside GBK")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-e", "gbk"} << QByteArray("价格\n表情😀\n") << 3
-        << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030";
+        << "副关键词“表情😀”含有 GBK 无法表示的字符；请改用 -e utf-8 或 -e gb18030（要用 Excel 打开的文件用 "
+           "-e "
+           "utf-8-bom）";
+    const QStringList bulk{"-m", "a", "-k", "KW", "-w", "1", "-f", "msads-bulk"};
+    const struct {
+        const char *name;
+        QStringList option;
+        const char *message;
+    } badValues[] = {
+        {"bid of letters", {"--bid", "abc"}, "--bid 的值“abc”无效：出价应为大于 0 的数"},
+        {"bid with a currency sign", {"--bid", "￥1.5"}, "--bid 的值“￥1.5”无效：出价应为大于 0 的数"},
+        {"negative bid", {"--bid=-1"}, "--bid 的值“-1”无效：出价应为大于 0 的数"},
+        {"zero bid", {"--bid", "0.00"}, "--bid 的值“0.00”无效"},
+        {"three decimals", {"--bid", "1.005"}, "--bid 的值“1.005”无效"},
+        {"bid beyond the range", {"--bid", "1000.01"}, "出价超出平台的范围 0.01 到 1000.00"},
+        {"address without a scheme",
+         {"--url", "www.example.com"},
+         "--url 的值“www.example.com”无效：网址应以 http://"},
+        {"address of another scheme", {"--url", "ftp://example.com/"}, "--url 的值“ftp://example.com/”无效"},
+        {"address without a host", {"--url", "https://"}, "--url 的值“https://”无效"},
+        {"campaign with a line break",
+         {"--campaign", "春季\n促销"},
+         "--campaign 的值“春季\n促销”无效：名称不能含换行符"},
+        {"ad group with a tab", {"--adgroup", "a\tb"}, "--adgroup 的值“a\tb”无效"},
+        {"campaign of 129 characters", {"--campaign", QString(129, u'a')}, "名称最多 128 个字符"},
+    };
+    for (const auto &bad : badValues)
+        QTest::newRow(bad.name) << bulk + bad.option << plain << 2 << QString::fromUtf8(bad.message);
+    const QStringList baidu{"-m", "a", "-k", "KW", "-w", "1", "-f", "cn-bulk", "-o", "OUTFILE"};
+    QTest::newRow("baidu unit of 38 bytes")
+        << baidu + QStringList{"--adgroup", "北京朝阳区手机维修服务中心官方网站首页"} << plain << 2
+        << "--adgroup 的值“北京朝阳区手机维修服务中心官方网站首页”无效：名称最多 30 字节（汉字计 2）";
+    QTest::newRow("baidu bid beyond the range")
+        << baidu + QStringList{"--bid", "1000"} << plain << 2 << "出价超出平台的范围 0.01 到 999.99";
+    QTest::newRow("several match types in a chinese sheet")
+        << baidu + QStringList{"--match", "broad,phrase,exact"} << plain << 2
+        << "-f cn-bulk 只能用一种 --match：百度等中文平台每个推广单元中同一关键词只能有一种匹配方式";
 }
 
 void TestCli::failsWithTheDocumentedExitCode()
@@ -635,6 +673,27 @@ void TestCli::failsWithTheDocumentedExitCode()
     entries.sort();
     QCOMPARE(entriesOf(dir.path()), entries);
     QCOMPARE(readFile(keywordPath), keywords);
+}
+
+// cron and containers run without a locale: "system" then means UTF-8, as in Qt and Python.
+void TestCli::writesChineseUnderTheCLocale()
+{
+    const Outcome run = runCli({"-m", "手机", "-k", "-", "-w", "1"}, "C", "价格\n品牌\n");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("手机 价格\r\n手机 品牌\r\n"));
+}
+
+void TestCli::writesWellFormedValues()
+{
+    const Outcome run =
+        runCli({"-m", "a", "-k", "-", "-w", "1", "-f", "google-editor", "--bid", "0.5", "--url",
+                "https://例子.cn/a?b=1", "--campaign", "春季促销", "--match", "broad,exact"},
+               "C.UTF-8", "x\n");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("\xEF\xBB\xBF"
+                                 "Campaign,Ad Group,Keyword,Criterion Type,Max CPC,Final URL\r\n"
+                                 "春季促销,a,a x,Broad,0.5,https://例子.cn/a?b=1\r\n"
+                                 "春季促销,a,a x,Exact,0.5,https://例子.cn/a?b=1\r\n"));
 }
 
 void TestCli::speaksTheUsersLanguage()

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "Workbook.h"
 #include "cli/CliWording.h"
+#include "core/ExportValues.h"
 #include "core/ExportWriter.h"
 #include "core/RunWriter.h"
 #include "core/Settings.h"
@@ -111,6 +112,8 @@ class TestExportProfiles : public QObject
     Q_OBJECT
 
 private slots:
+    void valuesAreCheckedByThePlatformsLimits_data();
+    void valuesAreCheckedByThePlatformsLimits();
     void initTestCase();
 
     void profileIsKeptUnderItsKeys();
@@ -846,6 +849,63 @@ void TestExportProfiles::runsWriteTheSameToADeviceAndToAFile()
     QCOMPARE(device.data(), readFile(path));
     QVERIFY(device.data().size() > 12 * 3);
     QCOMPARE(device.data().contains("\r\n12. "), numbered);
+}
+
+void TestExportProfiles::valuesAreCheckedByThePlatformsLimits_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<QString>("bid");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("adgroup");
+    QTest::addColumn<int>("fault"); // of the one value given
+    const auto row = [](const char *name, ExportFormat format, const QString &bid, const QString &url,
+                        const QString &adgroup, ValueFault fault) {
+        QTest::newRow(name) << format << bid << url << adgroup << int(fault);
+    };
+    row("bid of letters", ExportFormat::GoogleEditor, "abc", {}, {}, ValueFault::NotPositiveDecimal);
+    row("bid with a currency sign", ExportFormat::GoogleEditor, "￥1.5", {}, {},
+        ValueFault::NotPositiveDecimal);
+    row("negative bid", ExportFormat::GoogleEditor, "-1", {}, {}, ValueFault::NotPositiveDecimal);
+    row("zero bid", ExportFormat::GoogleEditor, "0", {}, {}, ValueFault::NotPositiveDecimal);
+    row("three decimals", ExportFormat::GoogleEditor, "0.125", {}, {}, ValueFault::NotPositiveDecimal);
+    row("smallest bid", ExportFormat::CnBulk, "0.01", {}, {}, ValueFault::None);
+    row("largest baidu bid", ExportFormat::CnBulk, "999.99", {}, {}, ValueFault::None);
+    row("beyond baidu", ExportFormat::CnBulk, "1000", {}, {}, ValueFault::OutOfRange);
+    row("largest microsoft bid", ExportFormat::MsAdsBulk, "1000.00", {}, {}, ValueFault::None);
+    row("beyond microsoft", ExportFormat::MsAdsBulk, "1000.01", {}, {}, ValueFault::OutOfRange);
+    row("address without a scheme", ExportFormat::MsAdsBulk, {}, "www.example.com", {},
+        ValueFault::NotWebAddress);
+    row("address without a host", ExportFormat::MsAdsBulk, {}, "http://", {}, ValueFault::NotWebAddress);
+    row("mail address", ExportFormat::MsAdsBulk, {}, "mailto:a@example.com", {}, ValueFault::NotWebAddress);
+    row("web address", ExportFormat::MsAdsBulk, {}, "https://例子.cn/a?b=1", {}, ValueFault::None);
+    row("name with a line break", ExportFormat::Txt, {}, {}, "a\nb", ValueFault::ControlCharacter);
+    row("baidu unit of 30 bytes", ExportFormat::CnBulk, {}, {}, "北京朝阳区手机维修服务中心官方",
+        ValueFault::None);
+    row("baidu unit of 31 bytes", ExportFormat::CnBulk, {}, {}, "北京朝阳区手机维修服务中心官方a",
+        ValueFault::TooLong);
+    row("microsoft ad group of 256", ExportFormat::MsAdsBulk, {}, {}, QString(256, u'a'), ValueFault::None);
+    row("microsoft ad group of 257", ExportFormat::MsAdsBulk, {}, {}, QString(257, u'a'),
+        ValueFault::TooLong);
+    row("google ad group of 256", ExportFormat::GoogleEditor, {}, {}, QString(256, u'a'),
+        ValueFault::TooLong);
+}
+
+void TestExportProfiles::valuesAreCheckedByThePlatformsLimits()
+{
+    QFETCH(ExportFormat, format);
+    QFETCH(QString, bid);
+    QFETCH(QString, url);
+    QFETCH(QString, adgroup);
+    QFETCH(int, fault);
+    ExportProfile profile;
+    profile.format = format;
+    profile.bid = bid;
+    profile.url = url;
+    profile.adgroup = adgroup;
+    const ProfileFaults faults = faultsOf(profile);
+    const ValueFault found = !bid.isEmpty() ? faults.bid : !url.isEmpty() ? faults.url : faults.adgroup;
+    QCOMPARE(int(found), fault);
+    QCOMPARE(faults.any(), ValueFault(fault) != ValueFault::None);
 }
 
 QTEST_GUILESS_MAIN(TestExportProfiles)

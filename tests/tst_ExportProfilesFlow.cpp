@@ -10,10 +10,12 @@
 #include "core/Export.h"
 #include "core/ExportWriter.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,6 +90,10 @@ private slots:
     void splitIntoTooManyFilesIsRefused();
     void exportAsLeavesTheKeptProfileAlone();
     void exportTabKeepsTheProfileAndPreviewsTheFirstRow();
+    void exportTabRefusesValuesItCannotWrite_data();
+    void exportTabRefusesValuesItCannotWrite();
+    void exportTabShowsStoredValuesAsWrong();
+    void chineseSheetOffersOneMatchType();
     void streamedRunsWriteInTheProfile_data();
     void streamedRunsWriteInTheProfile();
     void cancelledStreamLeavesTheOldFile_data();
@@ -278,6 +284,120 @@ void TestExportProfilesFlow::exportTabKeepsTheProfileAndPreviewsTheFirstRow()
     expected.split = 20000;
     QCOMPARE(m_window->exportProfile(), expected);
     QCOMPARE(SettingsFile().exportProfile(), expected);
+}
+
+void TestExportProfilesFlow::exportTabRefusesValuesItCannotWrite_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("bid of letters") << ExportFormat::GoogleEditor << "exportBid"
+                                    << "abc"
+                                    << "出价应为大于 0 的数，最多两位小数，如 1.5";
+    QTest::newRow("bid with a currency sign") << ExportFormat::GoogleEditor << "exportBid"
+                                              << "￥1.5"
+                                              << "出价应为大于 0 的数，最多两位小数，如 1.5";
+    QTest::newRow("negative bid") << ExportFormat::CnBulk << "exportBid"
+                                  << "-1"
+                                  << "出价应为大于 0 的数，最多两位小数，如 1.5";
+    QTest::newRow("baidu bid beyond the range") << ExportFormat::CnBulk << "exportBid"
+                                                << "1000"
+                                                << "出价超出平台的范围 0.01 到 999.99";
+    QTest::newRow("address without a scheme")
+        << ExportFormat::MsAdsBulk << "exportUrl"
+        << "www.example.com"
+        << "网址应以 http:// 或 https:// 开头并含域名，如 https://www.example.com/";
+    QTest::newRow("campaign with a line break") << ExportFormat::CnBulk << "exportCampaign"
+                                                << "春季\n促销"
+                                                << "名称不能含换行符、制表符等控制字符";
+    QTest::newRow("baidu unit of 38 bytes") << ExportFormat::CnBulk << "exportAdgroup"
+                                            << "北京朝阳区手机维修服务中心官方网站首页"
+                                            << "名称最多 30 字节（汉字计 2）";
+}
+
+// The field says what is wrong and 确定 leaves the dialog open until it is right.
+void TestExportProfilesFlow::exportTabRefusesValuesItCannotWrite()
+{
+    QFETCH(ExportFormat, format);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, error);
+    QString shown;
+    QString tip;
+    bool refused = false;
+    DialogScript script;
+    script.then([&](QWidget *dialog) {
+        auto *formats = dialog->findChild<QComboBox *>("exportFormat");
+        formats->setCurrentIndex(formats->findData(int(format)));
+        auto *box = dialog->findChild<QLineEdit *>(field);
+        box->setText(value);
+        shown = dialog->findChild<QLabel *>("exportValueError")->text();
+        tip = box->toolTip();
+        static_cast<QDialog *>(dialog)->accept();
+        refused = dialog->isVisible();
+        box->clear();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    m_window->openOptions();
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(shown, error);
+    QCOMPARE(tip, error);
+    QVERIFY(refused);
+    QCOMPARE(m_window->exportProfile().format, format);
+}
+
+// A value the settings file holds that cannot be written is read, and shown as wrong.
+void TestExportProfilesFlow::exportTabShowsStoredValuesAsWrong()
+{
+    ExportProfile stored = profileOf(ExportFormat::MsAdsBulk);
+    stored.url = QStringLiteral("www.example.com");
+    QVERIFY(SettingsFile().setExportProfile(stored));
+    m_window.close();
+    QVERIFY(m_window.open());
+    QCOMPARE(m_window->exportProfile(), stored);
+    QString shown;
+    {
+        DialogScript script;
+        script.then([&shown](QWidget *dialog) {
+            shown = dialog->findChild<QLineEdit *>("exportUrl")->toolTip();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        m_window->openOptions();
+        QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    }
+    QCOMPARE(shown, QString("网址应以 http:// 或 https:// 开头并含域名，如 https://www.example.com/"));
+
+    m_window.enterKeywords("手机", {"价格"});
+    QVERIFY(m_window.clickButtons("1"));
+    MessageSeen refusal;
+    DialogScript exportScript;
+    exportScript.then(DialogScript::press(QMessageBox::Ok, &refusal));
+    QVERIFY(m_window.exportWith(exportScript));
+    QCOMPARE(refusal.text,
+             QString("导出设置有误，请在“选项 › 导出”中修改：\n访问URL：网址应以 http:// 或 https:// "
+                     "开头并含域名，如 https://www.example.com/"));
+}
+
+// Baidu and the other Chinese platforms take one match type per keyword in a unit.
+void TestExportProfilesFlow::chineseSheetOffersOneMatchType()
+{
+    bool boxesHidden = false;
+    DialogScript script;
+    script.then([&boxesHidden](QWidget *dialog) {
+        dialog->findChild<QCheckBox *>("matchPhrase")->setChecked(true);
+        dialog->findChild<QCheckBox *>("matchExact")->setChecked(true);
+        auto *formats = dialog->findChild<QComboBox *>("exportFormat");
+        formats->setCurrentIndex(formats->findData(int(ExportFormat::CnBulk)));
+        boxesHidden = dialog->findChild<QCheckBox *>("matchPhrase")->isHidden();
+        auto *one = dialog->findChild<QComboBox *>("matchOne");
+        one->setCurrentIndex(one->findData(int(MatchType::Exact)));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    m_window->openOptions();
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QVERIFY(boxesHidden);
+    QCOMPARE(m_window->exportProfile().match, QList<MatchType>{MatchType::Exact});
 }
 
 void TestExportProfilesFlow::streamedRunsWriteInTheProfile_data()

@@ -236,7 +236,7 @@ void TestPlatformChecks::adgroupLimitIsTheFirstRow()
     QCOMPARE(seen.rows.size(), 1);
     QCOMPARE(seen.rows.first(), (QStringList{"", "",
                                              "共 4 行将写入同一个推广单元，超过上限（百度每个推广单元最多 3 "
-                                             "个关键词）；可在“选项 › 导出”中设置每单元行数。"}));
+                                             "个关键词）；可在“选项 › 导出”中设置“每个单元最多 N 行”。"}));
     QCOMPARE(readFile(m_files->filePath("groups.txt")),
              QString("手机 壳\r\n手机 膜\r\n手机 套\r\n手机 架\r\n").toUtf8());
 }

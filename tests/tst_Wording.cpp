@@ -211,14 +211,15 @@ void TestWording::adgroupLimitIsAFileProblem_data()
     QTest::newRow("at the limit") << qint64(0) << 0 << qint64(5000) << "";
     QTest::newRow("one past, no groups") << qint64(0) << 0 << qint64(5001)
                                          << "共 5,001 行将写入同一个推广单元，超过上限（百度每个推广单元最多 "
-                                            "5,000 个关键词）；可在“选项 › 导出”中设置每单元行数。";
+                                            "5,000 个关键词）；可在“选项 › 导出”中设置“每个单元最多 N 行”。";
     QTest::newRow("match types make rows")
         << qint64(0) << 2 << qint64(2501)
         << "共 5,002 行将写入同一个推广单元，超过上限（百度每个推广单元最多 5,000 个关键词）；可在“选项 › "
-           "导出”中设置每单元行数。";
+           "导出”中设置“每个单元最多 N 行”。";
     QTest::newRow("groups small enough") << qint64(5000) << 0 << qint64(90000) << "";
-    QTest::newRow("groups too large") << qint64(8000) << 0 << qint64(90000)
-                                      << "每单元行数 8,000 超过上限（百度每个推广单元最多 5,000 个关键词）。";
+    QTest::newRow("groups too large")
+        << qint64(8000) << 0 << qint64(90000)
+        << "每个单元最多 8,000 行，超过上限（百度每个推广单元最多 5,000 个关键词）。";
 }
 
 void TestWording::adgroupLimitIsAFileProblem()

@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/CliWording.h"
+#include "core/ExportValues.h"
 #include "core/LineList.h"
 
 #include <QCommandLineParser>
@@ -80,6 +82,25 @@ QString badValue(bool chinese, const QString &option, const QString &value, QStr
         .arg(option, value, pick(chinese, zhWanted, enWanted));
 }
 
+// The first value the export cannot write: a bid, an address or a name, or several match
+// types for a Chinese sheet.
+QString exportValueError(const ExportProfile &profile, bool chinese)
+{
+    const ProfileFaults faults = faultsOf(profile);
+    if (faults.severalMatchTypes)
+        return severalMatchTypesText(chinese);
+    const std::pair<ValueFault, std::pair<const char *, const QString *>> fields[] = {
+        {faults.bid, {"--bid", &profile.bid}},
+        {faults.url, {"--url", &profile.url}},
+        {faults.campaign, {"--campaign", &profile.campaign}},
+        {faults.adgroup, {"--adgroup", &profile.adgroup}}};
+    for (const auto &[fault, field] : fields) {
+        if (fault != ValueFault::None)
+            return valueFaultText(fault, profile, QLatin1String(field.first), *field.second, chinese);
+    }
+    return {};
+}
+
 // The export profile: -f, -e, --eol, --match, the names, --split.
 QString readExportOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
@@ -126,6 +147,8 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
                             u"0 or a positive number");
         profile.perAdgroup = *perAdgroup;
     }
+    if (QString error = exportValueError(profile, chinese); !error.isEmpty())
+        return error;
     const bool toStandardOutput = options.output.isEmpty() || options.output == u"-";
     if (parser.isSet("split")) {
         const std::optional<qint64> split = numberIn(parser.value("split"), 1, kMaxSplit);
@@ -373,10 +396,13 @@ QString helpText(bool chinese)
             "      --tidy             生成前整理副关键词（同界面的“整理”）\n"
             "  -f, --format F         txt（默认）| csv | tsv | xlsx | google-editor | msads-bulk | cn-bulk\n"
             "  -e, --encoding E       system | utf-8 | utf-8-bom | gb18030 | gbk | utf-16le-bom\n"
-            "                         （默认：txt/tsv 为 system，csv 与批量表为 utf-8-bom）\n"
+            "                         （默认：txt/tsv 为 system，csv 与批量表为 utf-8-bom；\n"
+            "                         system 在 C/POSIX 区域设置下为 UTF-8）\n"
             "      --eol E            crlf（默认）| lf\n"
-            "      --match LIST       broad,phrase,exact 中的一个或多个\n"
+            "      --match LIST       broad,phrase,exact 中的一个或多个（cn-bulk 只能一个）\n"
             "      --campaign NAME, --adgroup NAME, --per-adgroup N, --bid X, --url URL\n"
+            "                         出价为大于 0 的数，最多两位小数；网址以 http:// 或 https:// 开头；\n"
+            "                         名称不含控制字符，不超过平台上限（百度 30 字节）\n"
             "      --split N          每个文件最多 N 条短语（需 -o）\n"
             "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
             "      --max-length N, --max-words N    覆盖平台的上限\n"
@@ -420,10 +446,14 @@ QString helpText(bool chinese)
         "      --tidy             tidy the keywords first, as the window's 整理 does\n"
         "  -f, --format F         txt (default) | csv | tsv | xlsx | google-editor | msads-bulk | cn-bulk\n"
         "  -e, --encoding E       system | utf-8 | utf-8-bom | gb18030 | gbk | utf-16le-bom\n"
-        "                         (default: system for txt/tsv, utf-8-bom for csv and the bulk sheets)\n"
+        "                         (default: system for txt/tsv, utf-8-bom for csv and the bulk sheets;\n"
+        "                         system is UTF-8 under the C or POSIX locale)\n"
         "      --eol E            crlf (default) | lf\n"
-        "      --match LIST       one or more of broad,phrase,exact\n"
+        "      --match LIST       one or more of broad,phrase,exact (one only with cn-bulk)\n"
         "      --campaign NAME, --adgroup NAME, --per-adgroup N, --bid X, --url URL\n"
+        "                         a bid is a number above 0 with at most two decimals; an address starts\n"
+        "                         with http:// or https://; names hold no control characters and keep\n"
+        "                         within the platform's limit (Baidu 30 bytes)\n"
         "      --split N          files of at most N phrases (needs -o)\n"
         "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
         "      --max-length N, --max-words N    override the platform's limits\n"

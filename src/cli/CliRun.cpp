@@ -223,9 +223,13 @@ int CliRun::refuseUnencodable(const QStringList &keywords)
                         u"%1 holds a character no encoding can represent (an unpaired UTF-16 surrogate)",
                         {unencodablePartText(*part, m_chinese)});
         if (part)
-            return fail(ExitDataError, u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030",
-                        u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030",
-                        {unencodablePartText(*part, m_chinese), QString::fromLatin1(m_codec)});
+            return fail(
+                ExitDataError,
+                u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030（要用 Excel 打开的文件用 -e "
+                u"utf-8-bom）",
+                u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030 (-e utf-8-bom "
+                u"for a file meant for Excel)",
+                {unencodablePartText(*part, m_chinese), QString::fromLatin1(m_codec)});
     }
     return ExitSuccess;
 }

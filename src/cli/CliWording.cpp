@@ -167,6 +167,61 @@ QString reasonsText(const Problems &problems, bool chinese)
     return texts.join(pick(chinese, u"；", u"; "));
 }
 
+namespace {
+
+// nameLimit: the limit of the name the option gives.
+QString valueFaultReason(ValueFault fault, const ExportProfile &profile, int nameLimit, bool chinese)
+{
+    switch (fault) {
+    case ValueFault::None:
+        return {};
+    case ValueFault::NotPositiveDecimal:
+        return pick(chinese, u"出价应为大于 0 的数，最多两位小数，如 1.5",
+                    u"a bid is a number above 0 with at most two decimals, such as 1.5");
+    case ValueFault::OutOfRange: {
+        const BidRange range = bidRangeOf(profile);
+        const QString largest =
+            range.largest ? QString::number(double(*range.largest) / 100, 'f', 2) : QString();
+        return pick(chinese, u"出价超出平台的范围 0.01 到 %1",
+                    u"the bid is beyond the platform's range of 0.01 to %1")
+            .arg(largest);
+    }
+    case ValueFault::NotWebAddress:
+        return pick(
+            chinese, u"网址应以 http:// 或 https:// 开头并含域名，如 https://www.example.com/",
+            u"an address starts with http:// or https:// and names a host, such as https://www.example.com/");
+    case ValueFault::ControlCharacter:
+        return pick(chinese, u"名称不能含换行符、制表符等控制字符",
+                    u"a name cannot hold line breaks, tabs or other control characters");
+    case ValueFault::TooLong:
+        if (nameLimitsOf(profile).unit == LengthUnit::Bytes)
+            return pick(chinese, u"名称最多 %1 字节（汉字计 2）",
+                        u"a name has at most %1 bytes (a Chinese character counts 2)")
+                .arg(nameLimit);
+        return pick(chinese, u"名称最多 %1 个字符", u"a name has at most %1 characters").arg(nameLimit);
+    }
+    return {};
+}
+
+} // namespace
+
+QString valueFaultText(ValueFault fault, const ExportProfile &profile, const QString &option,
+                       const QString &value, bool chinese)
+{
+    const NameLimits limits = nameLimitsOf(profile);
+    const int nameLimit = option == u"--adgroup" ? limits.adgroup : limits.campaign;
+    return pick(chinese, u"%1 的值“%2”无效：%3", u"bad %1 value \"%2\": %3")
+        .arg(option, value, valueFaultReason(fault, profile, nameLimit, chinese));
+}
+
+QString severalMatchTypesText(bool chinese)
+{
+    return pick(chinese,
+                u"-f cn-bulk 只能用一种 --match：百度等中文平台每个推广单元中同一关键词只能有一种匹配方式",
+                u"-f cn-bulk takes one --match only: the Chinese platforms allow one match type per keyword "
+                u"in a unit");
+}
+
 QString importFailureText(const ImportResult &result, bool chinese)
 {
     QString text = importReasonText(result.reason, chinese);

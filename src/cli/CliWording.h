@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Export.h"
+#include "core/ExportValues.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
@@ -32,5 +33,12 @@ QString reasonsText(const Problems &problems, bool chinese);
 // Why the output as a whole breaks the platform's limit of keywords per ad group, with the
 // option that mends it.
 QString adgroupProblemText(const AdgroupProblem &problem, bool chinese);
+
+// Why an export option's value cannot be written, after the option and its value:
+// 「--bid 的值“abc”无效：出价应为正数，最多两位小数」.
+QString valueFaultText(ValueFault fault, const ExportProfile &profile, const QString &option,
+                       const QString &value, bool chinese);
+// Why a Chinese bulk sheet takes one --match only.
+QString severalMatchTypesText(bool chinese);
 
 } // namespace tarvique

@@ -3,6 +3,9 @@
 #include "core/Export.h"
 #include "core/NameTable.h"
 
+#include <clocale>
+#include <cstring>
+
 namespace tarvique {
 
 namespace {
@@ -38,6 +41,15 @@ const EncodingFacts &factsOf(TextEncoding encoding)
     return kFacts[int(encoding)];
 }
 
+// The C and POSIX locales (cron, containers) say ASCII only because no locale was chosen;
+// Qt and Python read that as UTF-8, and so do we. A real locale keeps its code set.
+QByteArray systemCodeSet()
+{
+    const char *locale = std::setlocale(LC_CTYPE, nullptr);
+    const bool unchosen = !locale || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0;
+    return unchosen ? QByteArray("UTF-8") : systemEncodingName();
+}
+
 } // namespace
 
 QString textEncodingName(TextEncoding encoding)
@@ -58,7 +70,7 @@ QString textEncodingTitle(TextEncoding encoding)
 QByteArray codecOf(TextEncoding encoding)
 {
     const char *codec = factsOf(encoding).codec;
-    return codec ? QByteArray(codec) : systemEncodingName();
+    return codec ? QByteArray(codec) : systemCodeSet();
 }
 
 QByteArray byteOrderMarkOf(TextEncoding encoding)
