@@ -1,10 +1,10 @@
 #include "CodeSet.h"
 #include "ExportFile.h"
 #include "Files.h"
-#include "core/ProjectFile.h"
 #include "core/Export.h"
 #include "core/ExportWriter.h"
 #include "core/PhraseGenerator.h"
+#include "core/ProjectFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -937,11 +937,11 @@ tarvique::Project clientProject()
     project.mainKeyword = "北京";
     project.keywords = "鲜花\n速递\n \n礼盒\n";
     project.list = "北京鲜花\n";
-    project.settings = {{"join/mode", "custom"},           {"join/custom", "+"},
-                        {"export/format", "csv"},          {"export/match", QStringList{"exact"}},
-                        {"export/encoding", "utf-8"},      {"export/eol", "lf"},
-                        {"check/platform", "baidu"},       {"check/onViolation", "skip"},
-                        {"check/baidu/maxLength", "10"},   {"export/split", "2"}};
+    project.settings = {{"join/mode", "custom"},         {"join/custom", "+"},
+                        {"export/format", "csv"},        {"export/match", QStringList{"exact"}},
+                        {"export/encoding", "utf-8"},    {"export/eol", "lf"},
+                        {"check/platform", "baidu"},     {"check/onViolation", "skip"},
+                        {"check/baidu/maxLength", "10"}, {"export/split", "2"}};
     return project;
 }
 
@@ -954,10 +954,32 @@ void TestCli::projectGivesKeywordsAndSettings()
     QVERIFY(writeFile(keywords, "鲜花\n速递\n礼盒\n"));
     const Outcome byProject = runCli({"--project", project, "-w", "1-2", "-o", dir.filePath("p.csv")});
     QCOMPARE(byProject.exitCode, 0);
-    const Outcome byOptions =
-        runCli({"-m", "北京", "-k", keywords, "-w", "1-2", "--sep", "+", "-f", "csv", "--match", "exact", "-e",
-                "utf-8", "--eol", "lf", "--platform", "baidu", "--max-length", "10", "--on-violation", "skip",
-                "--split", "2", "-o", dir.filePath("o.csv")});
+    const Outcome byOptions = runCli({"-m",
+                                      "北京",
+                                      "-k",
+                                      keywords,
+                                      "-w",
+                                      "1-2",
+                                      "--sep",
+                                      "+",
+                                      "-f",
+                                      "csv",
+                                      "--match",
+                                      "exact",
+                                      "-e",
+                                      "utf-8",
+                                      "--eol",
+                                      "lf",
+                                      "--platform",
+                                      "baidu",
+                                      "--max-length",
+                                      "10",
+                                      "--on-violation",
+                                      "skip",
+                                      "--split",
+                                      "2",
+                                      "-o",
+                                      dir.filePath("o.csv")});
     QCOMPARE(byOptions.exitCode, 0);
     // 北京+鲜花+速递 is 14 bytes as Baidu counts: left out by the project's own limit.
     QCOMPARE(readFile(dir.filePath("p_001.csv")), "关键词,匹配方式\n北京+鲜花,精确\n北京+速递,精确\n");
@@ -978,8 +1000,8 @@ void TestCli::commandLineOverridesTheProject()
                                     "--match", "phrase", "--max-length", "0"});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.out, "\"上海鲜花\"\n\"上海速递\"\n\"上海礼盒\"\n");
-    const Outcome ownKeywords = runCli({"--project", project, "-w", "1", "-k", dir.filePath("kw.txt"), "-f", "txt",
-                                        "--match", "broad", "--sep", "-"});
+    const Outcome ownKeywords = runCli({"--project", project, "-w", "1", "-k", dir.filePath("kw.txt"), "-f",
+                                        "txt", "--match", "broad", "--sep", "-"});
     QCOMPARE(ownKeywords.exitCode, 0);
     QCOMPARE(ownKeywords.out, "北京-手机\n");
 }
@@ -991,7 +1013,8 @@ void TestCli::damagedProjectFailsWithItsReason()
     QVERIFY(writeFile(project, "not a zip"));
     const Outcome chinese = runCli({"--project", project, "-w", "1"}, "zh_CN.UTF-8");
     QCOMPARE(chinese.exitCode, 1);
-    QCOMPARE(QString::fromUtf8(chinese.err), QString("无法打开项目 %1：不是 Tarvique 项目文件\n").arg(project));
+    QCOMPARE(QString::fromUtf8(chinese.err),
+             QString("无法打开项目 %1：不是 Tarvique 项目文件\n").arg(project));
     QVERIFY(chinese.out.isEmpty());
     const Outcome english = runCli({"--project", dir.filePath("none.tvq"), "-w", "1"});
     QCOMPARE(english.exitCode, 1);

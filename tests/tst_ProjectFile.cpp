@@ -5,12 +5,12 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QtEndian>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace tarvique;
 using testsupport::readFile;
@@ -39,7 +39,10 @@ QByteArray archiveOf(const QList<Entry> &entries)
 
 QList<Entry> projectEntries(const QByteArray &description)
 {
-    return {{"project.json", description}, {"main.txt", "北京"}, {"keywords.txt", "鲜花\n速递"}, {"list.txt", ""}};
+    return {{"project.json", description},
+            {"main.txt", "北京"},
+            {"keywords.txt", "鲜花\n速递"},
+            {"list.txt", ""}};
 }
 
 QList<Entry> without(QList<Entry> entries, const QString &name)
@@ -141,7 +144,8 @@ void TestProjectFile::settingsAreJsonOfTheirKind()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const ZipArchive archive = openZipArchive(&file);
-    const QJsonObject description = QJsonDocument::fromJson(readZipPart(archive.get(), "project.json").bytes).object();
+    const QJsonObject description =
+        QJsonDocument::fromJson(readZipPart(archive.get(), "project.json").bytes).object();
     QCOMPARE(description.value("format").toInt(), 1);
     QCOMPARE(description.value("name").toString(), QStringLiteral("客户A"));
     const QJsonObject settings = description.value("settings").toObject();
@@ -159,9 +163,10 @@ void TestProjectFile::foreignFileReadsAsItsBoxes()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("other.tvq"));
-    QVERIFY(writeFile(path, archiveOf(replaced(projectEntries(R"({"format": 1, "settings": {"later/key": [1, 2],
+    QVERIFY(
+        writeFile(path, archiveOf(replaced(projectEntries(R"({"format": 1, "settings": {"later/key": [1, 2],
                                                                   "export/split": 100000}})"),
-                                               "keywords.txt", "鲜花\r\n速递\r\n"))));
+                                           "keywords.txt", "鲜花\r\n速递\r\n"))));
     const ProjectReading read = readProject(path);
     QCOMPARE(read.fault, ProjectFault::None);
     QCOMPARE(read.project->keywords, QStringLiteral("鲜花\n速递\n"));
@@ -175,25 +180,28 @@ void TestProjectFile::damagedFileIsRefused_data()
     QTest::addColumn<ProjectFault>("fault");
     QTest::addColumn<QString>("detail");
     const QByteArray good = R"({"format": 1, "name": "客户A", "settings": {}})";
-    const auto project = [&](const QByteArray &description) { return archiveOf(projectEntries(description)); };
+    const auto project = [&](const QByteArray &description) {
+        return archiveOf(projectEntries(description));
+    };
     QTest::newRow("text, not a zip") << QByteArray("北京鲜花\n") << ProjectFault::NotAProject << QString();
     QTest::newRow("empty file") << QByteArray() << ProjectFault::NotAProject << QString();
     QTest::newRow("no project.json") << archiveOf(without(projectEntries(good), "project.json"))
                                      << ProjectFault::MissingPart << "project.json";
-    QTest::newRow("no list.txt") << archiveOf(without(projectEntries(good), "list.txt")) << ProjectFault::MissingPart
-                                 << "list.txt";
+    QTest::newRow("no list.txt") << archiveOf(without(projectEntries(good), "list.txt"))
+                                 << ProjectFault::MissingPart << "list.txt";
     QTest::newRow("keywords not UTF-8")
         << archiveOf(replaced(projectEntries(good), "keywords.txt", QByteArray("\xcf\xca\xbb\xa8", 4)))
         << ProjectFault::DamagedPart << "keywords.txt";
-    QTest::newRow("entry's data changed") << withDataFlipped(project(good)) << ProjectFault::DamagedPart
-                                          << "project.json";
+    QTest::newRow("entry's data changed")
+        << withDataFlipped(project(good)) << ProjectFault::DamagedPart << "project.json";
     QTest::newRow("JSON cut short") << project(R"({"format": 1, "settings": {)") << ProjectFault::DamagedPart
                                     << "project.json";
     QTest::newRow("JSON array") << project("[1]") << ProjectFault::DamagedPart << "project.json";
     QTest::newRow("newer format") << project(R"({"format": 2})") << ProjectFault::NewerFormat << "2";
     QTest::newRow("no format") << project(R"({"name": "a"})") << ProjectFault::WrongType << "format";
     QTest::newRow("format as text") << project(R"({"format": "1"})") << ProjectFault::WrongType << "format";
-    QTest::newRow("name a number") << project(R"({"format": 1, "name": 5})") << ProjectFault::WrongType << "name";
+    QTest::newRow("name a number") << project(R"({"format": 1, "name": 5})") << ProjectFault::WrongType
+                                   << "name";
     QTest::newRow("settings a list") << project(R"({"format": 1, "settings": []})") << ProjectFault::WrongType
                                      << "settings";
     QTest::newRow("count as text") << project(R"({"format": 1, "settings": {"export/perAdgroup": "5000"}})")
@@ -207,7 +215,8 @@ void TestProjectFile::damagedFileIsRefused_data()
                                     << ProjectFault::WrongType << "tidy/beforeRun";
     QTest::newRow("list as text") << project(R"({"format": 1, "settings": {"export/match": "exact"}})")
                                   << ProjectFault::WrongType << "export/match";
-    QTest::newRow("list of numbers") << project(R"({"format": 1, "settings": {"export/shenma/template": [1]}})")
+    QTest::newRow("list of numbers") << project(
+        R"({"format": 1, "settings": {"export/shenma/template": [1]}})")
                                      << ProjectFault::WrongType << "export/shenma/template";
     QTest::newRow("text as number") << project(R"({"format": 1, "settings": {"export/bid": 1.5}})")
                                     << ProjectFault::WrongType << "export/bid";

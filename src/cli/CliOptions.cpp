@@ -324,7 +324,9 @@ QString parseErrorText(const QCommandLineParser &parser, bool chinese)
 // "--name=value" (a value may start with a dash).
 QStringList projectArguments(const Project &project, const QCommandLineParser &given)
 {
-    const auto setting = [&](const char *key) { return settingText(project.settings.value(QLatin1String(key))); };
+    const auto setting = [&](const char *key) {
+        return settingText(project.settings.value(QLatin1String(key)));
+    };
     QStringList arguments;
     const auto add = [&](const char *option, const QString &value) {
         if (!given.isSet(QLatin1String(option)) && !value.isEmpty())
@@ -333,8 +335,8 @@ QStringList projectArguments(const Project &project, const QCommandLineParser &g
     if (!given.isSet("m"))
         arguments.append(u"--main=" + singleLine(project.mainKeyword));
     const std::pair<const char *, const char *> plain[] = {
-        {"format", "export/format"},     {"encoding", "export/encoding"}, {"eol", "export/eol"},
-        {"campaign", "export/campaign"}, {"adgroup", "export/adgroup"},   {"bid", "export/bid"},
+        {"format", "export/format"},     {"encoding", "export/encoding"},     {"eol", "export/eol"},
+        {"campaign", "export/campaign"}, {"adgroup", "export/adgroup"},       {"bid", "export/bid"},
         {"url", "export/url"},           {"per-adgroup", "export/perAdgroup"}};
     for (const auto &[option, key] : plain)
         add(option, setting(key));

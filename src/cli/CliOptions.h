@@ -24,7 +24,7 @@ struct CliOptions {
     QString keywordFile;      // "-" is standard input
     // A project's keywords, taken when no file is given.
     std::optional<QStringList> projectKeywords;
-    int column = -1;          // of a table, from 0; -1 as the import chooses
+    int column = -1; // of a table, from 0; -1 as the import chooses
     // txt, csv or tsv whatever the name says; unset, by the name (a file) or the content
     // (standard input).
     std::optional<KeywordFormat> inputFormat;
@@ -37,7 +37,7 @@ struct CliOptions {
     bool tidy = false;
     ExportProfile profile; // format, encoding, line end, match types, names, split
     Platform platform = Platform::None;
-    PlatformRules rules; // the platform's, as a project changed them
+    PlatformRules rules;          // the platform's, as a project changed them
     std::optional<int> maxLength; // over the platform's own
     std::optional<int> maxWords;
     enum class OnViolation { Report, Skip, Fail };

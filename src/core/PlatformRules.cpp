@@ -425,7 +425,7 @@ PlatformRules PlatformRules::defaults(Platform platform)
 namespace {
 
 // The rules over the platform's defaults, from the settings file or a project alike.
-template<typename Settings>
+template <typename Settings>
 PlatformRules rulesFrom(const Settings &settings, Platform platform)
 {
     PlatformRules rules = PlatformRules::defaults(platform);

@@ -49,14 +49,14 @@ std::optional<ValueKind> kindOfPlatformKey(QStringView key)
 std::optional<ValueKind> kindOf(const QString &key)
 {
     static const QHash<QString, ValueKind> kinds{
-        {u"join/mode"_qs, ValueKind::Text},        {u"join/custom"_qs, ValueKind::Text},
-        {u"tidy/beforeRun"_qs, ValueKind::Switch}, {u"check/platform"_qs, ValueKind::Text},
-        {u"check/onViolation"_qs, ValueKind::Text}, {u"export/format"_qs, ValueKind::Text},
-        {u"export/encoding"_qs, ValueKind::Text},  {u"export/eol"_qs, ValueKind::Text},
-        {u"export/split"_qs, ValueKind::Count},    {u"export/match"_qs, ValueKind::List},
-        {u"export/campaign"_qs, ValueKind::Text},  {u"export/adgroup"_qs, ValueKind::Text},
+        {u"join/mode"_qs, ValueKind::Text},          {u"join/custom"_qs, ValueKind::Text},
+        {u"tidy/beforeRun"_qs, ValueKind::Switch},   {u"check/platform"_qs, ValueKind::Text},
+        {u"check/onViolation"_qs, ValueKind::Text},  {u"export/format"_qs, ValueKind::Text},
+        {u"export/encoding"_qs, ValueKind::Text},    {u"export/eol"_qs, ValueKind::Text},
+        {u"export/split"_qs, ValueKind::Count},      {u"export/match"_qs, ValueKind::List},
+        {u"export/campaign"_qs, ValueKind::Text},    {u"export/adgroup"_qs, ValueKind::Text},
         {u"export/perAdgroup"_qs, ValueKind::Count}, {u"export/bid"_qs, ValueKind::Text},
-        {u"export/url"_qs, ValueKind::Text},       {u"export/platform"_qs, ValueKind::Text},
+        {u"export/url"_qs, ValueKind::Text},         {u"export/platform"_qs, ValueKind::Text},
     };
     if (const auto found = kinds.constFind(key); found != kinds.cend())
         return *found;
@@ -76,7 +76,8 @@ std::optional<QVariant> settingFromJson(ValueKind kind, const QJsonValue &value)
         return QVariant(QString::number(qint64(number)));
     }
     case ValueKind::Switch:
-        return value.isBool() ? std::optional<QVariant>(value.toBool() ? u"true"_qs : u"false"_qs) : std::nullopt;
+        return value.isBool() ? std::optional<QVariant>(value.toBool() ? u"true"_qs : u"false"_qs)
+                              : std::nullopt;
     case ValueKind::List: {
         if (!value.isArray())
             return std::nullopt;
@@ -129,7 +130,10 @@ std::optional<QString> utf8Text(const QByteArray &bytes)
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    return withPlainLineBreaks(text);
+    // Scanned at memory speed first: the boxes' own text holds LF only.
+    const bool plain = !text.contains(u'\r') && !text.contains(QChar::LineSeparator)
+                       && !text.contains(QChar::ParagraphSeparator);
+    return plain ? text : withPlainLineBreaks(text);
 }
 
 // The settings object into the project; the key of the first value of a wrong kind otherwise.
@@ -207,7 +211,8 @@ QByteArray descriptionOf(const Project &project)
         if (const std::optional<ValueKind> kind = kindOf(setting.key()))
             settings.insert(setting.key(), jsonFromSetting(*kind, setting.value()));
     }
-    const QJsonObject description{{u"format"_qs, kProjectFormat}, {u"name"_qs, project.name}, {u"settings"_qs, settings}};
+    const QJsonObject description{
+        {u"format"_qs, kProjectFormat}, {u"name"_qs, project.name}, {u"settings"_qs, settings}};
     return QJsonDocument(description).toJson(QJsonDocument::Indented);
 }
 
@@ -248,7 +253,8 @@ SaveResult writeProject(const Project &project, const QString &path)
     // The list is by far the largest part: the fastest deflation keeps a long one quick.
     constexpr int kFast = 1;
     ZipWriter zip(&file);
-    const bool whole = zip.add(kDescription, descriptionOf(project)) && zip.add(kMainPart, project.mainKeyword.toUtf8())
+    const bool whole = zip.add(kDescription, descriptionOf(project))
+                       && zip.add(kMainPart, project.mainKeyword.toUtf8())
                        && zip.add(kKeywordsPart, project.keywords.toUtf8())
                        && zip.add(kListPart, project.list.toUtf8(), kFast) && zip.close();
     if (!whole) {

@@ -35,13 +35,13 @@ constexpr qint64 kMaxProjectUnpacked = 1LL << 30;
 
 enum class ProjectFault {
     None,
-    Unreadable,   // the system's reason in `system`
-    NotAProject,  // not a zip archive
-    MissingPart,  // the entry named in `detail` is not there
-    DamagedPart,  // the entry named in `detail` does not unpack, or is not UTF-8 / JSON
-    NewerFormat,  // written by a newer program: its format number in `detail`
-    TooLarge,     // unpacks to more than kMaxProjectUnpacked
-    WrongType,    // the value named in `detail` (a key of project.json or of its settings)
+    Unreadable,  // the system's reason in `system`
+    NotAProject, // not a zip archive
+    MissingPart, // the entry named in `detail` is not there
+    DamagedPart, // the entry named in `detail` does not unpack, or is not UTF-8 / JSON
+    NewerFormat, // written by a newer program: its format number in `detail`
+    TooLarge,    // unpacks to more than kMaxProjectUnpacked
+    WrongType,   // the value named in `detail` (a key of project.json or of its settings)
 };
 
 struct ProjectReading {

@@ -26,7 +26,8 @@ uLong readDevice(voidpf, voidpf device, void *buffer, uLong size)
 
 uLong writeDevice(voidpf, voidpf device, const void *buffer, uLong size)
 {
-    const qint64 written = static_cast<QIODevice *>(device)->write(static_cast<const char *>(buffer), qint64(size));
+    const qint64 written =
+        static_cast<QIODevice *>(device)->write(static_cast<const char *>(buffer), qint64(size));
     return written < 0 ? 0 : uLong(written);
 }
 
@@ -131,14 +132,14 @@ bool ZipWriter::add(const QString &name, const QByteArray &bytes, int level)
         return false;
     zip_fileinfo info{};
     const QDateTime now = QDateTime::currentDateTime();
-    info.tmz_date = {uInt(now.time().second()), uInt(now.time().minute()), uInt(now.time().hour()),
+    info.tmz_date = {uInt(now.time().second()), uInt(now.time().minute()),    uInt(now.time().hour()),
                      uInt(now.date().day()),    uInt(now.date().month() - 1), uInt(now.date().year())};
     // Entry names are UTF-8 (general purpose flag bit 11); zip64 only where an entry needs it.
     constexpr uLong kUtf8Names = 1 << 11;
     const bool large = bytes.size() >= 0xffffffffLL;
-    bool whole = zipOpenNewFileInZip4_64(m_zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                         Z_DEFLATED, level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                         0, 0, kUtf8Names, large ? 1 : 0)
+    bool whole = zipOpenNewFileInZip4_64(m_zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
+                                         nullptr, Z_DEFLATED, level, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                         Z_DEFAULT_STRATEGY, nullptr, 0, 0, kUtf8Names, large ? 1 : 0)
                  == ZIP_OK;
     constexpr qsizetype kPiece = 1 << 24;
     for (qsizetype at = 0; whole && at < bytes.size(); at += kPiece) {
