@@ -258,7 +258,7 @@ SaveResult writeProject(const Project &project, const QString &path)
                        && zip.add(kKeywordsPart, project.keywords.toUtf8())
                        && zip.add(kListPart, project.list.toUtf8(), kFast) && zip.close();
     if (!whole) {
-        const SaveResult failure = failed(file);
+        SaveResult failure = failed(file);
         file.cancelWriting();
         return failure;
     }
