@@ -4,6 +4,7 @@
 #include "core/Export.h"
 #include "core/ExportWriter.h"
 #include "core/PhraseGenerator.h"
+#include "core/ProjectFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -155,6 +156,9 @@ private slots:
     void workbooksCutShortAreFailures_data();
     void workbooksCutShortAreFailures();
     void interruptedSplitStopsAtTheFileInHand();
+    void projectGivesKeywordsAndSettings();
+    void commandLineOverridesTheProject();
+    void damagedProjectFailsWithItsReason();
     void newFilesFollowTheUmask_data();
     void newFilesFollowTheUmask();
 };
@@ -923,6 +927,99 @@ void TestCli::interruptedSplitStopsAtTheFileInHand()
     for (const QString &part : parts)
         QVERIFY2(readFile(dir.filePath(part)).startsWith("关键词\r\nm "), qPrintable(part));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), parts.size() + 1);
+}
+
+// A client's project: the main keyword, the keywords' box and the campaign's settings.
+tarvique::Project clientProject()
+{
+    tarvique::Project project;
+    project.name = "客户A";
+    project.mainKeyword = "北京";
+    project.keywords = "鲜花\n速递\n \n礼盒\n";
+    project.list = "北京鲜花\n";
+    project.settings = {{"join/mode", "custom"},         {"join/custom", "+"},
+                        {"export/format", "csv"},        {"export/match", QStringList{"exact"}},
+                        {"export/encoding", "utf-8"},    {"export/eol", "lf"},
+                        {"check/platform", "baidu"},     {"check/onViolation", "skip"},
+                        {"check/baidu/maxLength", "10"}, {"export/split", "2"}};
+    return project;
+}
+
+void TestCli::projectGivesKeywordsAndSettings()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("客户A.tvq");
+    QCOMPARE(tarvique::writeProject(clientProject(), project).outcome, tarvique::SaveResult::Saved);
+    const QString keywords = dir.filePath("kw.txt");
+    QVERIFY(writeFile(keywords, "鲜花\n速递\n礼盒\n"));
+    const Outcome byProject = runCli({"--project", project, "-w", "1-2", "-o", dir.filePath("p.csv")});
+    QCOMPARE(byProject.exitCode, 0);
+    const Outcome byOptions = runCli({"-m",
+                                      "北京",
+                                      "-k",
+                                      keywords,
+                                      "-w",
+                                      "1-2",
+                                      "--sep",
+                                      "+",
+                                      "-f",
+                                      "csv",
+                                      "--match",
+                                      "exact",
+                                      "-e",
+                                      "utf-8",
+                                      "--eol",
+                                      "lf",
+                                      "--platform",
+                                      "baidu",
+                                      "--max-length",
+                                      "10",
+                                      "--on-violation",
+                                      "skip",
+                                      "--split",
+                                      "2",
+                                      "-o",
+                                      dir.filePath("o.csv")});
+    QCOMPARE(byOptions.exitCode, 0);
+    // 北京+鲜花+速递 is 14 bytes as Baidu counts: left out by the project's own limit.
+    QCOMPARE(readFile(dir.filePath("p_001.csv")), "关键词,匹配方式\n北京+鲜花,精确\n北京+速递,精确\n");
+    for (const char *part : {"_001", "_002"})
+        QCOMPARE(readFile(dir.filePath(QString("p%1.csv").arg(part))),
+                 readFile(dir.filePath(QString("o%1.csv").arg(part))));
+    QVERIFY(!QFile::exists(dir.filePath("p_003.csv")));
+}
+
+void TestCli::commandLineOverridesTheProject()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("a.tvq");
+    QCOMPARE(tarvique::writeProject(clientProject(), project).outcome, tarvique::SaveResult::Saved);
+    QVERIFY(writeFile(dir.filePath("kw.txt"), "手机\n"));
+    // The split is for files: standard output takes the run in one.
+    const Outcome outcome = runCli({"--project", project, "-w", "1", "-m", "上海", "-j", "none", "-f", "txt",
+                                    "--match", "phrase", "--max-length", "0"});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.out, "\"上海鲜花\"\n\"上海速递\"\n\"上海礼盒\"\n");
+    const Outcome ownKeywords = runCli({"--project", project, "-w", "1", "-k", dir.filePath("kw.txt"), "-f",
+                                        "txt", "--match", "broad", "--sep", "-"});
+    QCOMPARE(ownKeywords.exitCode, 0);
+    QCOMPARE(ownKeywords.out, "北京-手机\n");
+}
+
+void TestCli::damagedProjectFailsWithItsReason()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("a.tvq");
+    QVERIFY(writeFile(project, "not a zip"));
+    const Outcome chinese = runCli({"--project", project, "-w", "1"}, "zh_CN.UTF-8");
+    QCOMPARE(chinese.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(chinese.err),
+             QString("无法打开项目 %1：不是 Tarvique 项目文件\n").arg(project));
+    QVERIFY(chinese.out.isEmpty());
+    const Outcome english = runCli({"--project", dir.filePath("none.tvq"), "-w", "1"});
+    QCOMPARE(english.exitCode, 1);
+    const QByteArray start = "cannot open the project " + dir.filePath("none.tvq").toUtf8() + ": ";
+    QVERIFY(english.err.startsWith(start));
 }
 
 void TestCli::newFilesFollowTheUmask_data()

@@ -3,6 +3,7 @@
 #include "cli/CliWording.h"
 #include "core/ExportValues.h"
 #include "core/LineList.h"
+#include "core/SettingText.h"
 
 #include <QCommandLineParser>
 #include <QStringDecoder>
@@ -43,6 +44,7 @@ const Option kOptions[] = {
     {{"numbered"}, nullptr},
     {{"count"}, nullptr},
     {{"o", "output"}, u"FILE"},
+    {{"project"}, u"FILE"},
     {{"q", "quiet"}, nullptr},
     {{"h", "help"}, nullptr},
     {{"V", "version"}, nullptr},
@@ -179,6 +181,7 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
                             u"google, microsoft, baidu, 360, sogou or shenma");
         options.platform = *platform;
     }
+    options.rules = PlatformRules::defaults(options.platform);
     for (const char *option : {"max-length", "max-words", "on-violation"}) {
         if (parser.isSet(option) && options.platform == Platform::None)
             return pick(chinese, u"--%1 需要 --platform", u"--%1 needs --platform")
@@ -240,7 +243,7 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     if (!parser.isSet("m"))
         return pick(chinese, u"缺少 -m（主关键词；可为空：-m \"\"）",
                     u"-m is missing (the main keyword; may be empty: -m \"\")");
-    if (!parser.isSet("k"))
+    if (!parser.isSet("k") && !options.projectKeywords)
         return pick(chinese, u"缺少 -k（副关键词文件，\"-\" 为标准输入）",
                     u"-k is missing (the keyword file, \"-\" for standard input)");
     if (!parser.isSet("w"))
@@ -317,6 +320,67 @@ QString parseErrorText(const QCommandLineParser &parser, bool chinese)
     return text;
 }
 
+// The options a project's settings stand for, those the command line leaves unset, as
+// "--name=value" (a value may start with a dash).
+QStringList projectArguments(const Project &project, const QCommandLineParser &given)
+{
+    const auto setting = [&](const char *key) {
+        return settingText(project.settings.value(QLatin1String(key)));
+    };
+    QStringList arguments;
+    const auto add = [&](const char *option, const QString &value) {
+        if (!given.isSet(QLatin1String(option)) && !value.isEmpty())
+            arguments.append(u"--" + QLatin1String(option) + u'=' + value);
+    };
+    if (!given.isSet("m"))
+        arguments.append(u"--main=" + singleLine(project.mainKeyword));
+    const std::pair<const char *, const char *> plain[] = {
+        {"format", "export/format"},     {"encoding", "export/encoding"},     {"eol", "export/eol"},
+        {"campaign", "export/campaign"}, {"adgroup", "export/adgroup"},       {"bid", "export/bid"},
+        {"url", "export/url"},           {"per-adgroup", "export/perAdgroup"}};
+    for (const auto &[option, key] : plain)
+        add(option, setting(key));
+    add("match", project.settings.value(u"export/match"_qs).toStringList().join(u','));
+    // One file, standard output included, is what a split of 0 means.
+    const QString output = given.value("o");
+    if (setting("export/split") != u"0" && !output.isEmpty() && output != u"-")
+        add("split", setting("export/split"));
+    const QString platform = setting("check/platform");
+    if (platform != u"none")
+        add("platform", platform);
+    if (setting("check/onViolation") == u"skip" && (given.isSet("platform") || !platform.isEmpty()))
+        add("on-violation", u"skip"_qs);
+    if (!given.isSet("j") && !given.isSet("sep"))
+        add(setting("join/mode") == u"custom" ? "sep" : "join",
+            setting("join/mode") == u"custom" ? setting("join/custom") : setting("join/mode"));
+    if (!given.isSet("tidy") && setting("tidy/beforeRun") == u"true")
+        arguments.append(u"--tidy"_qs);
+    return arguments;
+}
+
+// The command line over the project's settings.
+ParsedCommandLine withProject(const QCommandLineParser &given, const QStringList &arguments, bool chinese)
+{
+    ParsedCommandLine parsed;
+    parsed.projectPath = given.value("project");
+    parsed.project = readProject(parsed.projectPath);
+    if (parsed.project.fault != ProjectFault::None)
+        return parsed;
+    const Project &project = *parsed.project.project;
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(arguments.first(1) + projectArguments(project, given) + arguments.mid(1))) {
+        parsed.usageError = parseErrorText(parser, chinese);
+        return parsed;
+    }
+    // The project's keywords are its box's lines, as the window reads them.
+    if (!given.isSet("k"))
+        parsed.options.projectKeywords = keywordsOf(project.keywords);
+    parsed.usageError = readOptions(parser, parsed.options, chinese);
+    parsed.options.rules = platformRulesFrom(project.settings, parsed.options.platform);
+    return parsed;
+}
+
 } // namespace
 
 QString pick(bool chinese, QStringView zh, QStringView en)
@@ -366,6 +430,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, bool chinese)
         parsed.request = ParsedCommandLine::Version;
         return parsed;
     }
+    if (parser.isSet("project"))
+        return withProject(parser, arguments, chinese);
     parsed.usageError = readOptions(parser, parsed.options, chinese);
     return parsed;
 }
@@ -410,6 +476,8 @@ QString helpText(bool chinese)
             "      --numbered         输出列表格式“N. 短语”，各次生成连续编号\n"
             "      --count            只输出将生成的短语数，不生成\n"
             "  -o, --output FILE      输出文件；省略或 \"-\" 为标准输出（只在全部写完后替换）\n"
+            "      --project FILE     以项目（.tvq）的主关键词、副关键词和设置为默认值；命令行选项优先；\n"
+            "                         不使用项目的关键词列表\n"
             "  -q, --quiet            不显示进度\n"
             "  -h, --help             显示本帮助\n"
             "  -V, --version          显示版本\n"
@@ -461,6 +529,8 @@ QString helpText(bool chinese)
         "      --numbered         write the list's form, \"N. phrase\", numbering from 1 across runs\n"
         "      --count            print the number of phrases and exit without generating\n"
         "  -o, --output FILE      output file; none or \"-\" = standard output (replaced only on success)\n"
+        "      --project FILE     take the main keyword, keywords and settings of a project (.tvq) as\n"
+        "                         defaults; options given here win; the project's list is not used\n"
         "  -q, --quiet            no progress\n"
         "  -h, --help             show this help\n"
         "  -V, --version          show the version\n"

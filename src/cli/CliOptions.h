@@ -4,6 +4,7 @@
 #include "core/Joining.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformRules.h"
+#include "core/ProjectFile.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,9 @@ QString pick(bool chinese, QStringView zh, QStringView en);
 struct CliOptions {
     QStringList mainKeywords; // one run per main keyword, in order
     QString keywordFile;      // "-" is standard input
-    int column = -1;          // of a table, from 0; -1 as the import chooses
+    // A project's keywords, taken when no file is given.
+    std::optional<QStringList> projectKeywords;
+    int column = -1; // of a table, from 0; -1 as the import chooses
     // txt, csv or tsv whatever the name says; unset, by the name (a file) or the content
     // (standard input).
     std::optional<KeywordFormat> inputFormat;
@@ -34,6 +37,7 @@ struct CliOptions {
     bool tidy = false;
     ExportProfile profile; // format, encoding, line end, match types, names, split
     Platform platform = Platform::None;
+    PlatformRules rules;          // the platform's, as a project changed them
     std::optional<int> maxLength; // over the platform's own
     std::optional<int> maxWords;
     enum class OnViolation { Report, Skip, Fail };
@@ -49,6 +53,9 @@ struct ParsedCommandLine {
     Request request = Run;
     CliOptions options;
     QString usageError; // set when the command line cannot be run
+    // The --project that could not be read, and why.
+    QString projectPath;
+    ProjectReading project;
 };
 
 ParsedCommandLine parseCommandLine(const QStringList &arguments, bool chinese);

@@ -111,7 +111,7 @@ CliRun::CliRun(const CliOptions &options, bool chinese, CliStreams &streams)
       m_chinese(chinese),
       m_streams(streams),
       m_codec(codecOf(options.profile.encoding)),
-      m_rules(PlatformRules::defaults(options.platform))
+      m_rules(options.rules)
 {
     m_rules.maxLength = options.maxLength.value_or(m_rules.maxLength);
     m_rules.maxWords = options.maxWords.value_or(m_rules.maxWords);
@@ -142,6 +142,8 @@ QString CliRun::keywordFileName() const
 // The keywords as the window's import reads them; a file without any makes no phrase.
 std::optional<QStringList> CliRun::readKeywords(int *exitCode)
 {
+    if (m_options.keywordFile.isEmpty() && m_options.projectKeywords)
+        return m_options.tidy ? tidyKeywords(*m_options.projectKeywords) : *m_options.projectKeywords;
     const ImportOptions options{
         .column = m_options.column, .encoding = m_options.inputEncoding, .format = m_options.inputFormat};
     const ImportResult read =
@@ -473,6 +475,12 @@ int runCli(const CliOptions &options, bool chinese, CliStreams &streams)
 int runCommandLine(const QStringList &arguments, bool chinese, CliStreams &streams)
 {
     const ParsedCommandLine parsed = parseCommandLine(arguments, chinese);
+    if (parsed.project.fault != ProjectFault::None) {
+        streams.messages.write(pick(chinese, u"无法打开项目 %1：%2\n", u"cannot open the project %1: %2\n")
+                                   .arg(parsed.projectPath, projectFaultText(parsed.project, chinese))
+                                   .toUtf8());
+        return ExitIoFailure;
+    }
     if (!parsed.usageError.isEmpty()) {
         const QString message = pick(chinese, u"用法错误：%1\n请用 tarvique-cli --help 查看用法。\n",
                                      u"usage error: %1\nSee tarvique-cli --help.\n")

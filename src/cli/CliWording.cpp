@@ -120,6 +120,31 @@ QString saveErrorText(const SaveError &error, bool chinese)
     return {};
 }
 
+QString projectFaultText(const ProjectReading &reading, bool chinese)
+{
+    switch (reading.fault) {
+    case ProjectFault::None:
+        return {};
+    case ProjectFault::Unreadable:
+        return reading.system;
+    case ProjectFault::NotAProject:
+        return pick(chinese, u"不是 Tarvique 项目文件", u"not a Tarvique project file");
+    case ProjectFault::MissingPart:
+        return pick(chinese, u"缺少 %1", u"%1 is missing").arg(reading.detail);
+    case ProjectFault::DamagedPart:
+        return pick(chinese, u"%1 已损坏", u"%1 is damaged").arg(reading.detail);
+    case ProjectFault::NewerFormat:
+        return pick(chinese, u"由较新版本的 Tarvique 保存（格式 %1），请升级后再打开",
+                    u"saved by a newer Tarvique (format %1); upgrade to open it")
+            .arg(reading.detail);
+    case ProjectFault::TooLarge:
+        return pick(chinese, u"解压后超过 1 GB", u"it unpacks to more than 1 GB");
+    case ProjectFault::WrongType:
+        return pick(chinese, u"%1 的值类型不对", u"the value of %1 has the wrong type").arg(reading.detail);
+    }
+    return {};
+}
+
 QString unencodablePartText(const UnencodablePart &part, bool chinese)
 {
     switch (part.where) {

@@ -5,6 +5,7 @@
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
+#include "core/ProjectFile.h"
 #include "core/RunWriter.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ QString importFailureText(const ImportResult &result, bool chinese);
 // Why a file or the output could not be written: the system's reason, 「写入被拒绝，原因未知」
 // or "the write was refused for no known reason" ...
 QString saveErrorText(const SaveError &error, bool chinese);
+
+// What is wrong with a project file: 「缺少 list.txt」 or "list.txt is missing" ...
+QString projectFaultText(const ProjectReading &reading, bool chinese);
 
 // The part of a run an encoding cannot hold: 「副关键词“表情😀”」 or "the keyword \"表情😀\"" ...
 QString unencodablePartText(const UnencodablePart &part, bool chinese);

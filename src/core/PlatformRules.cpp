@@ -422,7 +422,11 @@ PlatformRules PlatformRules::defaults(Platform platform)
     return {};
 }
 
-PlatformRules platformRulesFrom(const QSettings &settings, Platform platform)
+namespace {
+
+// The rules over the platform's defaults, from the settings file or a project alike.
+template <typename Settings>
+PlatformRules rulesFrom(const Settings &settings, Platform platform)
 {
     PlatformRules rules = PlatformRules::defaults(platform);
     if (platform == Platform::None)
@@ -438,6 +442,18 @@ PlatformRules platformRulesFrom(const QSettings &settings, Platform platform)
     if (forbidden.isValid())
         rules.forbidden = settingText(forbidden);
     return rules;
+}
+
+} // namespace
+
+PlatformRules platformRulesFrom(const QSettings &settings, Platform platform)
+{
+    return rulesFrom(settings, platform);
+}
+
+PlatformRules platformRulesFrom(const QVariantMap &settings, Platform platform)
+{
+    return rulesFrom(settings, platform);
 }
 
 void writePlatformRules(QSettings &settings, const PlatformRules &rules)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -60,6 +61,8 @@ std::optional<ViolationAction> violationActionNamed(QStringView name);
 // platform's defaults; a value that is missing or damaged reads as its default, one beyond the
 // largest limit as that limit.
 PlatformRules platformRulesFrom(const QSettings &settings, Platform platform);
+// The same from a project's settings (see Project::settings).
+PlatformRules platformRulesFrom(const QVariantMap &settings, Platform platform);
 void writePlatformRules(QSettings &settings, const PlatformRules &rules);
 
 // The platform checks as set on the options' 平台 tab: the platform checked against (None:

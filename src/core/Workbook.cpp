@@ -1,6 +1,6 @@
 #include "core/Workbook.h"
 
-#include <unzip.h>
+#include "core/ZipArchive.h"
 
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -11,108 +11,6 @@
 namespace tarvique {
 
 namespace {
-
-// minizip reads the archive through these, from whatever device holds it.
-voidpf openDevice(voidpf, const void *device, int)
-{
-    return const_cast<void *>(device);
-}
-
-uLong readDevice(voidpf, voidpf device, void *buffer, uLong size)
-{
-    const qint64 read = static_cast<QIODevice *>(device)->read(static_cast<char *>(buffer), qint64(size));
-    return read < 0 ? 0 : uLong(read);
-}
-
-uLong refuseWrite(voidpf, voidpf, const void *, uLong)
-{
-    return 0;
-}
-
-ZPOS64_T tellDevice(voidpf, voidpf device)
-{
-    return ZPOS64_T(static_cast<QIODevice *>(device)->pos());
-}
-
-long seekDevice(voidpf, voidpf device, ZPOS64_T offset, int origin)
-{
-    auto *io = static_cast<QIODevice *>(device);
-    const qint64 base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? io->pos()
-                        : origin == ZLIB_FILEFUNC_SEEK_END ? io->size()
-                                                           : 0;
-    return io->seek(base + qint64(offset)) ? 0 : -1;
-}
-
-int closeDevice(voidpf, voidpf)
-{
-    return 0;
-}
-
-int deviceError(voidpf, voidpf)
-{
-    return 0;
-}
-
-struct CloseArchive {
-    void operator()(unzFile archive) const { unzClose(archive); }
-};
-using Archive = std::unique_ptr<void, CloseArchive>;
-
-Archive openArchive(QIODevice *device)
-{
-    zlib_filefunc64_def functions{openDevice, readDevice,  refuseWrite, tellDevice,
-                                  seekDevice, closeDevice, deviceError, nullptr};
-    return Archive(unzOpen2_64(device, &functions));
-}
-
-struct Part {
-    QByteArray bytes;
-    bool found = false;
-    bool intact = false;
-};
-
-// minizip never inflates more than the size the archive declares for an entry, so the
-// declared sizes checked beforehand bound what reading can produce; a CRC error shows
-// an entry whose data and size disagree.
-Part readPart(unzFile archive, const QString &name)
-{
-    Part part;
-    if (unzLocateFile(archive, name.toUtf8().constData(), 1) != UNZ_OK)
-        return part;
-    part.found = true;
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-        || unzOpenCurrentFile(archive) != UNZ_OK)
-        return part;
-    part.bytes.resize(qsizetype(info.uncompressed_size));
-    qsizetype filled = 0;
-    int read = 0;
-    constexpr unsigned kPiece = 1 << 20;
-    while (filled < part.bytes.size()) {
-        const unsigned piece = unsigned(std::min<qsizetype>(kPiece, part.bytes.size() - filled));
-        read = unzReadCurrentFile(archive, part.bytes.data() + filled, piece);
-        if (read <= 0)
-            break;
-        filled += read;
-    }
-    part.intact = unzCloseCurrentFile(archive) == UNZ_OK && read >= 0 && filled == part.bytes.size();
-    return part;
-}
-
-bool fitsUnpacked(unzFile archive, qint64 limit)
-{
-    quint64 total = 0;
-    for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive)) {
-        unz_file_info64 info{};
-        // An entry whose size cannot be read fails when its part is read.
-        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            continue;
-        total += info.uncompressed_size;
-        if (total > quint64(limit))
-            return false;
-    }
-    return true;
-}
 
 bool isHidden(const QXmlStreamAttributes &sheet)
 {
@@ -184,7 +82,7 @@ QString stringItem(QXmlStreamReader &xml)
     return text;
 }
 
-std::optional<QStringList> sharedStrings(const Part &part)
+std::optional<QStringList> sharedStrings(const ZipPart &part)
 {
     QStringList strings;
     if (!part.found)
@@ -323,19 +221,19 @@ private:
 WorkbookOutcome readFirstSheet(QIODevice *device, qint64 unpackedLimit,
                                const std::function<void(const QStringList &cells)> &row)
 {
-    const Archive zip = openArchive(device);
+    const ZipArchive zip = openZipArchive(device);
     if (!zip)
         return WorkbookOutcome::NotAWorkbook;
     if (!fitsUnpacked(zip.get(), unpackedLimit))
         return WorkbookOutcome::TooLarge;
-    const Part workbook = readPart(zip.get(), QStringLiteral("xl/workbook.xml"));
-    const Part relationships = readPart(zip.get(), QStringLiteral("xl/_rels/workbook.xml.rels"));
+    const ZipPart workbook = readZipPart(zip.get(), QStringLiteral("xl/workbook.xml"));
+    const ZipPart relationships = readZipPart(zip.get(), QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!workbook.intact || !relationships.intact)
         return WorkbookOutcome::NotAWorkbook;
     const QString sheetPath = relationshipTarget(relationships.bytes, firstSheetId(workbook.bytes));
-    const Part sheet = sheetPath.isEmpty() ? Part{} : readPart(zip.get(), sheetPath);
+    const ZipPart sheet = sheetPath.isEmpty() ? ZipPart{} : readZipPart(zip.get(), sheetPath);
     // A workbook of numbers alone has no shared strings.
-    const Part stringsPart = readPart(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
+    const ZipPart stringsPart = readZipPart(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
     if (!sheet.intact || (stringsPart.found && !stringsPart.intact))
         return WorkbookOutcome::NotAWorkbook;
     const std::optional<QStringList> strings = sharedStrings(stringsPart);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+
+namespace tarvique {
+
+// Zip archives read from and written to a device, through the system's minizip.
+struct CloseArchive {
+    void operator()(void *archive) const;
+};
+using ZipArchive = std::unique_ptr<void, CloseArchive>;
+
+// The archive on the device, or nothing when it is not one.
+ZipArchive openZipArchive(QIODevice *device);
+
+struct ZipPart {
+    QByteArray bytes;
+    bool found = false;
+    bool intact = false;
+};
+
+// The unpacked bytes of the entry of that name. minizip never inflates more than the size
+// the archive declares, so checking fitsUnpacked() first bounds what reading can produce.
+ZipPart readZipPart(void *archive, const QString &name);
+
+// Whether the entries' declared sizes together stay within the limit.
+bool fitsUnpacked(void *archive, qint64 limit);
+
+// Writes entries into a zip archive on a device that can seek (a file), each deflated.
+class ZipWriter
+{
+public:
+    explicit ZipWriter(QIODevice *device);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter &) = delete;
+    ZipWriter &operator=(const ZipWriter &) = delete;
+
+    // Fast deflation suits the large lists; false when the device refused a byte.
+    bool add(const QString &name, const QByteArray &bytes, int level = 6);
+    // Writes the directory; false when the device refused it or any entry failed.
+    bool close();
+
+private:
+    void *m_zip;
+    bool m_failed = false;
+};
+
+} // namespace tarvique
