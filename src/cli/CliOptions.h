@@ -33,6 +33,9 @@ struct CliOptions {
     QString custom; // the separator of JoinMode::Custom
     bool tidy = false;
     ExportProfile profile; // format, encoding, line end, match types, names, split
+    // cn-bulk: the template whose header the sheet in use (profile.platform) takes; empty:
+    // the platform's default header.
+    QString templateFile;
     Platform platform = Platform::None;
     std::optional<int> maxLength; // over the platform's own
     std::optional<int> maxWords;
