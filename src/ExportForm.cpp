@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 using namespace tarvique;
 
@@ -141,7 +142,7 @@ void ExportForm::addFields()
     addPair(4, 1, QStringLiteral("推广单元"), m_adgroup);
     addPair(5, 0, QStringLiteral("出价"), m_bid);
     addPair(5, 1, QStringLiteral("访问URL"), m_url);
-    grid->addWidget(new QLabel(QStringLiteral("表头")), 6, 0);
+    grid->addWidget(new QLabel(QStringLiteral("表头")), 6, 0, Qt::AlignTop);
     grid->addLayout(makeTemplateRow(), 6, 1, 1, 3);
     grid->addWidget(m_preview, 7, 0, 1, 4);
     grid->addWidget(m_valueError, 8, 0, 1, 4);
@@ -160,11 +161,14 @@ QLayout *ExportForm::makeTemplateRow()
     m_clearTemplate->setObjectName(QStringLiteral("exportTemplateClear"));
     connect(m_readTemplate, &QPushButton::clicked, this, &ExportForm::readTemplate);
     connect(m_clearTemplate, &QPushButton::clicked, this, &ExportForm::clearTemplate);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_templateState, 1);
-    row->addWidget(m_readTemplate);
-    row->addWidget(m_clearTemplate);
-    return row;
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_readTemplate);
+    buttons->addWidget(m_clearTemplate);
+    buttons->addStretch();
+    auto *rows = new QVBoxLayout;
+    rows->addWidget(m_templateState);
+    rows->addLayout(buttons);
+    return rows;
 }
 
 // The template is the chosen platform's; a file that cannot head a sheet leaves the header
