@@ -78,8 +78,9 @@ QList<QStringList> rowsOf(const QString &path)
     if (path.endsWith(".xlsx")) {
         // The workbook leaves out empty cells at a row's end: the header says how wide it is.
         const Workbook workbook = readWorkbook(path);
-        QList<QStringList> rows =
-            workbook.sheets.isEmpty() ? QList<QStringList>() : workbook.sheets.constFirst().rows;
+        if (workbook.sheets.isEmpty() || workbook.sheets.constFirst().rows.isEmpty())
+            return {};
+        QList<QStringList> rows = workbook.sheets.constFirst().rows;
         for (QStringList &row : rows)
             row.resize(std::max(row.size(), rows.constFirst().size()));
         return rows;
@@ -172,6 +173,7 @@ void TestBulkTemplates::templateHeadsTheSheet_data()
     QTest::addColumn<QByteArray>("csvBytes");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("header");
     QTest::addColumn<QStringList>("firstRow");
 
     const QStringList qihoo = {"推广组",   "关键词", "备注",     "推广计划",
@@ -179,20 +181,22 @@ void TestBulkTemplates::templateHeadsTheSheet_data()
     QTest::newRow("360's export as a workbook, reordered, an unknown column, a sample row")
         << "360.xlsx" << QList<QStringList>{qihoo, {"组", "样例", "", "计划", "精确", "2", "", ""}}
         << QByteArray() << "360"
-        << "out.xlsx"
+        << "out.xlsx" << qihoo
         << QStringList{"北京", "北京 鲜花", "", "北京", "精确", "1.5", "https://a.cn/", "https://a.cn/"};
 
     const QString sogou = "创意标题,推广计划名称,推广组名称,关键词,关键词匹配方式,关键词出价,访问URL\r\n";
     QTest::newRow("Sogou's names in a UTF-8 CSV with its BOM")
         << "sogou.csv" << QList<QStringList>() << "\xEF\xBB\xBF" + sogou.toUtf8() << "sogou"
-        << "out.csv" << QStringList{"", "北京", "北京", "北京 鲜花", "精确", "1.5", "https://a.cn/"};
+        << "out.csv" << sogou.trimmed().split(',')
+        << QStringList{"", "北京", "北京", "北京 鲜花", "精确", "1.5", "https://a.cn/"};
 
     const QString marked =
         "*推广计划名称（必填）,*推广单元名称（必填）,*关键词名称(必填),匹配模式,推广单元出价,"
         "PC访问URL,设备偏好\r\n";
     QTest::newRow("Baidu's names marked as required in a GBK CSV")
         << "baidu.csv" << QList<QStringList>() << gbk(marked) << "baidu"
-        << "out.xlsx" << QStringList{"北京", "北京", "北京 鲜花", "精确", "1.5", "https://a.cn/", ""};
+        << "out.xlsx" << marked.trimmed().split(',')
+        << QStringList{"北京", "北京", "北京 鲜花", "精确", "1.5", "https://a.cn/", ""};
 }
 
 // The tool writes the sheet the template heads: its header in its order, each known column
@@ -204,13 +208,12 @@ void TestBulkTemplates::templateHeadsTheSheet()
     QFETCH(QByteArray, csvBytes);
     QFETCH(QString, sheet);
     QFETCH(QString, output);
+    QFETCH(QStringList, header);
     QFETCH(QStringList, firstRow);
     const QString templatePath = m_dir.filePath(templateName);
     QVERIFY(writeTemplate(templatePath, templateRows, csvBytes));
     const QString out = m_dir.filePath(output);
     QFile::remove(out);
-    const BulkTemplate read = readBulkTemplate(templatePath);
-    QVERIFY(read.ok());
 
     const Outcome run = runCli({"-m",         "北京",
                                 "-k",         m_dir.filePath("kw.txt"),
@@ -228,7 +231,7 @@ void TestBulkTemplates::templateHeadsTheSheet()
     secondRow.replace(firstRow.indexOf("北京 鲜花"), "北京 蛋糕");
     const QList<QStringList> rows = rowsOf(out);
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0], read.header);
+    QCOMPARE(rows[0], header);
     QCOMPARE(rows[1], firstRow);
     QCOMPARE(rows[2], secondRow);
 }
