@@ -252,6 +252,25 @@ QStringList askImportFiles(QWidget *parent)
     return dialog.selectedFiles();
 }
 
+QString askTemplateFile(QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("从模板文件读取表头"));
+    dialog.setObjectName(QStringLiteral("templateDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({QStringLiteral("平台模板 (*.xlsx *.csv)"), QStringLiteral("所有文件 (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void showTemplateFailure(QWidget *parent, const QString &path, const QString &reason)
+{
+    showWarning(parent,
+                QStringLiteral("无法使用模板文件 %1\n%2").arg(QDir::toNativeSeparators(path), reason));
+}
+
 ImportDestination askImportDestination(QWidget *parent, qsizetype lines, qsizetype keywords)
 {
     const QLocale locale;

@@ -66,6 +66,12 @@ void showUnencodableEvenInUtf8(QWidget *parent, const QString &where);
 // an empty list when the user cancelled.
 QStringList askImportFiles(QWidget *parent);
 
+// The file dialog for a platform's template: workbooks and CSV files, or any file; empty
+// when the user cancelled.
+QString askTemplateFile(QWidget *parent);
+// A template that cannot head a sheet: its name and why.
+void showTemplateFailure(QWidget *parent, const QString &path, const QString &reason);
+
 enum class ImportDestination { Append, Replace, Cancel };
 // 「副关键词框已有 %1 行。导入的 %2 个关键词：」 with 追加 (Yes, the default), 替换
 // (Discard) and 取消 (Cancel, also Esc).

@@ -53,6 +53,23 @@ QString importFailureText(const ImportResult &result)
     return {};
 }
 
+QString templateFaultText(const BulkTemplate &bulkTemplate)
+{
+    switch (bulkTemplate.fault) {
+    case TemplateFault::None:
+        return {};
+    case TemplateFault::Unreadable:
+        return importFailureText(bulkTemplate.reading);
+    case TemplateFault::NoHeader:
+        return QStringLiteral("文件的第一行是空的，没有表头。");
+    case TemplateFault::NoKeywordColumn:
+        return QStringLiteral("模板的表头中没有关键词列（如“关键词”或“关键词名称”）。");
+    case TemplateFault::TooManyColumns:
+        return QStringLiteral("模板的表头超过 %1 列。").arg(kMaxTemplateColumns);
+    }
+    return {};
+}
+
 QString strayQuoteText(const QString &name, qsizetype line)
 {
     return QStringLiteral("%1 第 %2 行的引号没有配对，已按普通字符读取").arg(name).arg(line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BulkTemplate.h"
 #include "core/Export.h"
 #include "core/ExportProfile.h"
 #include "core/ExportValues.h"
@@ -17,6 +18,10 @@ namespace tarvique {
 
 // Why a file gave no keywords: 「文件不存在。」, 「文件过大（65.0 MB），…」 ...
 QString importFailureText(const ImportResult &result);
+
+// Why a template file cannot head a bulk sheet: why it could not be read, or
+// 「模板的表头中没有关键词列（如“关键词”或“关键词名称”）。」 ...
+QString templateFaultText(const BulkTemplate &bulkTemplate);
 
 // A quote that opened a cell and never closed it, read as a plain character:
 // 「kw.csv 第 2 行的引号没有配对，已按普通字符读取」

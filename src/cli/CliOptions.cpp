@@ -37,6 +37,7 @@ const Option kOptions[] = {
     {{"bid"}, u"X"},
     {{"url"}, u"URL"},
     {{"split"}, u"N"},
+    {{"template"}, u"FILE"},
     {{"platform"}, u"P"},
     {{"max-length"}, u"N"},
     {{"max-words"}, u"N"},
@@ -151,6 +152,9 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
     }
     if (QString error = exportValueError(profile, chinese); !error.isEmpty())
         return error;
+    options.templateFile = parser.value("template");
+    if (parser.isSet("template") && profile.format != ExportFormat::CnBulk)
+        return pick(chinese, u"--template 只用于 -f cn-bulk", u"--template goes with -f cn-bulk only");
     const bool toStandardOutput = options.output.isEmpty() || options.output == u"-";
     if (parser.isSet("split")) {
         const std::optional<qint64> split = numberIn(parser.value("split"), 1, kMaxSplit);
@@ -470,6 +474,8 @@ QString helpText(bool chinese)
             "                         出价为大于 0 的数，最多两位小数；网址以 http:// 或 https:// 开头；\n"
             "                         名称不含控制字符，不超过平台上限（百度 30 字节）\n"
             "      --split N          每个文件最多 N 条短语（需 -o）\n"
+            "      --template FILE    cn-bulk 按平台给的模板文件（.xlsx/.csv）首行的表头写出，\n"
+            "                         按列名填入关键词、匹配方式、计划、单元、出价、网址，其余列留空\n"
             "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
             "      --max-length N, --max-words N    覆盖平台的上限\n"
             "      --on-violation A   report（默认）| skip | fail（需 --platform）\n"
@@ -483,7 +489,7 @@ QString helpText(bool chinese)
             "  -V, --version          显示版本\n"
             "\n"
             "退出码：0 成功；1 读写失败；2 用法错误；3 "
-            "数据错误（无法识别的编码、没有的列、无法表示的字符）；\n"
+            "数据错误（无法识别的编码、没有的列、无法表示的字符、没有关键词列的模板）；\n"
             "4 平台检查未通过（--on-violation fail）；130 被中断（不留下不完整的输出文件）。\n"
             "检查报告写到标准错误：行号<TAB>关键词<TAB>原因。\n");
     }
@@ -523,6 +529,9 @@ QString helpText(bool chinese)
         "                         with http:// or https://; names hold no control characters and keep\n"
         "                         within the platform's limit (Baidu 30 bytes)\n"
         "      --split N          files of at most N phrases (needs -o)\n"
+        "      --template FILE    cn-bulk: head the sheet with the first row of the platform's template\n"
+        "                         (.xlsx/.csv), filling keyword, match type, plan, unit, bid and address\n"
+        "                         by their names; other columns stay empty\n"
         "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
         "      --max-length N, --max-words N    override the platform's limits\n"
         "      --on-violation A   report (default) | skip | fail (with --platform)\n"
@@ -536,8 +545,8 @@ QString helpText(bool chinese)
         "  -V, --version          show the version\n"
         "\n"
         "Exit codes: 0 success; 1 input or output failure; 2 usage error; 3 data error (undecodable\n"
-        "input, a column no row has, a character the encoding cannot hold); 4 check failed (--on-violation "
-        "fail);\n"
+        "input, a column no row has, a character the encoding cannot hold, a template without a keyword\n"
+        "column); 4 check failed (--on-violation fail);\n"
         "130 interrupted (no partial output file left). The check's report goes to standard error:\n"
         "line<TAB>phrase<TAB>reason.\n");
 }

@@ -2,6 +2,7 @@
 
 #include "cli/CliWording.h"
 
+#include "core/BulkTemplate.h"
 #include "core/Checked.h"
 #include "core/Export.h"
 #include "core/KeywordImport.h"
@@ -467,7 +468,19 @@ void CliRun::showProgress(qint64 written, qint64 total, bool last)
 // named with -o is replaced only once everything was written.
 int runCli(const CliOptions &options, bool chinese, CliStreams &streams)
 {
-    return CliRun(options, chinese, streams).run();
+    if (options.templateFile.isEmpty())
+        return CliRun(options, chinese, streams).run();
+    const BulkTemplate bulkTemplate = readBulkTemplate(options.templateFile);
+    if (!bulkTemplate.ok()) {
+        const bool unreadable = bulkTemplate.reading.error == ImportError::Unreadable
+                                || bulkTemplate.reading.error == ImportError::PermissionDenied;
+        return failWith(streams, unreadable ? ExitIoFailure : ExitDataError,
+                        pick(chinese, u"无法使用模板文件 %1：%2", u"cannot use the template %1: %2"),
+                        {options.templateFile, templateFaultText(bulkTemplate, chinese)});
+    }
+    CliOptions withTemplate = options;
+    withTemplate.profile.templates[size_t(options.profile.platform)] = bulkTemplate.header;
+    return CliRun(withTemplate, chinese, streams).run();
 }
 
 } // namespace

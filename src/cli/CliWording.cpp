@@ -264,6 +264,26 @@ QString importFailureText(const ImportResult &result, bool chinese)
     }
 }
 
+QString templateFaultText(const BulkTemplate &bulkTemplate, bool chinese)
+{
+    switch (bulkTemplate.fault) {
+    case TemplateFault::None:
+        return {};
+    case TemplateFault::Unreadable:
+        return importFailureText(bulkTemplate.reading, chinese);
+    case TemplateFault::NoHeader:
+        return pick(chinese, u"文件的第一行是空的，没有表头。",
+                    u"the file's first row is blank: it has no header.");
+    case TemplateFault::NoKeywordColumn:
+        return pick(chinese, u"模板的表头中没有关键词列（如“关键词”或“关键词名称”）。",
+                    u"the template's header has no keyword column (such as 关键词 or 关键词名称).");
+    case TemplateFault::TooManyColumns:
+        return pick(chinese, u"模板的表头超过 %1 列。", u"the template's header has more than %1 columns.")
+            .arg(kMaxTemplateColumns);
+    }
+    return {};
+}
+
 QString adgroupProblemText(const AdgroupProblem &problem, bool chinese)
 {
     const QLocale numbers(QLocale::English);

@@ -1,5 +1,6 @@
 #include "core/ExportProfile.h"
 
+#include "core/BulkTemplate.h"
 #include "core/Checked.h"
 #include "core/NameTable.h"
 
@@ -47,28 +48,12 @@ const QString kMsAdsHeader = QStringLiteral(
     "Param2,Param3,Name,Final Url,Mobile Final Url,Tracking Template,Final Url Suffix,Custom Parameter,"
     "Bid Strategy Type");
 
-// The sheet of each platform: its columns' names and its words for the match types.
-struct BulkSheet {
-    QStringList header;
-    std::array<QString, 3> matchWords;
-};
-
-BulkSheet bulkSheetOf(BulkPlatform platform)
+// Each platform's words for the match types.
+std::array<QString, 3> matchWordsOf(BulkPlatform platform)
 {
-    const std::array<QString, 3> broadPhraseExact = {QStringLiteral("广泛"), QStringLiteral("短语"),
-                                                     QStringLiteral("精确")};
-    switch (platform) {
-    case BulkPlatform::Baidu:
-        return {{"推广计划名称", "推广单元名称", "关键词名称", "匹配模式", "出价", "访问URL", "移动访问URL"},
-                {QStringLiteral("智能"), QStringLiteral("短语"), QStringLiteral("精确")}};
-    case BulkPlatform::Qihoo360:
-    case BulkPlatform::Sogou:
-        return {{"推广计划名称", "推广组名称", "关键词", "匹配方式", "出价", "访问URL", "移动访问URL"},
-                broadPhraseExact};
-    case BulkPlatform::Shenma:
-        return {{"推广计划名称", "推广单元名称", "关键词", "匹配方式", "出价", "访问URL"}, broadPhraseExact};
-    }
-    return {};
+    if (platform == BulkPlatform::Baidu)
+        return {QStringLiteral("智能"), QStringLiteral("短语"), QStringLiteral("精确")};
+    return {QStringLiteral("广泛"), QStringLiteral("短语"), QStringLiteral("精确")};
 }
 
 int digitsOf(qint64 number)
@@ -283,7 +268,8 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
     }
     case ExportFormat::MsAdsBulk: {
         m_matchWords = {QStringLiteral("Broad"), QStringLiteral("Phrase"), QStringLiteral("Exact")};
-        QList<ColumnLayout> columns(TableRow::kMaxColumns, {Column::Empty, {}});
+        const QStringList header = kMsAdsHeader.split(u',');
+        QList<ColumnLayout> columns(header.size(), {Column::Empty, {}});
         columns[0] = {Column::Fixed, QStringLiteral("Keyword")};
         columns[1] = {Column::Fixed, QStringLiteral("Active")};
         columns[4] = {Column::Campaign, {}};
@@ -292,25 +278,51 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
         columns[9] = {Column::Match, {}};
         columns[10] = {Column::Bid, {}};
         columns[15] = {Column::Url, {}};
-        lay(kMsAdsHeader.split(u','), columns);
-        QStringList version(TableRow::kMaxColumns);
+        lay(header, columns);
+        QStringList version(header.size());
         version[0] = QStringLiteral("Format Version");
         version[14] = QStringLiteral("6.0");
         m_headerRows.append(version);
         break;
     }
-    case ExportFormat::CnBulk: {
-        const BulkSheet sheet = bulkSheetOf(profile.platform);
-        m_matchWords = sheet.matchWords;
-        QList<ColumnLayout> columns = {{Column::Campaign, {}}, {Column::AdGroup, {}}, {Column::Keyword, {}},
-                                       {Column::Match, {}},    {Column::Bid, {}},     {Column::Url, {}}};
-        if (sheet.header.size() > columns.size())
-            columns.append({Column::Url, {}}); // the mobile page is the same page
-        lay(sheet.header, columns);
+    case ExportFormat::CnBulk:
+        m_matchWords = matchWordsOf(profile.platform);
+        layBulkSheet(profile.templates[size_t(profile.platform)], defaultBulkHeader(profile.platform));
         break;
     }
-    }
     m_row.count = int(m_columns.size());
+}
+
+// The template's header when it can head a sheet (a damaged setting cannot), else the
+// platform's own.
+void KeywordTable::layBulkSheet(const QStringList &templateHeader, const QStringList &defaultHeader)
+{
+    const QStringList &header =
+        templateFaultOf(templateHeader) == TemplateFault::None ? templateHeader : defaultHeader;
+    const auto columnOf = [](BulkField field) {
+        switch (field) {
+        case BulkField::Campaign:
+            return Column::Campaign;
+        case BulkField::AdGroup:
+            return Column::AdGroup;
+        case BulkField::Keyword:
+            return Column::Keyword;
+        case BulkField::Match:
+            return Column::Match;
+        case BulkField::Bid:
+            return Column::Bid;
+        case BulkField::Url:
+        case BulkField::MobileUrl: // the mobile page is the same page
+            return Column::Url;
+        case BulkField::Other:
+            break;
+        }
+        return Column::Empty;
+    };
+    QList<ColumnLayout> columns;
+    for (BulkField field : bulkFieldsOf(header))
+        columns.append({columnOf(field), {}});
+    lay(header, columns);
 }
 
 void KeywordTable::lay(const QStringList &header, const QList<ColumnLayout> &columns)

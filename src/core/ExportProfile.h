@@ -45,6 +45,9 @@ struct ExportProfile {
     QString bid;            // empty: the column stays empty
     QString url;
     BulkPlatform platform = BulkPlatform::Baidu;
+    // Per platform, in kBulkPlatforms' order: the header of the template the platform gave
+    // (see BulkTemplate.h); empty: the platform's default header.
+    std::array<QStringList, std::size(kBulkPlatforms)> templates;
 
     bool operator==(const ExportProfile &) const = default;
 };
@@ -98,7 +101,8 @@ QStringList exportPaths(const QString &path, const ExportProfile &profile, qint6
 
 // One row of a table as its columns' text; no memory is taken per row.
 struct TableRow {
-    static constexpr int kMaxColumns = 21;
+    // As wide as a platform's template may be.
+    static constexpr int kMaxColumns = 64;
     std::array<QStringView, kMaxColumns> fields;
     int count = 0;
 };
@@ -133,6 +137,7 @@ private:
     };
 
     void lay(const QStringList &header, const QList<ColumnLayout> &columns);
+    void layBulkSheet(const QStringList &templateHeader, const QStringList &defaultHeader);
     const TableRow &rowOf(QStringView phrase, const std::optional<MatchType> &type);
     QStringView adGroupOfNextRow();
 

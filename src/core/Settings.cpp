@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/BulkTemplate.h"
 #include "core/SettingText.h"
 
 #include <QSettings>
@@ -46,6 +47,13 @@ std::optional<qint64> countNamed(const QString &value)
     if (!ok || !digitsOnly || count > kMaxSplit)
         return std::nullopt;
     return count;
+}
+
+// export/<platform>/template: the header, not the file it came from, so that the export
+// still works once the file is gone.
+QString templateKey(BulkPlatform platform)
+{
+    return QStringLiteral("export/%1/template").arg(bulkPlatformName(platform));
 }
 
 std::optional<bool> boolNamed(const QString &value)
@@ -133,6 +141,12 @@ ExportProfile SettingsFile::exportProfile() const
     profile.bid = text(kExportBid);
     profile.url = text(kExportUrl);
     profile.platform = bulkPlatformNamed(text(kExportPlatform)).value_or(BulkPlatform::Baidu);
+    for (BulkPlatform platform : kBulkPlatforms) {
+        // A header that cannot head a sheet is damage: the default header is written.
+        const QStringList header = m_settings->value(templateKey(platform)).toStringList();
+        if (templateFaultOf(header) == TemplateFault::None)
+            profile.templates[size_t(platform)] = header;
+    }
     return profile;
 }
 
@@ -149,6 +163,13 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
     m_settings->setValue(kExportBid, profile.bid);
     m_settings->setValue(kExportUrl, profile.url);
     m_settings->setValue(kExportPlatform, bulkPlatformName(profile.platform));
+    for (BulkPlatform platform : kBulkPlatforms) {
+        const QStringList &header = profile.templates[size_t(platform)];
+        if (header.isEmpty())
+            m_settings->remove(templateKey(platform));
+        else
+            m_settings->setValue(templateKey(platform), header);
+    }
     return written();
 }
 
