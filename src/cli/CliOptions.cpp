@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/CliWording.h"
+#include "core/BulkTemplate.h"
 #include "core/ExportValues.h"
 #include "core/LineList.h"
 #include "core/SettingText.h"
@@ -382,6 +383,12 @@ ParsedCommandLine withProject(const QCommandLineParser &given, const QStringList
         parsed.options.projectKeywords = keywordsOf(project.keywords);
     parsed.usageError = readOptions(parser, parsed.options, chinese);
     parsed.options.rules = platformRulesFrom(project.settings, parsed.options.platform);
+    // The sheets' headers from the platforms' templates; --template replaces the one in use.
+    for (const BulkPlatform sheet : kBulkPlatforms) {
+        const QStringList header = project.settings.value(templateSettingKey(sheet)).toStringList();
+        if (templateFaultOf(header) == TemplateFault::None)
+            parsed.options.profile.templates[size_t(sheet)] = header;
+    }
     return parsed;
 }
 

@@ -129,4 +129,9 @@ BulkTemplate readBulkTemplate(const QString &path)
     return bulkTemplate;
 }
 
+QString templateSettingKey(BulkPlatform platform)
+{
+    return QStringLiteral("export/%1/template").arg(bulkPlatformName(platform));
+}
+
 } // namespace tarvique

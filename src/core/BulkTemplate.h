@@ -42,6 +42,10 @@ inline constexpr int kMaxTemplateColumns = TableRow::kMaxColumns;
 // Whether a header can head a sheet.
 TemplateFault templateFaultOf(const QStringList &header);
 
+// export/<platform>/template: the header, not the file it came from, so that the export
+// still works once the file is gone.
+QString templateSettingKey(BulkPlatform platform);
+
 struct BulkTemplate {
     QStringList header; // the first row, blank cells at its end left out
     TemplateFault fault = TemplateFault::None;

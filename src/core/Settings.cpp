@@ -49,13 +49,6 @@ std::optional<qint64> countNamed(const QString &value)
     return count;
 }
 
-// export/<platform>/template: the header, not the file it came from, so that the export
-// still works once the file is gone.
-QString templateKey(BulkPlatform platform)
-{
-    return QStringLiteral("export/%1/template").arg(bulkPlatformName(platform));
-}
-
 std::optional<bool> boolNamed(const QString &value)
 {
     if (value == u"true")
@@ -143,7 +136,7 @@ ExportProfile SettingsFile::exportProfile() const
     profile.platform = bulkPlatformNamed(text(kExportPlatform)).value_or(BulkPlatform::Baidu);
     for (BulkPlatform platform : kBulkPlatforms) {
         // A header that cannot head a sheet is damage: the default header is written.
-        const QStringList header = m_settings->value(templateKey(platform)).toStringList();
+        const QStringList header = m_settings->value(templateSettingKey(platform)).toStringList();
         if (templateFaultOf(header) == TemplateFault::None)
             profile.templates[size_t(platform)] = header;
     }
@@ -166,9 +159,9 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
     for (BulkPlatform platform : kBulkPlatforms) {
         const QStringList &header = profile.templates[size_t(platform)];
         if (header.isEmpty())
-            m_settings->remove(templateKey(platform));
+            m_settings->remove(templateSettingKey(platform));
         else
-            m_settings->setValue(templateKey(platform), header);
+            m_settings->setValue(templateSettingKey(platform), header);
     }
     return written();
 }
