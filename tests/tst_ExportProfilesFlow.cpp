@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,6 +90,7 @@ private slots:
     void splitNamesTheStalePartsItRemoves_data();
     void splitNamesTheStalePartsItRemoves();
     void splitFailureNamesTheFileAndTheFilesWritten();
+    void adGroupsOfTwoRunsHoldAtMostTheirRows();
     void splitIntoTooManyFilesIsRefused();
     void exportAsLeavesTheKeptProfileAlone();
     void exportTabKeepsTheProfileAndPreviewsTheFirstRow();
@@ -238,6 +240,25 @@ void TestExportProfilesFlow::splitNamesTheStalePartsItRemoves()
     QCOMPARE(entriesOf(dir.path()), after);
     QCOMPARE(readFile(dir.filePath("a_002.txt")),
              answer == "ok" ? QByteArray("p2\r\np3\r\n") : QByteArray("old"));
+}
+
+// Schemes one and two into the list, then one export: 6 + 15 rows in units of at most 10,
+// every one numbered.
+void TestExportProfilesFlow::adGroupsOfTwoRunsHoldAtMostTheirRows()
+{
+    ExportProfile profile = profileOf(ExportFormat::CnBulk);
+    profile.perAdgroup = 10;
+    m_window->setExportProfile(profile);
+    m_window.enterKeywords("北京", {"a", "b", "c", "d", "e", "f"});
+    QVERIFY(m_window.clickButtons("12"));
+    QTemporaryDir dir;
+    DialogScript script;
+    script.then(DialogScript::saveAs(dir.filePath("b.csv")));
+    QVERIFY(m_window.exportWith(script));
+    QMap<QString, int> rowsOfGroup;
+    for (const QStringList &row : csvRows(dir.filePath("b.csv")).sliced(1))
+        ++rowsOfGroup[row[1]];
+    QCOMPARE(rowsOfGroup, (QMap<QString, int>{{"北京_001", 10}, {"北京_002", 10}, {"北京_003", 1}}));
 }
 
 // Scheme three on 100 keywords, a file a phrase: 161,700 files are refused before the save
