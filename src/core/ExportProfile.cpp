@@ -278,7 +278,7 @@ QStringList staleExportParts(const QString &path, const ExportProfile &profile, 
     const QString stem = info.fileName().chopped(suffix.size()) + u'_';
     const int digits = partDigits(profile, phraseCount);
     QStringList stale;
-    for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden)) {
         if (name.size() != stem.size() + digits + suffix.size() || !name.startsWith(stem)
             || !name.endsWith(suffix))
             continue;
