@@ -94,7 +94,11 @@ void ExportForm::addFields()
     for (BulkPlatform platform : kBulkPlatforms)
         m_platform->addItem(bulkPlatformTitle(platform), int(platform));
     m_split = countBox(QStringLiteral("exportSplit"));
+    m_split->setToolTip(QStringLiteral(
+        "一个关键词的每种匹配方式各占一行；N 不小于匹配方式的个数时，同一关键词的各行在同一个文件里"));
     m_perAdgroup = countBox(QStringLiteral("exportPerAdgroup"));
+    m_perAdgroup->setToolTip(
+        QStringLiteral("设置后单元依次命名为 单元名_001、单元名_002…，只有一个单元时也编号"));
     auto *matchRow = new QHBoxLayout;
     const std::pair<const char16_t *, const char16_t *> matchBoxes[] = {
         {u"广泛", u"matchBroad"}, {u"短语 \"kw\"", u"matchPhrase"}, {u"精确 [kw]", u"matchExact"}};

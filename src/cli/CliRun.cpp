@@ -88,6 +88,7 @@ private:
     std::unique_ptr<RunWriter> writerOf(const QStringList &keywords);
     std::optional<RuleChecks> ruleChecks();
     int write(const QStringList &keywords, qint64 total);
+    int sayWhatWasRemoved(const ExportResult &result);
     int failedWriting(const ExportResult &result);
     bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
     void reportViolation(qint64 place, QStringView phrase, const Problems &problems);
@@ -362,10 +363,21 @@ int CliRun::write(const QStringList &keywords, qint64 total)
     if (written && writer->finish()) {
         showProgress(total, total, true);
         sayWhatWasSkipped(writer->skipped());
-        return ExitSuccess;
+        return sayWhatWasRemoved(writer->result());
     }
     writer->takeBack(kNoCharacterLimit);
     return failedWriting(writer->result());
+}
+
+// The parts of an earlier, longer split: removed, which is said, or left, which fails the run
+// since they would be read as parts of this one.
+int CliRun::sayWhatWasRemoved(const ExportResult &result)
+{
+    if (!result.removedParts.isEmpty())
+        tell(m_streams, removedPartsText(result.removedParts, m_chinese), {});
+    if (result.staleLeft.isEmpty())
+        return ExitSuccess;
+    return failWith(m_streams, ExitIoFailure, staleLeftText(result.staleLeft, m_chinese));
 }
 
 int CliRun::failedWriting(const ExportResult &result)

@@ -50,4 +50,10 @@ QString valueFaultText(ValueFault fault, const ExportProfile &profile, const QSt
 // Why a Chinese bulk sheet takes one --match only.
 QString severalMatchTypesText(bool chinese);
 
+// The parts of an earlier, longer --split removed once the new ones were written:
+// 「已删除上次拆分多出的 4 个文件：kw_003.csv、kw_004.csv、kw_005.csv、kw_006.csv」.
+QString removedPartsText(const QStringList &paths, bool chinese);
+// Those that could not be removed, which a reader of the parts would take for new ones.
+QString staleLeftText(const QStringList &paths, bool chinese);
+
 } // namespace tarvique

@@ -4,7 +4,11 @@
 #include "core/Checked.h"
 #include "core/NameTable.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 namespace tarvique {
 
@@ -59,6 +63,30 @@ std::array<QString, 3> matchWordsOf(BulkPlatform platform)
 int digitsOf(qint64 number)
 {
     return int(QString::number(number).size());
+}
+
+qint64 ceilingOf(qint64 dividend, qint64 divisor)
+{
+    return dividend / divisor + (dividend % divisor != 0);
+}
+
+// 7 as "007" for three digits.
+QString partNumber(qint64 number, int digits)
+{
+    return QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
+}
+
+// ".csv" of "/d/kw.csv"; empty without an extension.
+QString suffixOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.isEmpty() ? QString() : u'.' + suffix;
+}
+
+// The digits of the numbers of a split's files: at least three, as many as the last one takes.
+int partDigits(const ExportProfile &profile, qint64 phraseCount)
+{
+    return std::max(3, digitsOf(exportFileCount(profile, phraseCount)));
 }
 
 } // namespace
@@ -185,22 +213,36 @@ QList<FileType> fileTypesOf(ExportFormat format)
     return {csv};
 }
 
+qint64 rowsPerPhrase(const ExportProfile &profile)
+{
+    return std::max<qint64>(1, profile.match.size());
+}
+
+qint64 rowsPerPart(qint64 limit, qint64 rowsPerPhrase)
+{
+    return limit >= rowsPerPhrase ? limit - limit % rowsPerPhrase : limit;
+}
+
 qint64 exportFileCount(const ExportProfile &profile, qint64 phraseCount)
 {
     if (profile.split <= 0)
         return 1;
-    return std::max<qint64>(1, phraseCount / profile.split + (phraseCount % profile.split != 0));
+    const qint64 perPhrase = rowsPerPhrase(profile);
+    const qint64 perFile = rowsPerPart(profile.split, perPhrase);
+    // Counted in phrases where that is exact, so that no count of phrases overflows.
+    if (perFile % perPhrase == 0)
+        return std::max<qint64>(1, ceilingOf(phraseCount, perFile / perPhrase));
+    const std::optional<qint64> rows = (Checked(phraseCount) * Checked(perPhrase)).value();
+    return std::max<qint64>(1, rows ? ceilingOf(*rows, perFile) : std::numeric_limits<qint64>::max());
 }
 
 QString exportPathAt(const QString &path, const ExportProfile &profile, qint64 phraseCount, qint64 index)
 {
     if (profile.split <= 0)
         return path;
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    const int digits = std::max(3, digitsOf(exportFileCount(profile, phraseCount)));
-    return path.chopped(suffix.size()) + u'_'
-           + QStringLiteral("%1").arg(index + 1, digits, 10, QLatin1Char('0')) + suffix;
+    const QString suffix = suffixOf(path);
+    return path.chopped(suffix.size()) + u'_' + partNumber(index + 1, partDigits(profile, phraseCount))
+           + suffix;
 }
 
 QStringList exportPaths(const QString &path, const ExportProfile &profile, qint64 phraseCount)
@@ -211,13 +253,32 @@ QStringList exportPaths(const QString &path, const ExportProfile &profile, qint6
     return paths;
 }
 
+QStringList staleExportParts(const QString &path, const ExportProfile &profile, qint64 phraseCount,
+                             qint64 partsKept)
+{
+    if (profile.split <= 0)
+        return {};
+    const QFileInfo info(path);
+    const QString suffix = suffixOf(path);
+    const QString stem = info.fileName().chopped(suffix.size()) + u'_';
+    const int digits = partDigits(profile, phraseCount);
+    QStringList stale;
+    for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden)) {
+        if (name.size() != stem.size() + digits + suffix.size() || !name.startsWith(stem)
+            || !name.endsWith(suffix))
+            continue;
+        const QStringView number = QStringView(name).sliced(stem.size(), digits);
+        if (std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+            && number.toLongLong() > partsKept)
+            stale.append(path.chopped(suffix.size()) + u'_' + number + suffix);
+    }
+    std::sort(stale.begin(), stale.end()); // as many digits each: in the order of their numbers
+    return stale;
+}
+
 KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyword, qint64 phraseCount)
-    : m_campaign(!profile.campaign.isEmpty() ? profile.campaign
-                 : mainKeyword.isEmpty()     ? QStringLiteral("关键词计划")
-                                             : mainKeyword),
-      m_adGroupBase(!profile.adgroup.isEmpty() ? profile.adgroup
-                    : mainKeyword.isEmpty()    ? QStringLiteral("关键词单元")
-                                               : mainKeyword),
+    : m_givenCampaign(profile.campaign),
+      m_givenAdGroup(profile.adgroup),
       m_bid(profile.bid),
       m_url(profile.url)
 {
@@ -227,12 +288,16 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
                       || profile.format == ExportFormat::MsAdsBulk || profile.format == ExportFormat::CnBulk;
     if (m_types.isEmpty())
         m_types.append(bulk ? std::optional(MatchType::Broad) : std::nullopt);
-    const qint64 rows = (Checked(phraseCount) * Checked(m_types.size())).value().value_or(phraseCount);
-    if (profile.perAdgroup > 0 && rows > profile.perAdgroup) {
-        m_perAdGroup = profile.perAdgroup;
-        m_groupDigits = std::max(3, digitsOf((rows + m_perAdGroup - 1) / m_perAdGroup));
+    if (profile.perAdgroup > 0) {
+        m_perAdGroup = rowsPerPart(profile.perAdgroup, m_types.size());
+        // As many digits as the groups of all rows would take under one name: the most any
+        // name can have.
+        const qint64 rows = (Checked(phraseCount) * Checked(m_types.size()))
+                                .value()
+                                .value_or(std::numeric_limits<qint64>::max());
+        m_groupDigits = std::max(3, digitsOf(ceilingOf(rows, m_perAdGroup)));
     }
-    m_adGroup = m_adGroupBase;
+    startRun(mainKeyword);
 
     const QString keyword = QStringLiteral("关键词");
     const QString matchColumn = QStringLiteral("匹配方式");
@@ -325,6 +390,19 @@ void KeywordTable::layBulkSheet(const QStringList &templateHeader, const QString
     lay(header, columns);
 }
 
+void KeywordTable::startRun(const QString &mainKeyword)
+{
+    m_rowsOfNames[{m_campaign, m_adGroupBase}] = m_rowsWritten;
+    m_campaign = !m_givenCampaign.isEmpty() ? m_givenCampaign
+                 : mainKeyword.isEmpty()    ? QStringLiteral("关键词计划")
+                                            : mainKeyword;
+    m_adGroupBase = !m_givenAdGroup.isEmpty() ? m_givenAdGroup
+                    : mainKeyword.isEmpty()   ? QStringLiteral("关键词单元")
+                                              : mainKeyword;
+    m_rowsWritten = m_rowsOfNames[{m_campaign, m_adGroupBase}];
+    m_adGroup = m_perAdGroup > 0 ? adGroupOfRow(m_rowsWritten) : m_adGroupBase;
+}
+
 void KeywordTable::lay(const QStringList &header, const QList<ColumnLayout> &columns)
 {
     m_headerRows = {header};
@@ -379,15 +457,18 @@ const TableRow &KeywordTable::rowOf(QStringView phrase, const std::optional<Matc
     return m_row;
 }
 
-// The ad group of the row being laid: from row 0 on, group g holds rows g * N to g * N + N - 1.
+// A new group begins every N rows of a name.
 QStringView KeywordTable::adGroupOfNextRow()
 {
-    if (m_perAdGroup > 0 && m_rowsWritten % m_perAdGroup == 0) {
-        const qint64 group = m_rowsWritten / m_perAdGroup + 1;
-        m_adGroup =
-            m_adGroupBase + u'_' + QStringLiteral("%1").arg(group, m_groupDigits, 10, QLatin1Char('0'));
-    }
+    if (m_perAdGroup > 0 && m_rowsWritten % m_perAdGroup == 0)
+        m_adGroup = adGroupOfRow(m_rowsWritten);
     return m_adGroup;
+}
+
+// From row 0 on, group g (from 1) holds rows (g - 1) * N to g * N - 1 of a name.
+QString KeywordTable::adGroupOfRow(qint64 row) const
+{
+    return m_adGroupBase + u'_' + partNumber(row / m_perAdGroup + 1, m_groupDigits);
 }
 
 } // namespace tarvique
