@@ -35,6 +35,8 @@ const Option kOptions[] = {
     {{"per-adgroup"}, u"N"},
     {{"bid"}, u"X"},
     {{"url"}, u"URL"},
+    {{"sheet"}, u"P"},
+    {{"csv-guard"}, nullptr},
     {{"split"}, u"N"},
     {{"platform"}, u"P"},
     {{"max-length"}, u"N"},
@@ -101,7 +103,24 @@ QString exportValueError(const ExportProfile &profile, bool chinese)
     return {};
 }
 
-// The export profile: -f, -e, --eol, --match, the names, --split.
+// Whose sheet cn-bulk writes: --sheet; without it the Chinese platform --platform checks
+// against, whose sheet that check is about; else Baidu's.
+QString readSheet(const QCommandLineParser &parser, ExportProfile &profile, bool chinese)
+{
+    if (!parser.isSet("sheet")) {
+        profile.platform =
+            bulkPlatformNamed(parser.value("platform").toLower()).value_or(BulkPlatform::Baidu);
+        return {};
+    }
+    const std::optional<BulkPlatform> sheet = bulkPlatformNamed(parser.value("sheet").toLower());
+    if (!sheet)
+        return badValue(chinese, "--sheet", parser.value("sheet"), u"baidu、360、sogou 或 shenma",
+                        u"baidu, 360, sogou or shenma");
+    profile.platform = *sheet;
+    return {};
+}
+
+// The export profile: -f, -e, --eol, --match, the names, --sheet, --split.
 QString readExportOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
     ExportProfile &profile = options.profile;
@@ -147,6 +166,8 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
                             u"0 or a positive number");
         profile.perAdgroup = *perAdgroup;
     }
+    if (QString error = readSheet(parser, profile, chinese); !error.isEmpty())
+        return error;
     if (QString error = exportValueError(profile, chinese); !error.isEmpty())
         return error;
     const bool toStandardOutput = options.output.isEmpty() || options.output == u"-";
@@ -162,6 +183,10 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
     if (toStandardOutput && writesWorkbook(profile.format, QStringLiteral("-")))
         return pick(chinese, u"Excel 工作簿不能写到标准输出，请用 -o 指定文件",
                     u"a workbook cannot go to standard output; give a file with -o");
+    profile.csvGuard = parser.isSet("csv-guard");
+    if (profile.csvGuard && profile.format != ExportFormat::Csv && profile.format != ExportFormat::Tsv)
+        return pick(chinese, u"--csv-guard 只用于 csv 和 tsv 格式",
+                    u"--csv-guard goes with the csv and tsv formats only");
     if (options.numbered && (profile.format != ExportFormat::Txt || !profile.match.isEmpty()))
         return pick(chinese, u"--numbered 只用于 txt 格式且不设匹配方式",
                     u"--numbered goes with the txt format and no match types only");
@@ -403,6 +428,10 @@ QString helpText(bool chinese)
             "      --campaign NAME, --adgroup NAME, --per-adgroup N, --bid X, --url URL\n"
             "                         出价为大于 0 的数，最多两位小数；网址以 http:// 或 https:// 开头；\n"
             "                         名称不含控制字符，不超过平台上限（百度 30 字节）\n"
+            "      --sheet P          cn-bulk 写哪个平台的批量表：baidu | 360 | sogou | shenma\n"
+            "                         （默认：--platform 为中文平台时为该平台，否则 baidu）\n"
+            "      --csv-guard        csv/tsv 中以 = + - @、制表符或回车开头的值写作 \"'=…\"，\n"
+            "                         表格软件打开时当作文字而非公式\n"
             "      --split N          每个文件最多 N 条短语（需 -o）\n"
             "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
             "      --max-length N, --max-words N    覆盖平台的上限\n"
@@ -454,6 +483,10 @@ QString helpText(bool chinese)
         "                         a bid is a number above 0 with at most two decimals; an address starts\n"
         "                         with http:// or https://; names hold no control characters and keep\n"
         "                         within the platform's limit (Baidu 30 bytes)\n"
+        "      --sheet P          whose sheet cn-bulk writes: baidu | 360 | sogou | shenma\n"
+        "                         (default: the Chinese platform of --platform, else baidu)\n"
+        "      --csv-guard        csv/tsv: write a value starting with = + - @, a tab or CR as \"'=...\",\n"
+        "                         which a spreadsheet shows as text instead of running it\n"
         "      --split N          files of at most N phrases (needs -o)\n"
         "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
         "      --max-length N, --max-words N    override the platform's limits\n"

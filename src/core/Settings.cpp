@@ -32,6 +32,7 @@ const QString kExportPerAdgroup = QStringLiteral("export/perAdgroup");
 const QString kExportBid = QStringLiteral("export/bid");
 const QString kExportUrl = QStringLiteral("export/url");
 const QString kExportPlatform = QStringLiteral("export/platform");
+const QString kExportCsvGuard = QStringLiteral("export/csvGuard");
 const QString kCheckPlatform = QStringLiteral("check/platform");
 const QString kCheckOnViolation = QStringLiteral("check/onViolation");
 
@@ -133,6 +134,7 @@ ExportProfile SettingsFile::exportProfile() const
     profile.bid = text(kExportBid);
     profile.url = text(kExportUrl);
     profile.platform = bulkPlatformNamed(text(kExportPlatform)).value_or(BulkPlatform::Baidu);
+    profile.csvGuard = boolNamed(text(kExportCsvGuard)).value_or(false);
     return profile;
 }
 
@@ -149,6 +151,7 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
     m_settings->setValue(kExportBid, profile.bid);
     m_settings->setValue(kExportUrl, profile.url);
     m_settings->setValue(kExportPlatform, bulkPlatformName(profile.platform));
+    m_settings->setValue(kExportCsvGuard, nameOf(profile.csvGuard));
     return written();
 }
 
