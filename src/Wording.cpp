@@ -143,7 +143,8 @@ QString tidyReportText(const TidyReport &report)
 
 namespace {
 
-// The first character of a would-be formula as a message names it: the invisible ones by name.
+// The first character of a would-be formula as a message names it: the invisible ones by
+// name, the others set off by blanks.
 QString formulaStartName(const QString &character)
 {
     if (character == u"\t")
@@ -152,7 +153,7 @@ QString formulaStartName(const QString &character)
         return QStringLiteral("回车符");
     if (character == u"\n")
         return QStringLiteral("换行符");
-    return character;
+    return u' ' + character + u' ';
 }
 
 } // namespace
@@ -180,7 +181,7 @@ QString problemText(const Problem &problem)
         return QStringLiteral("含 %1 无法表示的字符“%2”")
             .arg(QString::fromLatin1(problem.encoding), problem.character);
     case ProblemCode::FormulaStart:
-        return QStringLiteral("以 %1 开头，表格软件会当作公式").arg(formulaStartName(problem.character));
+        return QStringLiteral("以%1开头，表格软件会当作公式").arg(formulaStartName(problem.character));
     }
     return {};
 }

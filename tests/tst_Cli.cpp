@@ -146,6 +146,7 @@ private slots:
     void writesChineseUnderTheCLocale();
     void writesWellFormedValues();
     void microsoftBulkCreatesTheAdGroupOfEachRun();
+    void csvFormulasAreFlaggedOrGuarded();
     void speaksTheUsersLanguage();
     void optionValuesIgnoreCase();
     void separatorCountsCharacters();
@@ -763,6 +764,40 @@ void TestCli::microsoftBulkCreatesTheAdGroupOfEachRun()
     QCOMPARE(records.mid(2), (QStringList{"Ad Group|Active|||甲|甲|||", "Keyword|Active|||甲|甲|||甲 x",
                                           "Keyword|Active|||甲|甲|||甲 y", "Ad Group|Active|||乙|乙|||",
                                           "Keyword|Active|||乙|乙|||乙 x", "Keyword|Active|||乙|乙|||乙 y"}));
+}
+
+// A csv checked against a platform names the phrases a spreadsheet would run; --csv-guard
+// writes them as text instead. txt and workbooks are no spreadsheet's text.
+void TestCli::csvFormulasAreFlaggedOrGuarded()
+{
+    const QByteArray keywords = "=SUM(1)\n手机\n-免费\n";
+    const QStringList csv{"-m",   "",   "-k",    "-",          "-w",    "1",  "-j",
+                          "none", "-e", "utf-8", "--platform", "baidu", "-f", "csv"};
+    const Outcome flagged = runCli(csv, "zh_CN.UTF-8", keywords);
+    QCOMPARE(flagged.exitCode, 0);
+    QCOMPARE(flagged.out, QByteArray("关键词\r\n=SUM(1)\r\n手机\r\n-免费\r\n"));
+    QVERIFY2(flagged.err.contains("1\t=SUM(1)\t以 = 开头，表格软件会当作公式\n"), flagged.err.constData());
+    QVERIFY2(flagged.err.contains("3\t-免费\t以 - 开头，表格软件会当作公式\n"), flagged.err.constData());
+    const Outcome english = runCli(csv, "C.UTF-8", keywords);
+    QVERIFY2(english.err.contains("1\t=SUM(1)\tstarts with =: a spreadsheet takes it for a formula\n"),
+             english.err.constData());
+
+    const Outcome guarded = runCli(csv + QStringList{"--csv-guard"}, "zh_CN.UTF-8", keywords);
+    QCOMPARE(guarded.exitCode, 0);
+    QCOMPARE(guarded.out, QByteArray("关键词\r\n\"'=SUM(1)\"\r\n手机\r\n\"'-免费\"\r\n"));
+    QVERIFY2(guarded.err.isEmpty(), guarded.err.constData());
+
+    const Outcome text =
+        runCli({"-m", "", "-k", "-", "-w", "1", "-j", "none", "-e", "utf-8", "--platform", "baidu"},
+               "C.UTF-8", keywords);
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.err.isEmpty(), text.err.constData());
+
+    const Outcome workbook = runCli({"-m", "", "-k", "-", "-w", "1", "-f", "google-editor", "--csv-guard"},
+                                    "zh_CN.UTF-8", keywords);
+    QCOMPARE(workbook.exitCode, 2);
+    QVERIFY2(QString::fromUtf8(workbook.err).contains("--csv-guard 只用于 csv 和 tsv 格式"),
+             workbook.err.constData());
 }
 
 void TestCli::speaksTheUsersLanguage()

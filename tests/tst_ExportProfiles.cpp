@@ -142,6 +142,8 @@ private slots:
     void splitExportRepeatsTheHeaderInEveryFile();
     void splitFailurePartWayKeepsTheFinishedFiles();
     void microsoftFilesCreateEachAdGroupBeforeItsKeywords();
+    void formulaGuardWritesSpreadsheetText_data();
+    void formulaGuardWritesSpreadsheetText();
 
     void deviceFailuresStopTheTextWithTheirReason();
     void failedExportLeavesTheOldFileAlone_data();
@@ -175,6 +177,7 @@ void TestExportProfiles::profileIsKeptUnderItsKeys()
     chosen.bid = QStringLiteral("1.50");
     chosen.url = QStringLiteral("https://example.com/a?b=1");
     chosen.platform = BulkPlatform::Shenma;
+    chosen.csvGuard = true;
     QVERIFY(SettingsFile().setExportProfile(chosen));
     QCOMPARE(SettingsFile().exportProfile(), chosen);
 
@@ -186,6 +189,7 @@ void TestExportProfiles::profileIsKeptUnderItsKeys()
     QVERIFY(readFile(SettingsFile().path()).contains("\nmatch=phrase, exact\n"));
     QCOMPARE(ini.value("export/perAdgroup").toString(), QString("200"));
     QCOMPARE(ini.value("export/platform").toString(), QString("shenma"));
+    QCOMPARE(ini.value("export/csvGuard").toString(), QString("true"));
 }
 
 void TestExportProfiles::damagedKeysReadAsTheirDefaults_data()
@@ -663,6 +667,45 @@ void TestExportProfiles::microsoftFilesCreateEachAdGroupBeforeItsKeywords()
                 QCOMPARE(record.join(QString()), "Ad GroupActive北京" + record[5]);
         }
     }
+}
+
+void TestExportProfiles::formulaGuardWritesSpreadsheetText_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << ExportFormat::Csv << "a.csv";
+    QTest::newRow("tsv") << ExportFormat::Tsv << "a.tsv";
+}
+
+// With the guard a spreadsheet shows each value as text: a quote before it, the whole quoted.
+// Without it, off by default, the bytes are what they always were.
+void TestExportProfiles::formulaGuardWritesSpreadsheetText()
+{
+    QFETCH(ExportFormat, format);
+    QFETCH(QString, name);
+    // As every csv and tsv was written before the guard.
+    const QByteArray unguarded(
+        "关键词\r\n=SUM(1)\r\n+86 手机\r\n-免费\r\n@手机\r\n手机=1\r\n\"=A1,\"\"B\"\"\"\r\n");
+    const QString list = "1. =SUM(1)\n2. +86 手机\n3. -免费\n4. @手机\n5. 手机=1\n6. =A1,\"B\"\n";
+    QTemporaryDir dir;
+    ExportProfile profile = profileOf(format, TextEncoding::Utf8);
+    QVERIFY(!profile.csvGuard);
+    QCOMPARE(saveListExport(dir.filePath(name), list, profile, "").outcome, SaveResult::Saved);
+    QCOMPARE(contentOf(dir.filePath(name)), unguarded);
+
+    profile.csvGuard = true;
+    QCOMPARE(saveListExport(dir.filePath(name), list, profile, "").outcome, SaveResult::Saved);
+    const QString text = QString::fromUtf8(contentOf(dir.filePath(name)));
+    QVERIFY2(text.contains("\"'=SUM(1)\"\r\n"), qPrintable(text));
+    DelimitedReader reader(text, format == ExportFormat::Tsv ? u'\t' : u',');
+    QStringList cells;
+    QStringList column;
+    while (reader.readRow(cells)) {
+        QCOMPARE(cells.size(), 1);
+        column.append(cells.first());
+    }
+    QCOMPARE(column,
+             (QStringList{"关键词", "'=SUM(1)", "'+86 手机", "'-免费", "'@手机", "手机=1", "'=A1,\"B\""}));
 }
 
 void TestExportProfiles::exportIntoAPipeLeavesThePipe_data()

@@ -84,13 +84,14 @@ QString problemPattern(ProblemCode code, bool chinese)
     case ProblemCode::Unencodable:
         return pick(chinese, u"含 %1 无法表示的字符“%2”", u"holds \"%2\", which %1 cannot represent");
     case ProblemCode::FormulaStart:
-        return pick(chinese, u"以 %1 开头，表格软件会当作公式",
+        return pick(chinese, u"以%1开头，表格软件会当作公式",
                     u"starts with %1: a spreadsheet takes it for a formula");
     }
     return {};
 }
 
-// The first character of a would-be formula as the message names it: the invisible ones by name.
+// The first character of a would-be formula as the message names it: the invisible ones by
+// name, the others as they are (set off by blanks in Chinese).
 QString formulaStartName(const QString &character, bool chinese)
 {
     if (character == u"\t")
@@ -99,7 +100,7 @@ QString formulaStartName(const QString &character, bool chinese)
         return pick(chinese, u"回车符", u"a carriage return");
     if (character == u"\n")
         return pick(chinese, u"换行符", u"a line feed");
-    return character;
+    return chinese ? u' ' + character + u' ' : character;
 }
 
 } // namespace
