@@ -70,6 +70,7 @@ ExportForm::ExportForm(const ExportProfile &profile, const QString &mainKeyword,
         connect(combo, &QComboBox::currentIndexChanged, this, &ExportForm::showPreview);
     for (QCheckBox *box : m_match)
         connect(box, &QCheckBox::toggled, this, &ExportForm::showPreview);
+    connect(m_csvGuard, &QCheckBox::toggled, this, &ExportForm::showPreview);
     for (QLineEdit *box : {m_campaign, m_adgroup, m_bid, m_url})
         connect(box, &QLineEdit::textChanged, this, &ExportForm::showPreview);
     showPreview();
@@ -112,6 +113,16 @@ void ExportForm::addFields()
     m_adgroup = textBox(QStringLiteral("exportAdgroup"), fromMain);
     m_bid = textBox(QStringLiteral("exportBid"), QStringLiteral("留空"));
     m_url = textBox(QStringLiteral("exportUrl"), QStringLiteral("留空"));
+    m_csvGuard = new QCheckBox(QStringLiteral("防止表格软件改写"));
+    m_csvGuard->setObjectName(QStringLiteral("exportCsvGuard"));
+    m_csvGuard->setToolTip(
+        QStringLiteral("CSV/TSV 中以 = + - @、制表符或回车开头的值前加 '，表格软件打开时当作文字，"
+                       "不当作公式。要上传到广告平台的文件不要勾选。"));
+    auto *workbookNote = new QLabel(
+        QStringLiteral("表格软件打开 CSV/TSV 时仍会改写 0086、3-5 这样的值；xlsx 工作簿保留每个值的原样。"));
+    workbookNote->setObjectName(QStringLiteral("exportWorkbookNote"));
+    workbookNote->setWordWrap(true);
+    workbookNote->setStyleSheet(QStringLiteral("font-size: small; color: palette(mid);"));
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("exportPreview"));
     m_preview->setTextFormat(Qt::PlainText);
@@ -138,9 +149,11 @@ void ExportForm::addFields()
     addPair(4, 1, QStringLiteral("推广单元"), m_adgroup);
     addPair(5, 0, QStringLiteral("出价"), m_bid);
     addPair(5, 1, QStringLiteral("访问URL"), m_url);
-    grid->addWidget(m_preview, 6, 0, 1, 4);
-    grid->addWidget(m_valueError, 7, 0, 1, 4);
-    grid->setRowStretch(8, 1);
+    grid->addWidget(m_csvGuard, 6, 0, 1, 4);
+    grid->addWidget(workbookNote, 7, 0, 1, 4);
+    grid->addWidget(m_preview, 8, 0, 1, 4);
+    grid->addWidget(m_valueError, 9, 0, 1, 4);
+    grid->setRowStretch(10, 1);
 }
 
 void ExportForm::showProfile(const ExportProfile &profile)
@@ -159,6 +172,7 @@ void ExportForm::showProfile(const ExportProfile &profile)
     m_adgroup->setText(profile.adgroup);
     m_bid->setText(profile.bid);
     m_url->setText(profile.url);
+    m_csvGuard->setChecked(profile.csvGuard);
 }
 
 // A format chosen by the user brings its own encoding: Excel reads CSV only with the BOM.
@@ -190,6 +204,7 @@ ExportProfile ExportForm::profile() const
     profile.adgroup = m_adgroup->text();
     profile.bid = m_bid->text();
     profile.url = m_url->text();
+    profile.csvGuard = m_csvGuard->isChecked();
     return profile;
 }
 
@@ -199,6 +214,7 @@ void ExportForm::showPreview()
     const ExportProfile chosen = profile();
     m_encoding->setEnabled(chosen.format != ExportFormat::Xlsx);
     m_platform->setEnabled(chosen.format == ExportFormat::CnBulk);
+    m_csvGuard->setEnabled(chosen.format == ExportFormat::Csv || chosen.format == ExportFormat::Tsv);
     m_preview->setText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
     showFaults(chosen);
 }

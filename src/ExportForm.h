@@ -50,6 +50,7 @@ private:
     QLineEdit *m_adgroup;
     QLineEdit *m_bid;
     QLineEdit *m_url;
+    QCheckBox *m_csvGuard;
     QLabel *m_preview;
     QLabel *m_valueError;
     bool m_valid = true;
