@@ -146,8 +146,7 @@ std::optional<RunVerdicts> RunVerdicts::of(const RunPhrases &run, const Platform
     verdicts.m_lengthRoom = rules.maxLength - main.length - k * between.length;
     verdicts.m_wordRoom = rules.maxWords - main.words;
     // With no main keyword the phrase starts with the join, or with its first keyword.
-    const PhraseChecker::Traits &start = !mainKeyword.isEmpty() ? main : between;
-    const bool startsBadly = start.startsBlank || start.startsFormula;
+    const bool startsBadly = checker.startsBadly(!mainKeyword.isEmpty() ? mainKeyword : joiner);
     verdicts.m_fixedPartsKeep = !main.refused && !between.refused && !startsBadly;
     verdicts.m_firstKeywordStarts = mainKeyword.isEmpty() && joiner.isEmpty();
     verdicts.m_keywords.reserve(size_t(run.keywords.size()));
@@ -155,8 +154,8 @@ std::optional<RunVerdicts> RunVerdicts::of(const RunPhrases &run, const Platform
         const PhraseChecker::Traits traits = checker.traitsOf(keyword);
         if (traits.halfPair)
             return std::nullopt;
-        verdicts.m_keywords.push_back({traits.length, traits.words, traits.refused,
-                                       traits.startsBlank || traits.startsFormula, traits.endsBlank});
+        verdicts.m_keywords.push_back(
+            {traits.length, traits.words, traits.refused, checker.startsBadly(keyword), traits.endsBlank});
     }
     for (int level = 0; level < k; ++level)
         verdicts.m_index[size_t(level)] = level;

@@ -204,9 +204,7 @@ bool PhraseChecker::keeps(QStringView phrase) const
 PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text) const
 {
     Traits traits;
-    traits.startsBlank = startsWithBlank(text);
     traits.endsBlank = endsWithBlank(text);
-    traits.startsFormula = m_context.spreadsheetText && startsFormula(text);
     traits.halfPair = !text.isEmpty() && (text.front().isLowSurrogate() || text.back().isHighSurrogate());
     traits.length = platformLength(text, m_rules.unit);
     traits.words = wordCount(text);

@@ -80,7 +80,7 @@ struct CheckOptions {
 
 // What else decides whether a phrase is fit to export: the export's encoding (its
 // label is used in messages, e.g. GBK), whether match types wrap it, and whether it goes
-// into CSV or TSV a spreadsheet may open without the formula guard (formulaStarts).
+// into CSV or TSV a spreadsheet may open without the formula guard (startsFormula).
 struct CheckContext {
     QByteArray encoding = "UTF-8";
     bool matchTypes = false;
@@ -134,15 +134,13 @@ public:
     bool keeps(QStringView phrase) const;
 
     // What the rules look at in a part of a phrase, so that a phrase can be judged by its
-    // parts (see RunVerdicts).
+    // parts (see RunVerdicts); how it starts, startsBadly() tells.
     struct Traits {
         qint64 length = 0;
         qint64 words = 0;
         bool refused = false; // holds a character no phrase may hold
-        bool startsBlank = false;
         bool endsBlank = false;
-        bool startsFormula = false; // and a spreadsheet's text may not start so
-        bool halfPair = false;      // starts or ends with half of a surrogate pair
+        bool halfPair = false; // starts or ends with half of a surrogate pair
     };
     Traits traitsOf(QStringView text) const;
     // Whether the text holds what no phrase may hold wherever it stands.
