@@ -1,5 +1,6 @@
 #include "ExportForm.h"
 
+#include "ElidedLabel.h"
 #include "Wording.h"
 #include "core/ExportValues.h"
 #include "core/ExportWriter.h"
@@ -112,9 +113,8 @@ void ExportForm::addFields()
     m_adgroup = textBox(QStringLiteral("exportAdgroup"), fromMain);
     m_bid = textBox(QStringLiteral("exportBid"), QStringLiteral("留空"));
     m_url = textBox(QStringLiteral("exportUrl"), QStringLiteral("留空"));
-    m_preview = new QLabel;
+    m_preview = new ElidedLabel;
     m_preview->setObjectName(QStringLiteral("exportPreview"));
-    m_preview->setTextFormat(Qt::PlainText);
     m_valueError = new QLabel;
     m_valueError->setObjectName(QStringLiteral("exportValueError"));
     m_valueError->setTextFormat(Qt::PlainText);
@@ -199,7 +199,7 @@ void ExportForm::showPreview()
     const ExportProfile chosen = profile();
     m_encoding->setEnabled(chosen.format != ExportFormat::Xlsx);
     m_platform->setEnabled(chosen.format == ExportFormat::CnBulk);
-    m_preview->setText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
+    m_preview->setFullText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
     showFaults(chosen);
 }
 

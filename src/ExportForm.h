@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,7 +51,7 @@ private:
     QLineEdit *m_adgroup;
     QLineEdit *m_bid;
     QLineEdit *m_url;
-    QLabel *m_preview;
+    ElidedLabel *m_preview;
     QLabel *m_valueError;
     bool m_valid = true;
     bool m_oneMatch = false; // m_matchOne is shown instead of the check boxes

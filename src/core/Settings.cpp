@@ -32,6 +32,7 @@ const QString kExportPerAdgroup = QStringLiteral("export/perAdgroup");
 const QString kExportBid = QStringLiteral("export/bid");
 const QString kExportUrl = QStringLiteral("export/url");
 const QString kExportPlatform = QStringLiteral("export/platform");
+const QString kExportLastFolder = QStringLiteral("export/lastFolder");
 const QString kCheckPlatform = QStringLiteral("check/platform");
 const QString kCheckOnViolation = QStringLiteral("check/onViolation");
 
@@ -149,6 +150,17 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
     m_settings->setValue(kExportBid, profile.bid);
     m_settings->setValue(kExportUrl, profile.url);
     m_settings->setValue(kExportPlatform, bulkPlatformName(profile.platform));
+    return written();
+}
+
+QString SettingsFile::lastExportFolder() const
+{
+    return text(kExportLastFolder);
+}
+
+bool SettingsFile::setLastExportFolder(const QString &folder)
+{
+    m_settings->setValue(kExportLastFolder, folder);
     return written();
 }
 

@@ -28,7 +28,8 @@ struct PhraseOptions {
 // false, session/restore = true | false, and the export profile: export/format,
 // export/encoding (missing: the format's own default), export/eol, export/split,
 // export/match, export/campaign, export/adgroup, export/perAdgroup, export/bid,
-// export/url, export/platform (see ExportProfile); the
+// export/url, export/platform (see ExportProfile), export/lastFolder (where the save
+// dialog opens); the
 // platform checks: check/platform = none | google | microsoft | baidu | 360 | sogou | shenma,
 // check/onViolation = ask | skip | export, and check/<platform>/maxLength, maxWords,
 // forbidden, perAdgroup for the platforms whose rules were changed. A value
@@ -50,6 +51,9 @@ public:
     bool setRestoresSession(bool restore);
     ExportProfile exportProfile() const;
     bool setExportProfile(const ExportProfile &profile);
+    // The folder the last export went to; empty before the first.
+    QString lastExportFolder() const;
+    bool setLastExportFolder(const QString &folder);
     CheckOptions checkOptions() const;
     // Writes the rules of a platform only where they differ from its defaults.
     bool setCheckOptions(const CheckOptions &options);
