@@ -246,7 +246,7 @@ QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCou
         showTooManyFiles(m_window, profile.split, files);
         return {};
     }
-    const QString path = askSavePath(profile);
+    QString path = askSavePath(profile);
     if (path.isEmpty())
         return {};
     qint64 existing = 0;
@@ -271,7 +271,7 @@ QString ExportFlow::askSavePath(const ExportProfile &profile)
         proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
         return {};
-    const QString path = m_saveDialog->selectedFiles().constFirst();
+    QString path = m_saveDialog->selectedFiles().constFirst();
     m_settings.setLastExportFolder(QFileInfo(path).absolutePath());
     return path;
 }

@@ -217,7 +217,7 @@ QString adgroupWord(Platform platform)
 
 QString exportedText(qint64 rows, const QString &firstPath, qint64 files)
 {
-    const QString written =
+    QString written =
         QStringLiteral("已导出 %1 行：%2").arg(groupedNumber(rows), QFileInfo(firstPath).fileName());
     if (files <= 1)
         return written;
