@@ -2,16 +2,29 @@
 // writer, file committed:
 // - to an Excel workbook, against Python's xlsxwriter module writing the same rows in its
 //   constant-memory mode (reference_xlsxwriter.py; bash bench/setup.sh installs it);
-// - to CSV, against writing the same bytes record by record through one buffered stdio loop.
+// - to CSV, against writing the same bytes record by record through one buffered stdio loop;
+// and 1,000,000 list lines exported to a workbook through the window, in the background:
+// click to written, and the event loop's longest stall meanwhile (a 10 ms timer's longest
+// gap: the save dialog, reading the list, the writing and its compression).
 // Usage: bench_export [DIR]; the files go to a temporary folder in DIR (default: the system's).
+// The window is drawn off screen unless QT_QPA_PLATFORM says otherwise.
+#include "AppSetup.h"
 #include "Timing.h"
+#include "Unit1.h"
 #include "core/ExportWriter.h"
+#include "core/Settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,11 +109,97 @@ double bufferedLoopSeconds(const QByteArray &bytes, const QString &path)
     });
 }
 
+// The longest gap between the ticks of a 10 ms timer: how long the window could not draw.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            m_longest = std::max(m_longest, m_sinceLast.nsecsElapsed() / 1e9);
+            m_sinceLast.restart();
+        });
+        m_sinceLast.start();
+        m_timer.start();
+    }
+    double longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    double m_longest = 0;
+};
+
+Addresses quietAddresses()
+{
+    Addresses addresses = Addresses::fromBuild();
+    addresses.updateBase = QStringLiteral("http://127.0.0.1:9/");
+    addresses.ad1 = addresses.ad2 = QUrl(QStringLiteral("about:blank"));
+    return addresses;
+}
+
+// Types the path into the save dialog once it is open, as a user would, and saves.
+void answerSaveDialog(QObject *context, const QString &path)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+        poll->deleteLater();
+    });
+    poll->start(5);
+}
+
+// The list of the window holds the phrases, numbered; 导出 writes them to a workbook.
+void windowWorkbookExport(const QStringList &phrases, const QString &path)
+{
+    TForm1 window(quietAddresses());
+    window.show();
+    ExportProfile workbook;
+    workbook.format = ExportFormat::Xlsx;
+    window.setExportProfile(workbook);
+    QString list;
+    for (qsizetype i = 0; i < phrases.size(); ++i)
+        list += QString::number(i + 1) + QStringLiteral(". ") + phrases[i] + u'\n';
+    window.Memo1->setPlainText(list);
+    // The window settles first: its list drawn, its line count shown.
+    QEventLoop settle;
+    QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    QEventLoop loop;
+    QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
+    answerSaveDialog(&window, path);
+    double stall = 0;
+    const double seconds = secondsOf([&] {
+        Heartbeat heartbeat;
+        window.btnExport->click();
+        if (window.isRunning())
+            loop.exec();
+        stall = heartbeat.longest();
+    });
+    std::printf("%-40s %7.3f s  %6.1f MB  (%s)\n", "xlsx through the window, in the background", seconds,
+                QFileInfo(path).size() / 1e6, qPrintable(window.sbar->currentMessage()));
+    printTarget("longest event-loop stall while exporting", stall * 1000, 0, " ms", Goal::AtMost, 100);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    // The window's settings file is one of its own; its ad panes stay blank.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareProcess();
+    QApplication application(argc, argv);
+    prepareApplication(application);
+    SettingsFile().setRestoresSession(false);
     const QStringList arguments = application.arguments();
     QTemporaryDir dir(arguments.size() > 1 ? arguments[1] + QStringLiteral("/bench_export-XXXXXX")
                                            : QDir::tempPath() + QStringLiteral("/bench_export-XXXXXX"));
@@ -127,5 +226,7 @@ int main(int argc, char *argv[])
     std::printf("%-40s %7.3f s  %6.1f MB\n", "csv, Tarvique", csv, bytes.size() / 1e6);
     std::printf("%-40s %7.3f s\n", "csv bytes, one buffered write loop", loop);
     printTarget("csv: Tarvique speed / write loop speed", 100 * loop / csv, 0, "%", Goal::AtLeast, 50);
+
+    windowWorkbookExport(phrases, dir.filePath("window.xlsx"));
     return 0;
 }

@@ -74,9 +74,15 @@ QTableWidget *CheckDialog::makeTable(const CheckFindings &findings)
         table->setItem(row + fileRows, 1, cell(problem.phrase));
         table->setItem(row + fileRows, 2, cell(reasonsText(problem.problems)));
     }
+    // The phrase and the reasons share what the dialog's width leaves them.
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    table->setColumnWidth(1, 220);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    connect(table, &QTableWidget::cellDoubleClicked, this, [this, table](int row) {
+        const qint64 line = table->item(row, 0)->text().toLongLong();
+        if (line > 0)
+            emit lineChosen(line);
+    });
     return table;
 }
 
@@ -117,9 +123,11 @@ void CheckDialog::addButtons(Purpose purpose, const std::function<QString()> &al
     layout()->addWidget(buttons);
 }
 
-std::optional<ViolationAction> askAboutViolations(QWidget *parent, const CheckFindings &findings)
+std::optional<ViolationAction> askAboutViolations(QWidget *parent, const CheckFindings &findings,
+                                                  const std::function<void(qint64)> &showLine)
 {
     CheckDialog dialog(findings, CheckDialog::Purpose::BeforeExport, parent);
+    QObject::connect(&dialog, &CheckDialog::lineChosen, &dialog, showLine);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();

@@ -24,6 +24,7 @@ struct CheckFindings {
 // checkDialog: 「平台检查：百度」, how many lines break the rules, a table 行号 | 关键词 |
 // 原因 of the first ones, and 复制问题列表. Before an export it asks what to do with them:
 // 跳过这些行并导出 (the default), 仍然导出 or 取消 (Esc); opened only to check, it has 关闭.
+// A double click on a line's row asks to show that line in the list.
 class CheckDialog : public QDialog
 {
     Q_OBJECT
@@ -36,6 +37,10 @@ public:
     // After exec(): what to do with the phrases that break the rules.
     tarvique::ViolationAction choice() const { return m_choice; }
 
+signals:
+    // The line of the list (from 1) the user wants to see.
+    void lineChosen(qint64 line);
+
 private:
     QTableWidget *makeTable(const CheckFindings &findings);
     void addButtons(Purpose purpose, const std::function<QString()> &allProblemsTsv);
@@ -43,5 +48,7 @@ private:
     tarvique::ViolationAction m_choice = tarvique::ViolationAction::Ask;
 };
 
-// The dialog before an export: Skip or Export, or nothing when the user cancelled.
-std::optional<tarvique::ViolationAction> askAboutViolations(QWidget *parent, const CheckFindings &findings);
+// The dialog before an export: Skip or Export, or nothing when the user cancelled. showLine
+// is given the lines the user double-clicks.
+std::optional<tarvique::ViolationAction> askAboutViolations(QWidget *parent, const CheckFindings &findings,
+                                                            const std::function<void(qint64)> &showLine);

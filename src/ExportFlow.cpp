@@ -1,12 +1,16 @@
 #include "ExportFlow.h"
 
+#include "ListText.h"
 #include "Prompts.h"
 #include "RunChecks.h"
 #include "RunController.h"
 #include "Wording.h"
 #include "core/Encodings.h"
 #include "core/Export.h"
+#include "core/ListExport.h"
+#include "core/NumberedLine.h"
 #include "core/PhraseGenerator.h"
+#include "core/Settings.h"
 
 #include <QDate>
 #include <QFileDialog>
@@ -14,6 +18,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <limits>
@@ -22,8 +28,25 @@ using namespace tarvique;
 
 namespace {
 
+// Lists of up to this many characters are read at once; longer ones in steps, with progress.
+constexpr qint64 kReadAtOnceCharacters = 4'000'000;
 // Lists up to this many lines are checked at once; longer ones in steps, with progress.
 constexpr qint64 kCheckAtOnceLines = 200'000;
+// Text files of up to this many phrases are written at once; longer ones, and every
+// workbook (its compression alone takes a while), in the background.
+constexpr qint64 kWriteAtOnceLines = 200'000;
+
+// The rows a file holds for its phrases: one per match type.
+qint64 rowsOf(qint64 phrases, const ExportProfile &profile)
+{
+    return phrases * std::max<qint64>(1, profile.match.size());
+}
+
+// What was written, then what else there is to say about it.
+QString exportedWith(const QString &exported, const QString &afterwards)
+{
+    return afterwards.isEmpty() ? exported : exported + QStringLiteral("，") + afterwards;
+}
 
 // "第 3 行" for the line at index 2.
 QString lineName(qsizetype line)
@@ -44,7 +67,9 @@ QString unencodableLineOf(const QString &list, const ExportProfile &profile)
 CheckFindings findingsOf(const QString &list, const ExportProfile &profile, const ListCheck &check,
                          const PlatformRules &rules, const CheckContext &context)
 {
-    const QString fileProblem = adgroupProblemText(adgroupProblem(rules, profile, check.lines()));
+    const QString fileProblem = namesAdgroups(profile)
+                                    ? adgroupProblemText(adgroupProblem(rules, profile, check.lines()))
+                                    : QString();
     const std::vector<qint64> &violating = check.violatingLines();
     return {rules.platform,
             check.lines(),
@@ -58,9 +83,9 @@ CheckFindings findingsOf(const QString &list, const ExportProfile &profile, cons
 
 } // namespace
 
-ExportFlow::ExportFlow(QWidget *window, QFileDialog *saveDialog, RunController &runs,
-                       const QPlainTextEdit *list, const QLineEdit *mainKeyword,
-                       const ExportProfile &keptProfile, const CheckOptions &checks)
+ExportFlow::ExportFlow(QWidget *window, QFileDialog *saveDialog, RunController &runs, QPlainTextEdit *list,
+                       const QLineEdit *mainKeyword, const ExportProfile &keptProfile,
+                       const CheckOptions &checks, SettingsFile &settings)
     : QObject(window),
       m_window(window),
       m_saveDialog(saveDialog),
@@ -68,13 +93,34 @@ ExportFlow::ExportFlow(QWidget *window, QFileDialog *saveDialog, RunController &
       m_list(list),
       m_mainKeyword(mainKeyword),
       m_keptProfile(keptProfile),
-      m_checks(checks)
+      m_checks(checks),
+      m_settings(settings)
 {
 }
 
 void ExportFlow::exportList(const ExportProfile &profile)
 {
-    const QString list = m_list->toPlainText();
+    withListText([this, profile](const QString &list) { exportListText(list, profile); });
+}
+
+// Hands the list's text on: at once for a short list, read in steps for a long one, with
+// progress (Esc stops it), so the window keeps drawing.
+void ExportFlow::withListText(const std::function<void(const QString &)> &then)
+{
+    QTextDocument *document = m_list->document();
+    if (document->characterCount() <= kReadAtOnceCharacters) {
+        then(m_list->toPlainText());
+        return;
+    }
+    auto sink = std::make_unique<ListTextSink>(document);
+    ListTextSink *reading = sink.get();
+    SchemeRun *run = m_runs.start(std::move(sink));
+    connect(&m_runs, &RunController::completed, run, [reading, then] { then(reading->takeText()); });
+    sayFailuresOf(run);
+}
+
+void ExportFlow::exportListText(const QString &list, const ExportProfile &profile)
+{
     if (hasNothingToExport(list)) {
         showNothingToExport(m_window);
         return;
@@ -95,13 +141,10 @@ void ExportFlow::exportAs()
 {
     if (m_runs.isRunning())
         return;
-    QString firstPhrase;
-    forEachExportPhrase(m_list->toPlainText(), [&firstPhrase](QStringView phrase, bool first) {
-        if (first)
-            firstPhrase = phrase.toString();
-    });
+    QString firstLine = m_list->document()->firstBlock().text();
+    firstLine.replace(QChar::Nbsp, u' '); // as the plain text has it
     const std::optional<ExportProfile> profile =
-        askExportProfile(m_window, m_keptProfile, m_mainKeyword->text(), firstPhrase);
+        askExportProfile(m_window, m_keptProfile, m_mainKeyword->text(), phraseOf(firstLine).toString());
     if (profile)
         exportList(*profile);
 }
@@ -114,14 +157,16 @@ void ExportFlow::checkListOnly()
         showNoPlatformChosen(m_window);
         return;
     }
-    const QString list = m_list->toPlainText();
-    if (hasNothingToExport(list)) {
-        emit statusMessage(QStringLiteral("关键词列表是空的，没有可检查的短语。"));
-        return;
-    }
-    checkList(list, m_keptProfile, [this](const CheckFindings &findings, const std::vector<qint64> &) {
-        CheckDialog dialog(findings, CheckDialog::Purpose::CheckOnly, m_window);
-        dialog.exec();
+    withListText([this](const QString &list) {
+        if (hasNothingToExport(list)) {
+            emit statusMessage(QStringLiteral("关键词列表是空的，没有可检查的短语。"));
+            return;
+        }
+        checkList(list, m_keptProfile, [this](const CheckFindings &findings, const std::vector<qint64> &) {
+            CheckDialog dialog(findings, CheckDialog::Purpose::CheckOnly, m_window);
+            connect(&dialog, &CheckDialog::lineChosen, this, &ExportFlow::showLine);
+            dialog.exec();
+        });
     });
 }
 
@@ -130,7 +175,7 @@ void ExportFlow::checkListOnly()
 // it found and the lines that break the rules.
 void ExportFlow::checkList(const QString &list, const ExportProfile &profile, const CheckedList &then)
 {
-    const PlatformRules rules = m_checks.current();
+    const PlatformRules rules = rulesFor(profile);
     const CheckContext context = checkContextBeforeSaving(profile);
     auto sink = std::make_unique<ListCheckSink>(list, rules, context);
     const ListCheckSink *checking = sink.get();
@@ -153,7 +198,8 @@ void ExportFlow::exportChecked(const QString &list, const ExportProfile &profile
 {
     ViolationAction action = m_checks.onViolation;
     if (findings.foundAnything() && action == ViolationAction::Ask) {
-        const std::optional<ViolationAction> chosen = askAboutViolations(m_window, findings);
+        const std::optional<ViolationAction> chosen =
+            askAboutViolations(m_window, findings, [this](qint64 line) { showLine(line); });
         if (!chosen)
             return;
         action = *chosen;
@@ -167,15 +213,27 @@ void ExportFlow::exportChecked(const QString &list, const ExportProfile &profile
         showEveryLineBreaksRules(m_window, platformTitle(findings.platform));
         return;
     }
-    exportWhole(kept, profile, skippedMessage(qint64(violating.size()), m_checks.platform));
+    exportWhole(kept, profile, skippedMessage(qint64(violating.size()), findings.platform));
 }
 
-// Asks where, then writes the list; says `afterwards` in the status bar once it is saved.
+// Asks where, then writes the list; says what it wrote, and `afterwards`, once it is saved.
 void ExportFlow::exportWhole(const QString &list, const ExportProfile &profile, const QString &afterwards)
 {
-    const QString path = askExportPath(profile, exportPhraseCount(list));
-    if (!path.isEmpty() && writeList(path, list, profile) && !afterwards.isEmpty())
-        emit statusMessage(afterwards);
+    const qint64 phrases = exportPhraseCount(list);
+    const QString path = askExportPath(profile, phrases);
+    if (path.isEmpty())
+        return;
+    const ListWrite write{path, list, phrases, profile, afterwards};
+    if (writesWorkbook(profile.format, path) || phrases > kWriteAtOnceLines)
+        writeListInBackground(write);
+    else
+        writeList(write);
+}
+
+// The rules of the platform the profile's file is for, or else of the one chosen.
+PlatformRules ExportFlow::rulesFor(const ExportProfile &profile) const
+{
+    return m_checks.rulesFor(checkPlatformFor(profile, m_checks.platform));
 }
 
 // The save dialog for the profile's format with the date's name proposed, then one question
@@ -188,12 +246,9 @@ QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCou
         showTooManyFiles(m_window, profile.split, files);
         return {};
     }
-    setExportDialogFormat(m_saveDialog, profile.format);
-    m_saveDialog->selectFile(
-        proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
-    if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
+    QString path = askSavePath(profile);
+    if (path.isEmpty())
         return {};
-    QString path = m_saveDialog->selectedFiles().constFirst();
     qint64 existing = 0;
     for (qint64 i = 0; i < files; ++i)
         existing += QFileInfo::exists(exportPathAt(path, profile, phraseCount, i));
@@ -205,22 +260,99 @@ QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCou
     return confirmOverwriteFiles(m_window, files, existing, stale) ? path : QString();
 }
 
-// True once the list is saved; a failure was told.
-bool ExportFlow::writeList(const QString &path, const QString &list, const ExportProfile &profile)
+// The save dialog for the profile's format, in the folder of the last export, with the
+// date's name proposed; the folder chosen is the next one's. Empty when the user cancelled.
+QString ExportFlow::askSavePath(const ExportProfile &profile)
 {
-    bool saved = false;
-    writeInAnEncodingThatHolds(profile, [&](const ExportProfile &tried) {
-        const ExportResult result = saveListExport(path, list, tried, m_mainKeyword->text());
-        saved = result.outcome == SaveResult::Saved;
+    setExportDialogFormat(m_saveDialog, profile.format);
+    const QString lastFolder = m_settings.lastExportFolder();
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        m_saveDialog->setDirectory(lastFolder);
+    m_saveDialog->selectFile(
+        proposedExportName(QLocale::system(), QDate::currentDate(), extensionOf(profile.format)));
+    if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
+        return {};
+    QString path = m_saveDialog->selectedFiles().constFirst();
+    m_settings.setLastExportFolder(QFileInfo(path).absolutePath());
+    return path;
+}
+
+// At once, on the main thread; a failure is told.
+void ExportFlow::writeList(const ListWrite &write)
+{
+    std::optional<ExportResult> saved;
+    ListWrite written = write;
+    writeInAnEncodingThatHolds(write.profile, [&](const ExportProfile &tried) {
+        const ExportResult result = saveListExport(write.path, write.list, tried, m_mainKeyword->text());
+        if (result.outcome == SaveResult::Saved)
+            saved = result;
         if (result.outcome == SaveResult::Failed)
             showExportFailure(result, tried);
-        if (!result.staleLeft.isEmpty())
-            showStaleLeft(m_window, result.staleLeft);
-        return result.outcome == SaveResult::Unencodable ? unencodableLineOf(list, tried) : QString();
+        written.profile = tried;
+        return result.outcome == SaveResult::Unencodable ? unencodableLineOf(write.list, tried) : QString();
     });
     if (saved)
-        emit listSaved();
-    return saved;
+        listWritten(written, *saved);
+}
+
+// As a run: the progress bar moves, Esc stops it and the file under way goes.
+void ExportFlow::writeListInBackground(const ListWrite &write, bool inFallbackEncoding)
+{
+    auto sink = std::make_unique<ListExport>(write.path, write.list, write.phrases, write.profile,
+                                             m_mainKeyword->text());
+    const ListExport *writing = sink.get();
+    SchemeRun *run = m_runs.start(std::move(sink));
+    connect(&m_runs, &RunController::completed, run,
+            [this, write, writing] { listWritten(write, writing->result()); });
+    connect(&m_runs, &RunController::cancelled, run, [this, write, writing] {
+        if (writing->wroteAll())
+            listWritten(write, writing->result()); // stopped too late: every file was in place
+        else
+            emit statusMessage(cancelledExportText(writing->result().filesWritten));
+    });
+    connect(&m_runs, &RunController::failed, run, [this, write, writing, inFallbackEncoding] {
+        if (writing->result().outcome == SaveResult::Unencodable)
+            retryInFallbackEncoding(write, inFallbackEncoding);
+        else
+            showExportFailure(writing->result(), write.profile);
+    });
+}
+
+// The encoding could not hold the list: in UTF-8 where the user agrees, unless that was it.
+void ExportFlow::retryInFallbackEncoding(const ListWrite &write, bool inFallbackEncoding)
+{
+    const QString unencodable = unencodableLineOf(write.list, write.profile);
+    if (inFallbackEncoding) {
+        showUnencodableEvenInUtf8(m_window, unencodable);
+        return;
+    }
+    if (!agreeToSaveAsUtf8(m_window, unencodable, codecOf(write.profile.encoding)))
+        return;
+    ListWrite again = write;
+    again.profile.encoding = fallbackEncoding(write.profile.format);
+    writeListInBackground(again, true);
+}
+
+void ExportFlow::listWritten(const ListWrite &write, const ExportResult &result)
+{
+    if (!result.staleLeft.isEmpty())
+        showStaleLeft(m_window, result.staleLeft);
+    emit listSaved();
+    const QString first = exportPathAt(write.path, write.profile, write.phrases, 0);
+    emit statusMessage(exportedWith(
+        exportedText(rowsOf(write.phrases, write.profile), first, result.filesWritten), write.afterwards));
+}
+
+// Selects the line (from 1) in the list and brings it into view.
+void ExportFlow::showLine(qint64 line)
+{
+    const QTextBlock block = m_list->document()->findBlockByNumber(int(line - 1));
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    m_list->setTextCursor(cursor);
+    m_list->centerCursor();
 }
 
 // Tries the profile, and where its encoding cannot hold the text, asks to try again in its
@@ -263,7 +395,7 @@ void ExportFlow::streamRun(const RunPhrases &run)
         return;
     std::optional<SkipRules> skip;
     if (m_checks.checks()) {
-        const SkipRules rules{m_checks.current(), checkContextOf(*profile, path)};
+        const SkipRules rules{rulesFor(*profile), checkContextOf(*profile, path)};
         const std::optional<ViolationAction> action = violationActionFor(run, rules.context);
         if (!action)
             return;
@@ -297,7 +429,7 @@ std::optional<ViolationAction> ExportFlow::violationActionFor(const RunPhrases &
 {
     if (m_checks.onViolation != ViolationAction::Ask)
         return m_checks.onViolation;
-    const std::optional<RunCheckSummary> summary = countRunViolations(run, m_checks.current(), context);
+    const std::optional<RunCheckSummary> summary = countRunViolations(run, rulesFor(m_keptProfile), context);
     if (summary && summary->violations.count == 0)
         return ViolationAction::Export;
     return askAboutRunViolations(m_window, summary ? runCheckSummaryText(*summary) : QString());
@@ -326,16 +458,29 @@ void ExportFlow::startFileRun(const RunPhrases &run, const ExportProfile &profil
     }
     const RunWriter *sink = file.get();
     SchemeRun *started = m_runs.start(std::move(file));
+    tellOutcomeOf(started, sink, profile, path, skip.has_value());
+}
+
+// What the run wrote, with the phrases it left out; or that it stopped, or why it failed.
+void ExportFlow::tellOutcomeOf(SchemeRun *started, const RunWriter *sink, const ExportProfile &profile,
+                               const QString &path, bool skips)
+{
     connect(&m_runs, &RunController::failed, started,
             [this, sink, profile] { showExportFailure(sink->result(), profile); });
     connect(&m_runs, &RunController::completed, started, [this, sink] {
         if (!sink->result().staleLeft.isEmpty())
             showStaleLeft(m_window, sink->result().staleLeft);
     });
-    if (!skip)
-        return;
-    connect(&m_runs, &RunController::completed, started,
-            [this, sink] { emit statusMessage(skippedMessage(sink->skipped(), m_checks.platform)); });
+    connect(&m_runs, &RunController::cancelled, started,
+            [this, sink] { emit statusMessage(cancelledExportText(sink->result().filesWritten)); });
+    connect(&m_runs, &RunController::completed, started, [this, sink, profile, path, skips] {
+        const qint64 phrases = sink->produced() - sink->skipped();
+        const QString exported =
+            exportedText(rowsOf(phrases, profile), exportPathAt(path, profile, sink->total(), 0),
+                         sink->result().filesWritten);
+        const QString left = skips ? skippedMessage(sink->skipped(), rulesFor(profile).platform) : QString();
+        emit statusMessage(exportedWith(exported, left));
+    });
 }
 
 // The file that failed and why; for a split, how many files were written before it.

@@ -18,19 +18,24 @@ class QPlainTextEdit;
 class QWidget;
 class RunController;
 
+namespace tarvique {
+class SettingsFile;
+}
+
 // The keyword list's way out: 导出, 导出为… and 平台检查…, and a run's phrases written
-// straight to a file. Asks where, checks against the platform's rules, offers UTF-8 where
-// the chosen encoding cannot hold the text, and says what failed. Its dialogs open over
-// the window.
+// straight to a file. Asks where (in the folder of the last export), checks against the
+// rules of the platform the file is for, offers UTF-8 where the chosen encoding cannot hold
+// the text, writes workbooks and long lists in the background (Esc stops them), and says
+// what was written or what failed. Its dialogs open over the window.
 class ExportFlow : public QObject
 {
     Q_OBJECT
 
 public:
     // The kept profile and the checks are the window's, read at each export.
-    ExportFlow(QWidget *window, QFileDialog *saveDialog, RunController &runs, const QPlainTextEdit *list,
+    ExportFlow(QWidget *window, QFileDialog *saveDialog, RunController &runs, QPlainTextEdit *list,
                const QLineEdit *mainKeyword, const tarvique::ExportProfile &keptProfile,
-               const tarvique::CheckOptions &checks);
+               const tarvique::CheckOptions &checks, tarvique::SettingsFile &settings);
 
     // 导出: the list in the profile, after the platform check where one is chosen.
     void exportList(const tarvique::ExportProfile &profile);
@@ -52,15 +57,31 @@ private:
     // Where a try at writing in a profile stopped: the place its encoding cannot hold, or a
     // null string when nothing stopped it there.
     using EncodingTry = std::function<QString(const tarvique::ExportProfile &)>;
+    // A list on its way to a file, and what to say once it is there.
+    struct ListWrite {
+        QString path;
+        QString list;
+        qint64 phrases;
+        tarvique::ExportProfile profile;
+        QString afterwards;
+    };
 
+    void withListText(const std::function<void(const QString &)> &then);
+    void exportListText(const QString &list, const tarvique::ExportProfile &profile);
     void checkList(const QString &list, const tarvique::ExportProfile &profile, const CheckedList &then);
     void exportChecked(const QString &list, const tarvique::ExportProfile &profile,
                        const CheckFindings &findings, const std::vector<qint64> &violating);
     void exportWhole(const QString &list, const tarvique::ExportProfile &profile,
                      const QString &afterwards = {});
     QString askExportPath(const tarvique::ExportProfile &profile, qint64 phraseCount);
+    QString askSavePath(const tarvique::ExportProfile &profile);
     bool refusesFaultyValues(const tarvique::ExportProfile &profile);
-    bool writeList(const QString &path, const QString &list, const tarvique::ExportProfile &profile);
+    tarvique::PlatformRules rulesFor(const tarvique::ExportProfile &profile) const;
+    void writeList(const ListWrite &write);
+    void writeListInBackground(const ListWrite &write, bool inFallbackEncoding = false);
+    void retryInFallbackEncoding(const ListWrite &write, bool inFallbackEncoding);
+    void listWritten(const ListWrite &write, const tarvique::ExportResult &result);
+    void showLine(qint64 line);
     bool writeInAnEncodingThatHolds(tarvique::ExportProfile profile, const EncodingTry &write);
     std::optional<tarvique::ExportProfile> encodingForRun(const tarvique::RunPhrases &run,
                                                           const QString &path);
@@ -70,14 +91,17 @@ private:
                     const tarvique::ExportProfile &profile);
     void startFileRun(const tarvique::RunPhrases &run, const tarvique::ExportProfile &profile,
                       const QString &path, const std::optional<tarvique::SkipRules> &skip);
+    void tellOutcomeOf(tarvique::SchemeRun *started, const tarvique::RunWriter *sink,
+                       const tarvique::ExportProfile &profile, const QString &path, bool skips);
     void showExportFailure(const tarvique::ExportResult &result, const tarvique::ExportProfile &profile);
     void sayFailuresOf(QObject *run);
 
     QWidget *m_window;
     QFileDialog *m_saveDialog;
     RunController &m_runs;
-    const QPlainTextEdit *m_list;
+    QPlainTextEdit *m_list;
     const QLineEdit *m_mainKeyword;
     const tarvique::ExportProfile &m_keptProfile;
     const tarvique::CheckOptions &m_checks;
+    tarvique::SettingsFile &m_settings;
 };

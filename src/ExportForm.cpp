@@ -1,6 +1,7 @@
 #include "ExportForm.h"
 
 #include "Prompts.h"
+#include "ElidedLabel.h"
 #include "Wording.h"
 #include "core/BulkTemplate.h"
 #include "core/ExportValues.h"
@@ -131,9 +132,8 @@ void ExportForm::addFields()
     workbookNote->setObjectName(QStringLiteral("exportWorkbookNote"));
     workbookNote->setWordWrap(true);
     workbookNote->setStyleSheet(QStringLiteral("font-size: small; color: palette(mid);"));
-    m_preview = new QLabel;
+    m_preview = new ElidedLabel;
     m_preview->setObjectName(QStringLiteral("exportPreview"));
-    m_preview->setTextFormat(Qt::PlainText);
     m_valueError = new QLabel;
     m_valueError->setObjectName(QStringLiteral("exportValueError"));
     m_valueError->setTextFormat(Qt::PlainText);
@@ -288,7 +288,7 @@ void ExportForm::showPreview()
     m_platform->setEnabled(chosen.format == ExportFormat::CnBulk);
     showTemplate(chosen);
     m_csvGuard->setEnabled(chosen.format == ExportFormat::Csv || chosen.format == ExportFormat::Tsv);
-    m_preview->setText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
+    m_preview->setFullText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
     showFaults(chosen);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -60,7 +61,7 @@ private:
     QPushButton *m_readTemplate;
     QPushButton *m_clearTemplate;
     QCheckBox *m_csvGuard;
-    QLabel *m_preview;
+    ElidedLabel *m_preview;
     QLabel *m_valueError;
     decltype(tarvique::ExportProfile::templates) m_templates;
     bool m_valid = true;

@@ -10,8 +10,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvique {
@@ -103,6 +105,20 @@ void showSplitSaveFailure(QWidget *parent, int filesWritten, const QString &path
     box.exec();
 }
 
+namespace {
+
+// 导出为 holds short fields; wider, it would only spread them apart.
+constexpr int kMaxExportAsWidth = 720;
+
+// The width of the screen the window is on, less what its panels take.
+int availableWidthFor(const QWidget *window)
+{
+    const QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : kMaxExportAsWidth;
+}
+
+} // namespace
+
 std::optional<ExportProfile> askExportProfile(QWidget *parent, const ExportProfile &profile,
                                               const QString &mainKeyword, const QString &firstPhrase)
 {
@@ -119,6 +135,7 @@ std::optional<ExportProfile> askExportProfile(QWidget *parent, const ExportProfi
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(form);
     layout->addWidget(buttons);
+    dialog.setMaximumWidth(std::min(kMaxExportAsWidth, availableWidthFor(parent)));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return form->profile();

@@ -76,7 +76,7 @@ void TForm1::setUpWindow()
 void TForm1::setUpFlows()
 {
     m_runs = new RunController(this);
-    m_exports = new ExportFlow(this, sd, *m_runs, Memo1, Edit1, m_exportProfile, m_checkOptions);
+    m_exports = new ExportFlow(this, sd, *m_runs, Memo1, Edit1, m_exportProfile, m_checkOptions, m_settings);
     m_imports = new ImportFlow(this, *m_runs, Memo2);
     m_schemes =
         new SchemeFlow(this, *m_runs, *m_exports, Memo1, Memo2, m_options, m_checkOptions, m_exportProfile);

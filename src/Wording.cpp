@@ -252,6 +252,13 @@ QString fileNamesText(const QStringList &paths)
     return names.join(u'、') + (paths.size() > kNamed ? QStringLiteral(" 等") : QString());
 }
 
+// What the platform calls an ad group.
+QString adgroupWord(Platform platform)
+{
+    const bool english = platform == Platform::Google || platform == Platform::Microsoft;
+    return english ? QStringLiteral("广告组") : QStringLiteral("推广单元");
+}
+
 } // namespace
 
 QString replaceFilesQuestion(qint64 files, qint64 existing, const QStringList &staleParts)
@@ -272,17 +279,34 @@ QString staleLeftText(const QStringList &staleParts)
         .arg(groupedNumber(staleParts.size()), fileNamesText(staleParts));
 }
 
+QString exportedText(qint64 rows, const QString &firstPath, qint64 files)
+{
+    QString written =
+        QStringLiteral("已导出 %1 行：%2").arg(groupedNumber(rows), QFileInfo(firstPath).fileName());
+    if (files <= 1)
+        return written;
+    return written + QStringLiteral(" 等 %1 个文件").arg(groupedNumber(files));
+}
+
+QString cancelledExportText(qint64 filesWritten)
+{
+    if (filesWritten == 0)
+        return QStringLiteral("已取消，未写入文件");
+    return QStringLiteral("已取消，已写入前 %1 个文件").arg(groupedNumber(filesWritten));
+}
+
 QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
 {
     if (!problem)
         return {};
+    const QString group = adgroupWord(problem->platform);
     const QString limit =
-        QStringLiteral("%1每个推广单元最多 %2 个关键词")
-            .arg(spacedAfter(platformTitle(problem->platform)), groupedNumber(problem->limit));
+        QStringLiteral("%1每个%2最多 %3 个关键词")
+            .arg(spacedAfter(platformTitle(problem->platform)), group, groupedNumber(problem->limit));
     if (problem->perAdgroup == 0)
-        return QStringLiteral("共 %1 行将写入同一个推广单元，超过上限（%2）；可在“选项 › "
+        return QStringLiteral("共 %1 行将写入同一个%2，超过上限（%3）；可在“选项 › "
                               "导出”中设置“每个单元最多 N 行”。")
-            .arg(groupedNumber(problem->rows), limit);
+            .arg(groupedNumber(problem->rows), group, limit);
     return QStringLiteral("每个单元最多 %1 行，超过上限（%2）。")
         .arg(groupedNumber(problem->perAdgroup), limit);
 }

@@ -46,8 +46,15 @@ QString problemText(const Problem &problem);
 QString reasonsText(const Problems &problems);
 
 // The file's ad-group problem: 「共 5,001 行将写入同一个推广单元，超过上限（…）；…」 or
-// 「每个单元最多 8,000 行，超过上限（…）。」; empty without one.
+// 「每个单元最多 8,000 行，超过上限（…）。」, 广告组 for Google and Microsoft; empty without one.
 QString adgroupProblemText(const std::optional<AdgroupProblem> &problem);
+
+// What an export wrote: 「已导出 1,265,110 行：北京鲜花_001.xlsx 等 5 个文件」, or with one
+// file 「已导出 12 行：20240307.txt」 (the first file's name, without its folder).
+QString exportedText(qint64 rows, const QString &firstPath, qint64 files);
+// An export stopped by the user: 「已取消，未写入文件」, or for a split whose first files were
+// written already 「已取消，已写入前 3 个文件」.
+QString cancelledExportText(qint64 filesWritten);
 
 // What is told before a run: 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
 // 「其中最多 …」 for a count that is only a bound, 「全部符合百度的要求。」 when none breaks them.

@@ -97,7 +97,10 @@ bool WindowFixture::clickButtons(const QString &sequence)
 
 bool WindowFixture::exportWith(const DialogScript &script)
 {
+    QSignalSpy ended(m_window.get(), &TForm1::runEnded);
     QTest::mouseClick(m_window->btnExport, Qt::LeftButton);
+    if (m_window->isRunning() && !ended.wait(kRunPatienceMs))
+        qWarning("the export did not end");
     if (!script.playedOut())
         qWarning("%s", qPrintable(script.report()));
     return script.playedOut();

@@ -44,8 +44,8 @@ public:
     // Clicks the buttons in turn: '1' to '4' the schemes, 'C' the clear button. A click
     // that starts a run is waited for before the next; false when a run did not end.
     bool clickButtons(const QString &sequence);
-    // Clicks the export button; true when the script answered every dialog it expected
-    // and no other opened.
+    // Clicks the export button and waits for an export written in the background; true when
+    // the script answered every dialog it expected and no other opened.
     bool exportWith(const DialogScript &script);
 
 private:

@@ -145,6 +145,8 @@ private slots:
     void countsWithoutGenerating();
     void checksTheKeywordsPerAdgroup_data();
     void checksTheKeywordsPerAdgroup();
+    void checkFollowsTheFilesPlatform_data();
+    void checkFollowsTheFilesPlatform();
     void skipLeavesOutKeywordsTheEncodingCannotHold();
     void failsWithTheDocumentedExitCode_data();
     void failsWithTheDocumentedExitCode();
@@ -692,6 +694,47 @@ void TestCli::checksTheKeywordsPerAdgroup()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.startsWith(problem.toUtf8()), run.err.constData());
     QCOMPARE(problem.isEmpty(), !run.err.contains("推广单元"));
+    QCOMPARE(QFile::exists(output), exitCode == 0);
+}
+
+void TestCli::checkFollowsTheFilesPlatform_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err"); // its start
+    // "价格!" breaks only Google's rules (a forbidden character); 21 Chinese characters only
+    // Baidu's 40 bytes.
+    const QString bang = "1\t手机 价格!\t含不允许的字符“!”\n";
+    const QString long21 = QString("1\t手机 %1\t超过 40 字节（汉字计 2，当前 47）\n").arg(QString(21, u'长'));
+    QTest::newRow("Google Ads Editor file") << QStringList{"-f", "google-editor", "-k", "bang"} << 4 << bang;
+    QTest::newRow("--platform wins") << QStringList{"-f",   "google-editor", "-k",
+                                                    "bang", "--platform",    "baidu"}
+                                     << 0 << QString();
+    QTest::newRow("Baidu sheet") << QStringList{"-f", "cn-bulk", "-k", "long"} << 4 << long21;
+    QTest::newRow("Microsoft bulk file, within its 100 characters")
+        << QStringList{"-f", "msads-bulk", "-k", "long"} << 0 << QString();
+    QTest::newRow("plain csv needs a platform")
+        << QStringList{"-f", "csv", "-k", "bang"} << 2 << "用法错误：--on-violation 需要 --platform";
+}
+
+// Asked to check without --platform, a bulk file is checked against the platform it is for;
+// --platform given wins.
+void TestCli::checkFollowsTheFilesPlatform()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const QString bang = dir.filePath("bang.txt");
+    const QString longer = dir.filePath("long.txt");
+    QVERIFY(writeFile(bang, "价格!\n") && writeFile(longer, QString(21, u'长').toUtf8() + '\n'));
+    options.replace(options.indexOf("-k") + 1, options.contains("bang") ? bang : longer);
+    const QString output = dir.filePath("out.csv");
+    const Outcome run =
+        runCli(QStringList{"-m", "手机", "-w", "1", "--on-violation", "fail", "-o", output} + options,
+               "zh_CN.UTF-8");
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.startsWith(err.toUtf8()), run.err.constData());
     QCOMPARE(QFile::exists(output), exitCode == 0);
 }
 

@@ -42,6 +42,7 @@ private slots:
     void unencodableLineIsNamedAndUtf8Offered();
     void failedExportReportsTheReasonAndKeepsTheList_data();
     void failedExportReportsTheReasonAndKeepsTheList();
+    void longListIsReadAndWrittenInSteps();
 
 private:
     WindowFixture m_window;
@@ -243,6 +244,23 @@ void TestExportFlow::failedExportReportsTheReasonAndKeepsTheList()
     QCOMPARE(m_window->Memo1->toPlainText(), list);
     QCOMPARE(readFile(path), replacing ? QByteArray("old") : QByteArray("<no file>"));
     QCOMPARE(entriesOf(folder), replacing ? QStringList{"list.txt"} : QStringList{});
+}
+
+// A list too long to copy at once (over 4,000,000 characters) is read in steps, then
+// written in the background: the bytes of any export, a no-break space written as a blank.
+void TestExportFlow::longListIsReadAndWrittenInSteps()
+{
+    CodeSet utf8("C.UTF-8");
+    QVERIFY(utf8.switched());
+    const QStringList phrases = numberedKeywords("手机 价格", 250'000);
+    m_window->Memo1->setPlainText(QString("1. a\u00A0b\n") + numberedLines(phrases, 2, "\n"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    DialogScript script;
+    script.then(DialogScript::saveAs(path));
+    QVERIFY(m_window.exportWith(script));
+    QCOMPARE(readFile(path), ("a b\r\n" + phrases.join("\r\n") + "\r\n").toUtf8());
+    QCOMPARE(m_window->sbar->currentMessage(), QString("已导出 250,001 行：long.txt"));
 }
 
 QTEST_MAIN(TestExportFlow)

@@ -9,6 +9,7 @@
 #include "Workbook.h"
 #include "core/Export.h"
 #include "core/ExportWriter.h"
+#include "core/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -103,6 +105,12 @@ private slots:
     void streamedRunsWriteInTheProfile();
     void cancelledStreamLeavesTheOldFile_data();
     void cancelledStreamLeavesTheOldFile();
+    void statusSaysWhatWasWritten_data();
+    void statusSaysWhatWasWritten();
+    void workbookExportStoppedByEscLeavesNoFile_data();
+    void workbookExportStoppedByEscLeavesNoFile();
+    void saveDialogOpensInTheLastFolder();
+    void exportAsStaysOnTheScreen();
 
 private:
     CodeSet m_utf8{"C.UTF-8"}; // the system encoding of the default profile
@@ -583,6 +591,144 @@ void TestExportProfilesFlow::cancelledStreamLeavesTheOldFile()
     QVERIFY(QTest::qWaitFor([this] { return !m_window->isRunning(); }, 60000));
     QCOMPARE(readFile(dir.filePath(name)), QByteArray("old"));
     QCOMPARE(entriesOf(dir.path()), QStringList{name});
+}
+
+void TestExportProfilesFlow::statusSaysWhatWasWritten_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<int>("phrases");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("files");
+    ExportProfile twoTypes = profileOf(ExportFormat::Csv);
+    twoTypes.match = {MatchType::Phrase, MatchType::Exact};
+    QTest::newRow("txt") << profileOf(ExportFormat::Txt) << 2 << "a.txt"
+                         << "已导出 2 行：a.txt" << QStringList{"a.txt"};
+    QTest::newRow("csv, a row for each match type") << twoTypes << 2 << "a.csv"
+                                                    << "已导出 4 行：a.csv" << QStringList{"a.csv"};
+    QTest::newRow("xlsx in files of 2")
+        << profileOf(ExportFormat::Xlsx, 2) << 5 << "北京鲜花.xlsx"
+        << "已导出 5 行：北京鲜花_001.xlsx 等 3 个文件"
+        << QStringList{"北京鲜花_001.xlsx", "北京鲜花_002.xlsx", "北京鲜花_003.xlsx"};
+}
+
+// After an export the status bar names what was written: rows, the file, how many files.
+void TestExportProfilesFlow::statusSaysWhatWasWritten()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(int, phrases);
+    QFETCH(QString, name);
+    QFETCH(QString, status);
+    QFETCH(QStringList, files);
+    m_window->setExportProfile(profile);
+    m_window->Memo1->setPlainText(numberedLines(numberedKeywords("p", phrases), 1, "\n"));
+    QTemporaryDir dir;
+    DialogScript script;
+    script.then(DialogScript::saveAs(dir.filePath(name)));
+    QVERIFY(m_window.exportWith(script));
+    QCOMPARE(m_window->sbar->currentMessage(), status);
+    QCOMPARE(entriesOf(dir.path()), files);
+    QByteArray written;
+    for (const QString &file : files)
+        written += contentOf(dir.filePath(file));
+    for (const QString &phrase : numberedKeywords("p", phrases))
+        QVERIFY2(written.contains(phrase.toUtf8()), written.constData());
+}
+
+void TestExportProfilesFlow::workbookExportStoppedByEscLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("new file") << false;
+    QTest::newRow("replacing a file") << true;
+}
+
+// A workbook is written in the background, with the progress bar; Esc stops it and leaves
+// the folder as it was.
+void TestExportProfilesFlow::workbookExportStoppedByEscLeavesNoFile()
+{
+    QFETCH(bool, oldFile);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->setExportProfile(profileOf(ExportFormat::Xlsx));
+    m_window->Memo1->setPlainText(numberedLines(numberedKeywords("手机 价格", 100'000), 1, "\n"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.xlsx");
+    if (oldFile)
+        QVERIFY(writeFile(path, "old"));
+    DialogScript script;
+    script.then(DialogScript::saveAs(path));
+    if (oldFile)
+        script.then(DialogScript::press(QMessageBox::Ok));
+    QSignalSpy ended(m_window.get(), &TForm1::runEnded);
+    QTest::mouseClick(m_window->btnExport, Qt::LeftButton);
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QVERIFY(m_window->isRunning());
+    QVERIFY(m_window->findChild<QProgressBar *>("runProgress")->isVisible());
+    QTest::keyClick(m_window->Memo2, Qt::Key_Escape);
+    QVERIFY(ended.wait(60'000));
+    QCOMPARE(m_window->sbar->currentMessage(), QString("已取消，未写入文件"));
+    QCOMPARE(entriesOf(dir.path()), oldFile ? QStringList{"big.xlsx"} : QStringList());
+    if (oldFile)
+        QCOMPARE(readFile(path), QByteArray("old"));
+}
+
+// The save dialog opens where the last export went, also after a restart, and proposes
+// the date as ever.
+void TestExportProfilesFlow::saveDialogOpensInTheLastFolder()
+{
+    QTemporaryDir first;
+    m_window->Memo1->setPlainText("1. a x");
+    {
+        DialogScript firstExport;
+        firstExport.then(DialogScript::saveAs(first.filePath("one.txt")));
+        QVERIFY(m_window.exportWith(firstExport));
+    }
+    QCOMPARE(QFileInfo(SettingsFile().lastExportFolder()).canonicalFilePath(),
+             QFileInfo(first.path()).canonicalFilePath());
+
+    m_window.close(); // the program's next start, with its settings file
+    QVERIFY(m_window.open());
+    m_window->Memo1->setPlainText("1. a y");
+    QString folder;
+    QString proposed;
+    DialogScript next;
+    next.then([&](QWidget *dialog) {
+        folder = static_cast<QFileDialog *>(dialog)->directory().absolutePath();
+        DialogScript::saveAs(first.filePath("two.txt"), &proposed)(dialog);
+    });
+    QVERIFY(m_window.exportWith(next));
+    QCOMPARE(QFileInfo(folder).canonicalFilePath(), QFileInfo(first.path()).canonicalFilePath());
+    QCOMPARE(proposed, proposedExportName(QLocale::system(), QDate::currentDate()));
+    QCOMPARE(readFile(first.filePath("two.txt")), QByteArray("a y\r\n"));
+}
+
+// A long address makes a long preview: it is cut to the dialog's width, whole in its tool
+// tip, and the dialog keeps within the screen.
+void TestExportProfilesFlow::exportAsStaysOnTheScreen()
+{
+    const QString url = "https://example.com/" + QString(3000, u'a');
+    ExportProfile profile = profileOf(ExportFormat::GoogleEditor);
+    profile.url = url;
+    m_window->setExportProfile(profile);
+    m_window->Memo1->setPlainText("1. a x");
+    QRect frame;
+    QRect screen;
+    QString shown;
+    QString whole;
+    DialogScript script;
+    script.then([&](QWidget *dialog) {
+        frame = dialog->frameGeometry();
+        screen = dialog->screen()->availableGeometry();
+        auto *preview = dialog->findChild<QLabel *>("exportPreview");
+        shown = preview->text();
+        whole = preview->toolTip();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    menuAction(m_window->optionsButton->menu(), "导出为…")->trigger();
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QVERIFY2(frame.width() <= std::min(screen.width(), 760), qPrintable(QString::number(frame.width())));
+    QVERIFY(whole.startsWith("首行预览：") && whole.endsWith(url));
+    QVERIFY2(shown.endsWith(u'…') && shown.size() < 200, qPrintable(shown));
 }
 
 QTEST_MAIN(TestExportProfilesFlow)

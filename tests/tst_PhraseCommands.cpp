@@ -684,6 +684,8 @@ void TestPhraseCommands::damagedSettingsGiveTheDefaultsAndTodaysBytes()
     QCOMPARE(opened.mode, QString("joinBlank"));
     QCOMPARE(opened.custom, QString("-"));
     QVERIFY(!opened.tidyBeforeRun);
+    // Reading a damaged file leaves it as it was (an export then notes its folder there).
+    QCOMPARE(readFile(settingsPath()), file);
 
     CodeSet utf8("C.UTF-8");
     QVERIFY(utf8.switched());
@@ -701,8 +703,6 @@ void TestPhraseCommands::damagedSettingsGiveTheDefaultsAndTodaysBytes()
                                                  "0d0a"
                                                  "612079207a"
                                                  "0d0a"));
-    // Reading a damaged file leaves it as it was.
-    QCOMPARE(readFile(settingsPath()), file);
 }
 
 void TestPhraseCommands::optionsOpenFromTheButtonAndItsMenu_data()

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "WindowFixture.h"
+#include "Workbook.h"
 #include "core/PlatformRules.h"
 
 #include <QClipboard>
@@ -23,6 +24,8 @@
 
 using namespace tarvique;
 using namespace testsupport;
+
+Q_DECLARE_METATYPE(ExportProfile)
 
 namespace {
 
@@ -87,6 +90,26 @@ QString keptNumbered(const QStringList &phrases, const PlatformRules &rules, qin
     return numberedLines(kept, first, "\n");
 }
 
+ExportProfile profileOf(ExportFormat format, BulkPlatform sheet = BulkPlatform::Baidu)
+{
+    ExportProfile profile;
+    profile.format = format;
+    profile.encoding = defaultEncodingFor(format);
+    profile.platform = sheet;
+    return profile;
+}
+
+// A workbook's cells, a row a line, cells joined by |.
+QString workbookText(const QString &path)
+{
+    QString text;
+    for (const Sheet &sheet : readWorkbook(path).sheets) {
+        for (const QStringList &row : sheet.rows)
+            text += row.join(u'|') + u'\n';
+    }
+    return text;
+}
+
 } // namespace
 
 // The platform checks in the window: the check before an export and its dialog, 平台检查…,
@@ -109,7 +132,11 @@ private slots:
     void setActionExportsWithoutAsking_data();
     void setActionExportsWithoutAsking();
     void copyTakesEveryProblemNotOnlyThoseListed();
-    void adgroupLimitIsTheFirstRow();
+    void checkFollowsTheFilesPlatform_data();
+    void checkFollowsTheFilesPlatform();
+    void adgroupRowOnlyForFilesWithAdgroups_data();
+    void adgroupRowOnlyForFilesWithAdgroups();
+    void checkDialogShowsTheLineAndFollowsItsWidth();
     void checkOnlyShowsAndWritesNothing();
     void typedLinesAreCheckedWhole();
     void longListIsCheckedInStepsThatEscStops();
@@ -170,7 +197,10 @@ void TestPlatformChecks::exportAsksAboutLinesBreakingTheRules()
     QCOMPARE(QFile::exists(path), !written.isEmpty());
     if (!written.isEmpty())
         QCOMPARE(readFile(path), written);
-    QCOMPARE(status(), press == "checkSkip" ? "已跳过 2 行不符合要求的短语（百度）。" : QString());
+    const QMap<QString, QString> said{
+        {"checkSkip", "已导出 2 行：skip.txt，已跳过 2 行不符合要求的短语（百度）。"},
+        {"checkExportAll", "已导出 4 行：export anyway.txt"}};
+    QCOMPARE(status(), said.value(press));
 }
 
 // A spreadsheet runs =, +, - and @ at the start of a CSV cell: the check names them unless
@@ -250,27 +280,121 @@ void TestPlatformChecks::copyTakesEveryProblemNotOnlyThoseListed()
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
-// Rows past what one ad group may hold, with no split by ad group: the file's own row.
-void TestPlatformChecks::adgroupLimitIsTheFirstRow()
+void TestPlatformChecks::checkFollowsTheFilesPlatform_data()
 {
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("title");
+    const auto row = [](const char *name, const ExportProfile &profile, Platform chosen,
+                        const QString &title) { QTest::newRow(name) << profile << int(chosen) << title; };
+    row("Baidu sheet, Google chosen", profileOf(ExportFormat::CnBulk), Platform::Google, "百度");
+    row("360 sheet", profileOf(ExportFormat::CnBulk, BulkPlatform::Qihoo360), Platform::Google, "360");
+    row("Sogou sheet", profileOf(ExportFormat::CnBulk, BulkPlatform::Sogou), Platform::Baidu, "搜狗");
+    row("Shenma sheet", profileOf(ExportFormat::CnBulk, BulkPlatform::Shenma), Platform::Microsoft, "神马");
+    row("Google Ads Editor", profileOf(ExportFormat::GoogleEditor), Platform::Baidu, "Google Ads");
+    row("Microsoft bulk", profileOf(ExportFormat::MsAdsBulk), Platform::Baidu, "Microsoft Advertising");
+    row("txt", profileOf(ExportFormat::Txt), Platform::Baidu, "百度");
+    row("csv", profileOf(ExportFormat::Csv), Platform::Google, "Google Ads");
+    row("tsv", profileOf(ExportFormat::Tsv), Platform::Sogou, "搜狗");
+    row("xlsx", profileOf(ExportFormat::Xlsx), Platform::Microsoft, "Microsoft Advertising");
+}
+
+// A bulk file is checked against the platform it is for, whatever 平台 says; a plain list
+// against the platform chosen. A blank at the start breaks every platform's rules.
+void TestPlatformChecks::checkFollowsTheFilesPlatform()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(int, chosen);
+    QFETCH(QString, title);
+    m_window->setExportProfile(profile);
+    m_window->setCheckOptions(checking(Platform(chosen), ViolationAction::Ask));
+    m_window->Memo1->setPlainText("1. 手机 壳\n2.  手机");
+    CheckSeen seen;
+    DialogScript script;
+    script.then(answerCheck({"checkCancel"}, &seen));
+    QVERIFY(m_window.exportWith(script));
+    QCOMPARE(seen.title, "平台检查：" + title);
+    QCOMPARE(seen.rows, (QList<QStringList>{{"2", " 手机", "首尾有空格"}}));
+}
+
+void TestPlatformChecks::adgroupRowOnlyForFilesWithAdgroups_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileRow"); // empty: none, and so no dialog
+    const QString tail = "；可在“选项 › 导出”中设置“每个单元最多 N 行”。";
+    QTest::newRow("txt") << profileOf(ExportFormat::Txt) << "g.txt" << QString();
+    QTest::newRow("one-column csv") << profileOf(ExportFormat::Csv) << "g.csv" << QString();
+    QTest::newRow("one-column xlsx") << profileOf(ExportFormat::Xlsx) << "g.xlsx" << QString();
+    QTest::newRow("Baidu sheet") << profileOf(ExportFormat::CnBulk) << "g.csv"
+                                 << "共 4 行将写入同一个推广单元，超过上限（百度每个推广单元最多 3 个关键词）"
+                                        + tail;
+    QTest::newRow("Google Ads Editor")
+        << profileOf(ExportFormat::GoogleEditor) << "g.csv"
+        << "共 4 行将写入同一个广告组，超过上限（Google Ads 每个广告组最多 3 个关键词）" + tail;
+    QTest::newRow("Microsoft bulk")
+        << profileOf(ExportFormat::MsAdsBulk) << "g.csv"
+        << "共 4 行将写入同一个广告组，超过上限（Microsoft Advertising 每个广告组最多 3 个关键词）" + tail;
+}
+
+// Rows past what one ad group may hold, with no split by ad group: the file's own row, in
+// the platform's word for an ad group; a plain list has no ad group to overfill.
+void TestPlatformChecks::adgroupRowOnlyForFilesWithAdgroups()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(QString, name);
+    QFETCH(QString, fileRow);
     CheckOptions options = checking(Platform::Baidu, ViolationAction::Ask);
-    PlatformRules baidu = options.rulesFor(Platform::Baidu);
-    baidu.perAdgroup = 3;
-    options.setRules(baidu);
+    for (PlatformRules rules : options.rules) {
+        rules.perAdgroup = 3;
+        options.setRules(rules);
+    }
     m_window->setCheckOptions(options);
+    m_window->setExportProfile(profile);
     m_window->Memo1->setPlainText("1. 手机 壳\n2. 手机 膜\n3. 手机 套\n4. 手机 架");
     CheckSeen seen;
     DialogScript script;
-    script.then(answerCheck({"checkExportAll"}, &seen))
-        .then(DialogScript::saveAs(m_files->filePath("groups.txt")));
+    if (!fileRow.isEmpty())
+        script.then(answerCheck({"checkExportAll"}, &seen));
+    script.then(DialogScript::saveAs(m_files->filePath(name)));
     QVERIFY(m_window.exportWith(script));
-    QCOMPARE(seen.summary, "共 4 行，每行都符合要求。");
-    QCOMPARE(seen.rows.size(), 1);
-    QCOMPARE(seen.rows.first(), (QStringList{"", "",
-                                             "共 4 行将写入同一个推广单元，超过上限（百度每个推广单元最多 3 "
-                                             "个关键词）；可在“选项 › 导出”中设置“每个单元最多 N 行”。"}));
-    QCOMPARE(readFile(m_files->filePath("groups.txt")),
-             QString("手机 壳\r\n手机 膜\r\n手机 套\r\n手机 架\r\n").toUtf8());
+    if (!fileRow.isEmpty()) {
+        QCOMPARE(seen.summary, "共 4 行，每行都符合要求。");
+        QCOMPARE(seen.rows, (QList<QStringList>{{"", "", fileRow}}));
+    }
+    const QString written = name.endsWith(".xlsx") ? workbookText(m_files->filePath(name))
+                                                   : QString::fromUtf8(readFile(m_files->filePath(name)));
+    for (const char *phrase : {"手机 壳", "手机 膜", "手机 套", "手机 架"})
+        QVERIFY2(written.contains(QString::fromUtf8(phrase)), qPrintable(written));
+}
+
+// A double click on a line's row selects that line in the list; the phrase and reason
+// columns take what a wider dialog gives.
+void TestPlatformChecks::checkDialogShowsTheLineAndFollowsItsWidth()
+{
+    m_window->setCheckOptions(checking(Platform::Baidu, ViolationAction::Ask));
+    m_window->Memo1->setPlainText(kBrokenList);
+    QString selected;
+    bool widened = false;
+    DialogScript script;
+    script.then([&](QWidget *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>("checkProblems");
+        const int phraseWidth = table->columnWidth(1);
+        const int reasonWidth = table->columnWidth(2);
+        dialog->resize(dialog->width() + 200, dialog->height());
+        widened = QTest::qWaitFor(
+            [&] { return table->columnWidth(1) > phraseWidth && table->columnWidth(2) > reasonWidth; }, 5000);
+        // A double click as the mouse makes it: a click, then the second press.
+        const QPoint line4 = table->visualItemRect(table->item(1, 1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, line4);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, line4);
+        selected = m_window->Memo1->textCursor().selectedText();
+        dialog->findChild<QPushButton *>("checkCancel")->click();
+    });
+    QVERIFY(m_window.exportWith(script));
+    QVERIFY(widened);
+    QCOMPARE(selected, "4.  手机");
+    QCOMPARE(m_window->Memo1->textCursor().selectedText(), "4.  手机");
 }
 
 // 平台检查…: the dialog with 关闭 and nothing else to do; without a platform, where to set one.
@@ -356,9 +480,8 @@ void TestPlatformChecks::longListIsCheckedInStepsThatEscStops()
     QVERIFY(ended.wait(30'000));
     QTRY_VERIFY2(script.playedOut(), qPrintable(script.report()));
     QCOMPARE(seen.summary, "共 200,001 行，其中 1 行不符合要求。");
-    QCOMPARE(seen.rows.size(), 2); // the file's row first: far more than one ad group holds
-    QVERIFY(seen.rows.first().last().startsWith("共 200,001 行将写入同一个推广单元"));
-    QCOMPARE(seen.rows.last(), (QStringList{"200001", kTooLong, "超过 40 字节（汉字计 2，当前 41）"}));
+    // No row for the file: a plain list has no ad group to overfill.
+    QCOMPARE(seen.rows, (QList<QStringList>{{"200001", kTooLong, "超过 40 字节（汉字计 2，当前 41）"}}));
 }
 
 // The status bar says the count as the run starts, and the large run's question too.

@@ -61,6 +61,8 @@ private slots:
     void runSummarySaysWhatBreaksTheRules();
     void adgroupLimitIsAFileProblem_data();
     void adgroupLimitIsAFileProblem();
+    void exportIsToldByRowsAndFiles_data();
+    void exportIsToldByRowsAndFiles();
     void commandLineWordsEveryCodeInBothLanguages();
 };
 
@@ -270,6 +272,28 @@ void TestWording::commandLineWordsEveryCodeInBothLanguages()
         QVERIFY2(!english.isEmpty() && !holdsChinese(english), qPrintable(english));
         QCOMPARE(problemText(problem, true), problemText(problem));
     }
+}
+
+void TestWording::exportIsToldByRowsAndFiles_data()
+{
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<qint64>("files"); // negative: written before a cancel
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one file") << qint64(12) << qint64(1) << "已导出 12 行：20240307.txt";
+    QTest::newRow("a split") << qint64(1'265'110) << qint64(5)
+                             << "已导出 1,265,110 行：北京鲜花_001.xlsx 等 5 个文件";
+    QTest::newRow("cancelled") << qint64(0) << qint64(0) << "已取消，未写入文件";
+    QTest::newRow("cancelled after files of a split")
+        << qint64(0) << qint64(-3) << "已取消，已写入前 3 个文件";
+}
+
+void TestWording::exportIsToldByRowsAndFiles()
+{
+    QFETCH(qint64, rows);
+    QFETCH(qint64, files);
+    QFETCH(QString, text);
+    const QString first = files > 1 ? "/tmp/北京鲜花_001.xlsx" : "/tmp/20240307.txt";
+    QCOMPARE(files > 0 ? exportedText(rows, first, files) : cancelledExportText(-files), text);
 }
 
 QTEST_MAIN(TestWording)

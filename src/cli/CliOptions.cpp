@@ -5,9 +5,12 @@
 #include "core/ExportValues.h"
 #include "core/LineList.h"
 #include "core/SettingText.h"
+#include "core/PlatformCheck.h"
 
 #include <QCommandLineParser>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace tarvique {
 
@@ -211,8 +214,14 @@ QString readCheckOptions(const QCommandLineParser &parser, CliOptions &options, 
                             u"google, microsoft, baidu, 360, sogou or shenma");
         options.platform = *platform;
     }
+    const auto checkOptions = {"max-length", "max-words", "on-violation"};
+    // Asked to check without a platform: a bulk file is checked against the platform it is for.
+    if (options.platform == Platform::None
+        && std::any_of(checkOptions.begin(), checkOptions.end(),
+                       [&parser](const char *option) { return parser.isSet(option); }))
+        options.platform = platformOfFile(options.profile).value_or(Platform::None);
     options.rules = PlatformRules::defaults(options.platform);
-    for (const char *option : {"max-length", "max-words", "on-violation"}) {
+    for (const char *option : checkOptions) {
         if (parser.isSet(option) && options.platform == Platform::None)
             return pick(chinese, u"--%1 需要 --platform", u"--%1 needs --platform")
                 .arg(QLatin1String(option));
@@ -516,7 +525,7 @@ QString helpText(bool chinese)
             "      --split N          每个文件最多 N 行（需 -o）；每个短语的每种匹配方式各占一行\n"
             "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
             "      --max-length N, --max-words N    覆盖平台的上限\n"
-            "      --on-violation A   report（默认）| skip | fail（需 --platform）\n"
+            "      --on-violation A   report（默认）| skip | fail（需 --platform，或由 -f 的平台决定）\n"
             "      --numbered         输出列表格式“N. 短语”，各次生成连续编号\n"
             "      --count            只输出将生成的短语数，不生成\n"
             "  -o, --output FILE      输出文件；省略或 \"-\" 为标准输出（只在全部写完后替换）\n"
@@ -578,7 +587,8 @@ QString helpText(bool chinese)
         "      --split N          files of at most N rows (needs -o); a row per phrase and match type\n"
         "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
         "      --max-length N, --max-words N    override the platform's limits\n"
-        "      --on-violation A   report (default) | skip | fail (with --platform)\n"
+        "      --on-violation A   report (default) | skip | fail (with --platform, or the -f format's "
+        "platform)\n"
         "      --numbered         write the list's form, \"N. phrase\", numbering from 1 across runs\n"
         "      --count            print the number of phrases and exit without generating\n"
         "  -o, --output FILE      output file; none or \"-\" = standard output (replaced only on success)\n"

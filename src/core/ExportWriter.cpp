@@ -324,16 +324,18 @@ TextEncoding fallbackEncoding(ExportFormat format)
 }
 
 ExportResult saveListExport(const QString &path, QStringView listText, const ExportProfile &profile,
-                            const QString &mainKeyword)
+                            const QString &mainKeyword, const ExportProgress &progress)
 {
     if (profile.split > 0 && !fitsEncoding(path, listText, profile, mainKeyword))
         return {SaveResult::Unencodable, {}, path, 0};
     ExportWriter writer(path, profile, mainKeyword, exportPhraseCount(listText));
-    bool written = writer.begin();
+    bool goingOn = writer.begin();
     qint64 line = 0;
-    forEachExportPhrase(
-        listText, [&](QStringView phrase, bool) { written = written && writer.writePhrase(phrase, ++line); });
-    if (written)
+    forEachExportPhrase(listText, [&](QStringView phrase, bool) {
+        goingOn = goingOn && writer.writePhrase(phrase, ++line)
+                  && (!progress || line % kExportProgressEvery != 0 || progress(line));
+    });
+    if (goingOn && (!progress || progress(line)))
         writer.finish();
     return writer.result();
 }

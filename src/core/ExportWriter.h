@@ -3,6 +3,7 @@
 #include "core/Export.h"
 #include "core/ExportProfile.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -132,9 +133,14 @@ QString firstRowPreview(const ExportProfile &profile, const QString &mainKeyword
 // formats Excel reads.
 TextEncoding fallbackEncoding(ExportFormat format);
 
+// Told how many phrases were written, every kExportProgressEvery of them; false stops the
+// export: the file under way goes, files of a split already written stay.
+using ExportProgress = std::function<bool(qint64 phrasesWritten)>;
+inline constexpr qint64 kExportProgressEvery = 1024;
+
 // The export of a keyword list (its phrases without numbers) in a profile. With a split,
 // text the encoding cannot hold is found before any file is written.
 ExportResult saveListExport(const QString &path, QStringView listText, const ExportProfile &profile,
-                            const QString &mainKeyword);
+                            const QString &mainKeyword, const ExportProgress &progress = {});
 
 } // namespace tarvique

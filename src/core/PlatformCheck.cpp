@@ -93,6 +93,46 @@ CheckContext checkContextOf(const ExportProfile &profile, const QString &path)
     return {.encoding = encoding, .matchTypes = !profile.match.isEmpty(), .spreadsheetText = spreadsheetText};
 }
 
+std::optional<Platform> platformOfFile(const ExportProfile &profile)
+{
+    switch (profile.format) {
+    case ExportFormat::GoogleEditor:
+        return Platform::Google;
+    case ExportFormat::MsAdsBulk:
+        return Platform::Microsoft;
+    case ExportFormat::CnBulk:
+        switch (profile.platform) {
+        case BulkPlatform::Baidu:
+            return Platform::Baidu;
+        case BulkPlatform::Qihoo360:
+            return Platform::So360;
+        case BulkPlatform::Sogou:
+            return Platform::Sogou;
+        case BulkPlatform::Shenma:
+            return Platform::Shenma;
+        }
+        break;
+    case ExportFormat::Txt:
+    case ExportFormat::Csv:
+    case ExportFormat::Tsv:
+    case ExportFormat::Xlsx:
+        break;
+    }
+    return std::nullopt;
+}
+
+Platform checkPlatformFor(const ExportProfile &profile, Platform chosen)
+{
+    if (chosen == Platform::None)
+        return Platform::None;
+    return platformOfFile(profile).value_or(chosen);
+}
+
+bool namesAdgroups(const ExportProfile &profile)
+{
+    return platformOfFile(profile).has_value();
+}
+
 std::optional<AdgroupProblem> adgroupProblem(const PlatformRules &rules, const ExportProfile &profile,
                                              qint64 phrases)
 {

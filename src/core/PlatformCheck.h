@@ -82,6 +82,19 @@ QList<CheckProblem> problemsAt(QStringView listText, const std::vector<qint64> &
 // holds every character) and its match types.
 CheckContext checkContextOf(const ExportProfile &profile, const QString &path);
 
+// The platform a file in the profile is uploaded to: Google for an Ads Editor file,
+// Microsoft for a bulk file, the sheet's own platform for a Chinese bulk sheet; nothing for
+// the plain formats, which go anywhere.
+std::optional<Platform> platformOfFile(const ExportProfile &profile);
+
+// What an export in the profile is checked against with the checks set to `chosen`: the
+// file's own platform, else the chosen one. None (no checks) stays None.
+Platform checkPlatformFor(const ExportProfile &profile, Platform chosen);
+
+// Whether the profile's rows name an ad group (the bulk formats); a plain list has none to
+// overfill.
+bool namesAdgroups(const ExportProfile &profile);
+
 // The problem of the file as a whole: more rows than one ad group may hold, in a profile
 // that does not split them by ad group (perAdgroup 0) or splits them into larger groups.
 struct AdgroupProblem {

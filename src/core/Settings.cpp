@@ -34,6 +34,7 @@ const QString kExportBid = QStringLiteral("export/bid");
 const QString kExportUrl = QStringLiteral("export/url");
 const QString kExportPlatform = QStringLiteral("export/platform");
 const QString kExportCsvGuard = QStringLiteral("export/csvGuard");
+const QString kExportLastFolder = QStringLiteral("export/lastFolder");
 const QString kCheckPlatform = QStringLiteral("check/platform");
 const QString kCheckOnViolation = QStringLiteral("check/onViolation");
 
@@ -166,6 +167,17 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
             m_settings->setValue(templateSettingKey(platform), header);
     }
     m_settings->setValue(kExportCsvGuard, nameOf(profile.csvGuard));
+    return written();
+}
+
+QString SettingsFile::lastExportFolder() const
+{
+    return text(kExportLastFolder);
+}
+
+bool SettingsFile::setLastExportFolder(const QString &folder)
+{
+    m_settings->setValue(kExportLastFolder, folder);
     return written();
 }
 

@@ -30,7 +30,8 @@ struct PhraseOptions {
 // export/match, export/campaign, export/adgroup, export/perAdgroup, export/bid,
 // export/url, export/platform, export/csvGuard = true | false (see ExportProfile),
 // export/<platform>/template for baidu, 360, sogou and shenma (the header list of the
-// platform's template; missing: the default header); the
+// platform's template; missing: the default header), export/lastFolder (where the save
+// dialog opens); the
 // platform checks: check/platform = none | google | microsoft | baidu | 360 | sogou | shenma,
 // check/onViolation = ask | skip | export, and check/<platform>/maxLength, maxWords,
 // forbidden, perAdgroup for the platforms whose rules were changed. A value
@@ -52,6 +53,9 @@ public:
     bool setRestoresSession(bool restore);
     ExportProfile exportProfile() const;
     bool setExportProfile(const ExportProfile &profile);
+    // The folder the last export went to; empty before the first.
+    QString lastExportFolder() const;
+    bool setLastExportFolder(const QString &folder);
     CheckOptions checkOptions() const;
     // Writes the rules of a platform only where they differ from its defaults.
     bool setCheckOptions(const CheckOptions &options);
