@@ -197,11 +197,12 @@ QString ExportFlow::askExportPath(const ExportProfile &profile, qint64 phraseCou
     qint64 existing = 0;
     for (qint64 i = 0; i < files; ++i)
         existing += QFileInfo::exists(exportPathAt(path, profile, phraseCount, i));
-    if (existing == 0)
+    const QStringList stale = staleExportParts(path, profile, phraseCount, files);
+    if (existing == 0 && stale.isEmpty())
         return path;
     if (profile.split == 0)
         return confirmOverwrite(m_window, path) ? path : QString();
-    return confirmOverwriteFiles(m_window, files, existing) ? path : QString();
+    return confirmOverwriteFiles(m_window, files, existing, stale) ? path : QString();
 }
 
 // True once the list is saved; a failure was told.
@@ -213,6 +214,8 @@ bool ExportFlow::writeList(const QString &path, const QString &list, const Expor
         saved = result.outcome == SaveResult::Saved;
         if (result.outcome == SaveResult::Failed)
             showExportFailure(result, tried);
+        if (!result.staleLeft.isEmpty())
+            showStaleLeft(m_window, result.staleLeft);
         return result.outcome == SaveResult::Unencodable ? unencodableLineOf(list, tried) : QString();
     });
     if (saved)
@@ -325,6 +328,10 @@ void ExportFlow::startFileRun(const RunPhrases &run, const ExportProfile &profil
     SchemeRun *started = m_runs.start(std::move(file));
     connect(&m_runs, &RunController::failed, started,
             [this, sink, profile] { showExportFailure(sink->result(), profile); });
+    connect(&m_runs, &RunController::completed, started, [this, sink] {
+        if (!sink->result().staleLeft.isEmpty())
+            showStaleLeft(m_window, sink->result().staleLeft);
+    });
     if (!skip)
         return;
     connect(&m_runs, &RunController::completed, started,

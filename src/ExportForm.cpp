@@ -1,6 +1,8 @@
 #include "ExportForm.h"
 
+#include "Prompts.h"
 #include "Wording.h"
+#include "core/BulkTemplate.h"
 #include "core/ExportValues.h"
 #include "core/ExportWriter.h"
 
@@ -10,7 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 using namespace tarvique;
 
@@ -90,7 +94,11 @@ void ExportForm::addFields()
     for (BulkPlatform platform : kBulkPlatforms)
         m_platform->addItem(bulkPlatformTitle(platform), int(platform));
     m_split = countBox(QStringLiteral("exportSplit"));
+    m_split->setToolTip(QStringLiteral(
+        "一个关键词的每种匹配方式各占一行；N 不小于匹配方式的个数时，同一关键词的各行在同一个文件里"));
     m_perAdgroup = countBox(QStringLiteral("exportPerAdgroup"));
+    m_perAdgroup->setToolTip(
+        QStringLiteral("设置后单元依次命名为 单元名_001、单元名_002…，只有一个单元时也编号"));
     auto *matchRow = new QHBoxLayout;
     const std::pair<const char16_t *, const char16_t *> matchBoxes[] = {
         {u"广泛", u"matchBroad"}, {u"短语 \"kw\"", u"matchPhrase"}, {u"精确 [kw]", u"matchExact"}};
@@ -138,9 +146,71 @@ void ExportForm::addFields()
     addPair(4, 1, QStringLiteral("推广单元"), m_adgroup);
     addPair(5, 0, QStringLiteral("出价"), m_bid);
     addPair(5, 1, QStringLiteral("访问URL"), m_url);
-    grid->addWidget(m_preview, 6, 0, 1, 4);
-    grid->addWidget(m_valueError, 7, 0, 1, 4);
-    grid->setRowStretch(8, 1);
+    grid->addWidget(new QLabel(QStringLiteral("表头")), 6, 0, Qt::AlignTop);
+    grid->addLayout(makeTemplateRow(), 6, 1, 1, 3);
+    grid->addWidget(m_preview, 7, 0, 1, 4);
+    grid->addWidget(m_valueError, 8, 0, 1, 4);
+    grid->setRowStretch(9, 1);
+}
+
+// The header of the Chinese sheets: the platform's default, or its own template's.
+QLayout *ExportForm::makeTemplateRow()
+{
+    m_templateState = new QLabel;
+    m_templateState->setObjectName(QStringLiteral("exportTemplateState"));
+    m_templateState->setTextFormat(Qt::PlainText);
+    m_readTemplate = new QPushButton(QStringLiteral("从模板文件读取表头…"));
+    m_readTemplate->setObjectName(QStringLiteral("exportTemplateRead"));
+    m_clearTemplate = new QPushButton(QStringLiteral("清除模板"));
+    m_clearTemplate->setObjectName(QStringLiteral("exportTemplateClear"));
+    connect(m_readTemplate, &QPushButton::clicked, this, &ExportForm::readTemplate);
+    connect(m_clearTemplate, &QPushButton::clicked, this, &ExportForm::clearTemplate);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_readTemplate);
+    buttons->addWidget(m_clearTemplate);
+    buttons->addStretch();
+    auto *rows = new QVBoxLayout;
+    rows->addWidget(m_templateState);
+    rows->addLayout(buttons);
+    return rows;
+}
+
+// The template is the chosen platform's; a file that cannot head a sheet leaves the header
+// as it was.
+void ExportForm::readTemplate()
+{
+    const QString path = askTemplateFile(this);
+    if (path.isEmpty())
+        return;
+    const BulkTemplate bulkTemplate = readBulkTemplate(path);
+    if (!bulkTemplate.ok()) {
+        showTemplateFailure(this, path, templateFaultText(bulkTemplate));
+        return;
+    }
+    m_templates[size_t(dataOf<BulkPlatform>(m_platform))] = bulkTemplate.header;
+    showPreview();
+}
+
+void ExportForm::clearTemplate()
+{
+    m_templates[size_t(dataOf<BulkPlatform>(m_platform))].clear();
+    showPreview();
+}
+
+void ExportForm::showTemplate(const ExportProfile &chosen)
+{
+    const bool bulk = chosen.format == ExportFormat::CnBulk;
+    const QStringList &header = chosen.templates[size_t(chosen.platform)];
+    const QList<BulkField> fields = bulkFieldsOf(header);
+    m_templateState->setText(header.isEmpty() ? QStringLiteral("默认表头")
+                                              : QStringLiteral("模板：%1 列，%2 列留空")
+                                                    .arg(header.size())
+                                                    .arg(fields.count(BulkField::Other)));
+    m_templateState->setToolTip(
+        (header.isEmpty() ? defaultBulkHeader(chosen.platform) : header).join(QStringLiteral("、")));
+    m_templateState->setEnabled(bulk);
+    m_readTemplate->setEnabled(bulk);
+    m_clearTemplate->setEnabled(bulk && !header.isEmpty());
 }
 
 void ExportForm::showProfile(const ExportProfile &profile)
@@ -159,6 +229,7 @@ void ExportForm::showProfile(const ExportProfile &profile)
     m_adgroup->setText(profile.adgroup);
     m_bid->setText(profile.bid);
     m_url->setText(profile.url);
+    m_templates = profile.templates;
 }
 
 // A format chosen by the user brings its own encoding: Excel reads CSV only with the BOM.
@@ -190,6 +261,7 @@ ExportProfile ExportForm::profile() const
     profile.adgroup = m_adgroup->text();
     profile.bid = m_bid->text();
     profile.url = m_url->text();
+    profile.templates = m_templates;
     return profile;
 }
 
@@ -199,6 +271,7 @@ void ExportForm::showPreview()
     const ExportProfile chosen = profile();
     m_encoding->setEnabled(chosen.format != ExportFormat::Xlsx);
     m_platform->setEnabled(chosen.format == ExportFormat::CnBulk);
+    showTemplate(chosen);
     m_preview->setText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
     showFaults(chosen);
 }

@@ -7,7 +7,9 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 // The export profile's fields, with a preview of the first row the chosen format writes:
@@ -35,6 +37,10 @@ private:
     void showPreview();
     void showMatchChoice();
     void showFaults(const tarvique::ExportProfile &chosen);
+    QLayout *makeTemplateRow();
+    void readTemplate();
+    void clearTemplate();
+    void showTemplate(const tarvique::ExportProfile &chosen);
 
     QString m_mainKeyword;
     QString m_phrase;
@@ -50,8 +56,12 @@ private:
     QLineEdit *m_adgroup;
     QLineEdit *m_bid;
     QLineEdit *m_url;
+    QLabel *m_templateState;
+    QPushButton *m_readTemplate;
+    QPushButton *m_clearTemplate;
     QLabel *m_preview;
     QLabel *m_valueError;
+    decltype(tarvique::ExportProfile::templates) m_templates;
     bool m_valid = true;
     bool m_oneMatch = false; // m_matchOne is shown instead of the check boxes
 };

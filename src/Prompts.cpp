@@ -61,11 +61,12 @@ bool confirmOverwrite(QWidget *parent, const QString &path)
     return box.exec() == QMessageBox::Ok;
 }
 
-bool confirmOverwriteFiles(QWidget *parent, qsizetype files, qsizetype existing)
+bool confirmOverwriteFiles(QWidget *parent, qsizetype files, qsizetype existing,
+                           const QStringList &staleParts)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                    QStringLiteral("将写入 %1 个文件，其中 %2 个已存在，是否覆盖？").arg(files).arg(existing),
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+                    replaceFilesQuestion(files, existing, staleParts), QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
@@ -217,9 +218,14 @@ void showRunTooLarge(QWidget *parent, double approximateLines)
                             .arg(formattedApproximateCount(approximateLines)));
 }
 
+void showStaleLeft(QWidget *parent, const QStringList &staleParts)
+{
+    showWarning(parent, staleLeftText(staleParts));
+}
+
 void showTooManyFiles(QWidget *parent, qint64 split, qint64 files)
 {
-    showWarning(parent, QStringLiteral("按每个文件 %1 条拆分将生成 %2 个文件，超过上限 %3 个。请在“选项 › "
+    showWarning(parent, QStringLiteral("按每个文件 %1 行拆分将生成 %2 个文件，超过上限 %3 个。请在“选项 › "
                                        "导出”中设置更大的拆分数。")
                             .arg(groupedNumber(split), groupedNumber(files), groupedNumber(kMaxExportFiles)));
 }
@@ -265,6 +271,19 @@ QString askProjectToOpen(QWidget *parent)
     return dialog.selectedFiles().constFirst();
 }
 
+QString askTemplateFile(QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("从模板文件读取表头"));
+    dialog.setObjectName(QStringLiteral("templateDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({QStringLiteral("平台模板 (*.xlsx *.csv)"), QStringLiteral("所有文件 (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 QString askProjectSavePath(QWidget *parent, const QString &name)
 {
     QFileDialog dialog(parent, QStringLiteral("保存项目"));
@@ -302,6 +321,12 @@ UnsavedChoice askSaveProjectChanges(QWidget *parent, const QString &name)
 void showProjectOpenFailure(QWidget *parent, const QString &path, const QString &reason)
 {
     showWarning(parent, QStringLiteral("无法打开项目 %1\n%2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+void showTemplateFailure(QWidget *parent, const QString &path, const QString &reason)
+{
+    showWarning(parent,
+                QStringLiteral("无法使用模板文件 %1\n%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 ImportDestination askImportDestination(QWidget *parent, qsizetype lines, qsizetype keywords)

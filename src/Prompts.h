@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,8 +26,12 @@ void showNothingToExport(QWidget *parent);
 void showExportProfileFaults(QWidget *parent, const QString &faults);
 // "F已存在，是否覆盖？" with OK (default) and Cancel (Esc); true for OK.
 bool confirmOverwrite(QWidget *parent, const QString &path);
-// "将写入 12 个文件，其中 3 个已存在，是否覆盖？" for the files of a split, as confirmOverwrite.
-bool confirmOverwriteFiles(QWidget *parent, qsizetype files, qsizetype existing);
+// "将写入 12 个文件，其中 3 个已存在，是否覆盖？" for the files of a split, naming the parts of an
+// earlier, longer split it will remove (replaceFilesQuestion), as confirmOverwrite.
+bool confirmOverwriteFiles(QWidget *parent, qsizetype files, qsizetype existing,
+                           const QStringList &staleParts);
+// Parts of an earlier split that the export could not remove once it was written.
+void showStaleLeft(QWidget *parent, const QStringList &staleParts);
 // Text the system encoding cannot hold (where names it: a line, a keyword): true when
 // the user agrees to save as UTF-8 instead.
 bool agreeToSaveAsUtf8(QWidget *parent, const QString &where, const QByteArray &encoding);
@@ -55,7 +60,7 @@ void showEveryLineBreaksRules(QWidget *parent, const QString &platform);
 // A run whose line count or text is beyond anything that could be generated.
 void showRunTooLarge(QWidget *parent, double approximateLines);
 // A streamed run whose file would not fit on its disk.
-// 「按每个文件 1 条拆分将生成 41,417,124,750 个文件，超过上限 100,000 个。…」
+// 「按每个文件 1 行拆分将生成 41,417,124,750 个文件，超过上限 100,000 个。…」
 void showTooManyFiles(QWidget *parent, qint64 split, qint64 files);
 
 void showDiskTooSmall(QWidget *parent, const QString &path, qint64 needed, qint64 available);
@@ -65,6 +70,12 @@ void showUnencodableEvenInUtf8(QWidget *parent, const QString &where);
 // The import's file dialog: keyword files (TXT, CSV, TSV, XLSX) or any file, one or more;
 // an empty list when the user cancelled.
 QStringList askImportFiles(QWidget *parent);
+
+// The file dialog for a platform's template: workbooks and CSV files, or any file; empty
+// when the user cancelled.
+QString askTemplateFile(QWidget *parent);
+// A template that cannot head a sheet: its name and why.
+void showTemplateFailure(QWidget *parent, const QString &path, const QString &reason);
 
 enum class ImportDestination { Append, Replace, Cancel };
 // 「副关键词框已有 %1 行。导入的 %2 个关键词：」 with 追加 (Yes, the default), 替换

@@ -1,6 +1,7 @@
 #include "Wording.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace tarvique {
@@ -49,6 +50,23 @@ QString importFailureText(const ImportResult &result)
         return QStringLiteral("没有第 %1 列：文件只有 %2 列。")
             .arg(result.column + 1)
             .arg(result.columnCount());
+    }
+    return {};
+}
+
+QString templateFaultText(const BulkTemplate &bulkTemplate)
+{
+    switch (bulkTemplate.fault) {
+    case TemplateFault::None:
+        return {};
+    case TemplateFault::Unreadable:
+        return importFailureText(bulkTemplate.reading);
+    case TemplateFault::NoHeader:
+        return QStringLiteral("文件的第一行是空的，没有表头。");
+    case TemplateFault::NoKeywordColumn:
+        return QStringLiteral("模板的表头中没有关键词列（如“关键词”或“关键词名称”）。");
+    case TemplateFault::TooManyColumns:
+        return QStringLiteral("模板的表头超过 %1 列。").arg(kMaxTemplateColumns);
     }
     return {};
 }
@@ -233,7 +251,35 @@ QString lengthLimitText(const PlatformRules &rules)
                                            : QStringLiteral("%1 个字符").arg(rules.maxLength);
 }
 
+// The files' names one after another, the first five of them: 「a_003.txt、a_004.txt 等」.
+QString fileNamesText(const QStringList &paths)
+{
+    constexpr qsizetype kNamed = 5;
+    QStringList names;
+    for (const QString &path : paths.first(std::min(kNamed, paths.size())))
+        names.append(QFileInfo(path).fileName());
+    return names.join(u'、') + (paths.size() > kNamed ? QStringLiteral(" 等") : QString());
+}
+
 } // namespace
+
+QString replaceFilesQuestion(qint64 files, qint64 existing, const QStringList &staleParts)
+{
+    QString question =
+        existing > 0
+            ? QStringLiteral("将写入 %1 个文件，其中 %2 个已存在，是否覆盖？").arg(files).arg(existing)
+            : QStringLiteral("将写入 %1 个文件，是否继续？").arg(files);
+    if (!staleParts.isEmpty())
+        question += QStringLiteral("\n写完后还将删除上次拆分多出的 %1 个文件：%2")
+                        .arg(groupedNumber(staleParts.size()), fileNamesText(staleParts));
+    return question;
+}
+
+QString staleLeftText(const QStringList &staleParts)
+{
+    return QStringLiteral("无法删除上次拆分多出的 %1 个文件，请手动删除：%2")
+        .arg(groupedNumber(staleParts.size()), fileNamesText(staleParts));
+}
 
 QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BulkTemplate.h"
 #include "core/Export.h"
 #include "core/ExportProfile.h"
 #include "core/ExportValues.h"
@@ -18,6 +19,10 @@ namespace tarvique {
 
 // Why a file gave no keywords: 「文件不存在。」, 「文件过大（65.0 MB），…」 ...
 QString importFailureText(const ImportResult &result);
+
+// Why a template file cannot head a bulk sheet: why it could not be read, or
+// 「模板的表头中没有关键词列（如“关键词”或“关键词名称”）。」 ...
+QString templateFaultText(const BulkTemplate &bulkTemplate);
 
 // A quote that opened a cell and never closed it, read as a plain character:
 // 「kw.csv 第 2 行的引号没有配对，已按普通字符读取」
@@ -56,6 +61,13 @@ QString runCheckSummaryText(const RunCheckSummary &summary);
 // 「行号\t关键词\t原因」 and a row per problem, CR LF after each, for pasting into a sheet.
 // A problem of the file as a whole comes first, without line and phrase.
 QString problemsTsv(const QString &fileProblem, const QList<CheckProblem> &problems);
+
+// The one question before a split writes over files: 「将写入 12 个文件，其中 3 个已存在，是否覆盖？」,
+// or 「将写入 2 个文件，是否继续？」 when none is there yet but stale parts are, then for those
+// 「写完后还将删除上次拆分多出的 4 个文件：a_003.txt、a_004.txt、a_005.txt、a_006.txt」.
+QString replaceFilesQuestion(qint64 files, qint64 existing, const QStringList &staleParts);
+// Stale parts that could not be removed: 「无法删除上次拆分多出的 2 个文件，请手动删除：…」
+QString staleLeftText(const QStringList &staleParts);
 
 // Why an export field's value cannot be written: 「出价应为大于 0 的数，最多两位小数，如 1.5」,
 // 「名称最多 30 字节（汉字计 2）」 ... nameLimit is the limit of the name the field holds.

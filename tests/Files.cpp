@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "core/KeywordImport.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -20,6 +22,19 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+QList<QStringList> csvRows(const QString &path)
+{
+    QByteArray bytes = readFile(path);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString text = QString::fromUtf8(bytes);
+    tarvique::DelimitedReader reader(text, u',');
+    QList<QStringList> rows;
+    for (QStringList cells; reader.readRow(cells);)
+        rows.append(cells);
+    return rows;
 }
 
 } // namespace testsupport

@@ -132,6 +132,10 @@ private slots:
     void writesEveryProfileAsTheExportDoes();
     void splitsIntoNumberedFiles();
     void noPhrasesAndZeroCountsWriteWhatTheySay();
+    void splitFilesHoldAtMostTheirRows();
+    void adGroupsHoldAtMostTheirRowsAcrossRuns_data();
+    void adGroupsHoldAtMostTheirRowsAcrossRuns();
+    void staleSplitPartsGoOnlyOnceTheNewOnesAreWhole();
     void checksAgainstAPlatform_data();
     void checksAgainstAPlatform();
     void countsWithoutGenerating();
@@ -429,6 +433,123 @@ void TestCli::noPhrasesAndZeroCountsWriteWhatTheySay()
     QCOMPARE(noSplit.exitCode, 2);
     QVERIFY2(noSplit.err.contains("--split"), noSplit.err.constData());
     QVERIFY(!QFile::exists(dir.filePath("zero.txt")));
+}
+
+// Rows, not phrases: six keywords in broad and exact are 12 rows, four to a file of at most
+// five, each keyword's two in one file.
+void TestCli::splitFilesHoldAtMostTheirRows()
+{
+    QTemporaryDir dir;
+    const Outcome run = runCli({"-m", "m", "-k", keywordFile(dir), "-w", "1", "-f", "google-editor",
+                                "--match", "broad,exact", "--split", "5", "-o", dir.filePath("g.csv")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(entriesOf(dir.path()), (QStringList{"g_001.csv", "g_002.csv", "g_003.csv", "kw.txt"}));
+    QStringList keywords;
+    for (const char *name : {"g_001.csv", "g_002.csv", "g_003.csv"}) {
+        const QList<QStringList> rows = csvRows(dir.filePath(name));
+        QCOMPARE(rows.size(), 1 + 4);
+        for (qsizetype row = 1; row < rows.size(); row += 2) {
+            QCOMPARE(rows[row][2], rows[row + 1][2]);
+            QCOMPARE(rows[row][3] + u'+' + rows[row + 1][3], QString("Broad+Exact"));
+            keywords.append(rows[row][2]);
+        }
+    }
+    QCOMPARE(keywords, (QStringList{"m 价格", "m 品牌", "m 评测", "m 型号", "m 报价", "m 参数"}));
+}
+
+void TestCli::adGroupsHoldAtMostTheirRowsAcrossRuns_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("groups"); // "campaign/ad group rows", in the order written
+    // Six keywords make 6 + 15 + 20 + 15 = 56 phrases a main keyword over schemes one to four.
+    QTest::newRow("10 a group, each main keyword its own")
+        << QStringList{"--per-adgroup", "10"}
+        << QStringList{"北京/北京_001 10", "北京/北京_002 10", "北京/北京_003 10", "北京/北京_004 10",
+                       "北京/北京_005 10", "北京/北京_006 6",  "上海/上海_001 10", "上海/上海_002 10",
+                       "上海/上海_003 10", "上海/上海_004 10", "上海/上海_005 10", "上海/上海_006 6"};
+    QTest::newRow("one group each is numbered too")
+        << QStringList{"--per-adgroup", "100"} << QStringList{"北京/北京_001 56", "上海/上海_001 56"};
+    QTest::newRow("one name for both fills its groups in turn")
+        << QStringList{"--per-adgroup", "10", "--campaign", "C", "--adgroup", "G"}
+        << QStringList{"C/G_001 10", "C/G_002 10", "C/G_003 10", "C/G_004 10", "C/G_005 10", "C/G_006 10",
+                       "C/G_007 10", "C/G_008 10", "C/G_009 10", "C/G_010 10", "C/G_011 10", "C/G_012 2"};
+    QTest::newRow("no limit, a group a main keyword")
+        << QStringList{} << QStringList{"北京/北京 56", "上海/上海 56"};
+}
+
+void TestCli::adGroupsHoldAtMostTheirRowsAcrossRuns()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, groups);
+    QTemporaryDir dir;
+    const Outcome run = runCli(QStringList{"-m", "北京", "-m", "上海", "-k", keywordFile(dir), "-w", "1-4",
+                                           "-f", "cn-bulk", "-e", "utf-8", "-o", dir.filePath("b.csv")}
+                               + options);
+    QCOMPARE(run.exitCode, 0);
+    QStringList written;
+    qsizetype rows = 0;
+    for (const QStringList &row : csvRows(dir.filePath("b.csv")).sliced(1)) {
+        const QString group = row[0] + u'/' + row[1];
+        if (written.isEmpty() || !written.last().startsWith(group + u' ')) {
+            if (!written.isEmpty())
+                written.last() += QString::number(rows);
+            written.append(group + u' ');
+            rows = 0;
+        }
+        ++rows;
+    }
+    written.last() += QString::number(rows);
+    QCOMPARE(written, groups);
+}
+
+// A split shorter than the one before it removes the older parts once its own are all
+// written and says so; one that fails or is cut short leaves them.
+void TestCli::staleSplitPartsGoOnlyOnceTheNewOnesAreWhole()
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath("kw.csv");
+    const auto split = [&](const QByteArray &keywords, const QByteArray &locale) {
+        return runCli({"-m", "m", "-k", keywordFile(dir, keywords), "-w", "1", "-f", "csv", "-e", "utf-8",
+                       "--split", "1", "-o", output},
+                      locale);
+    };
+    const QByteArray six = "a\nb\nc\nd\ne\nf\n";
+    const Outcome first = split(six, "C.UTF-8");
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.err, QByteArray());
+    const QStringList sixParts{"kw.txt",     "kw_001.csv", "kw_002.csv", "kw_003.csv",
+                               "kw_004.csv", "kw_005.csv", "kw_006.csv"};
+    QCOMPARE(entriesOf(dir.path()), sixParts);
+    const auto parts = [&dir](QList<int> numbers, const QString &separator) {
+        QStringList paths;
+        for (int number : numbers)
+            paths.append(dir.filePath(QString("kw_00%1.csv").arg(number)));
+        return paths.join(separator);
+    };
+
+    const Outcome shorter = split("a\nb\n", "zh_CN.UTF-8");
+    QCOMPARE(shorter.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(shorter.err),
+             "tarvique-cli: 已删除上次拆分多出的 4 个文件：" + parts({3, 4, 5, 6}, "、") + "\n");
+    QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "kw_001.csv", "kw_002.csv"}));
+    QCOMPARE(readFile(dir.filePath("kw_002.csv")), QByteArray("关键词\r\nm b\r\n"));
+
+    QCOMPARE(split(six, "C.UTF-8").exitCode, 0);
+    QVERIFY(QFile::remove(dir.filePath("kw_002.csv")));
+    QVERIFY(QDir().mkdir(dir.filePath("kw_002.csv"))); // the second part cannot be written
+    const Outcome failed = split("x\ny\nz\n", "C.UTF-8");
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(!failed.err.contains("removed"), failed.err.constData());
+    QCOMPARE(entriesOf(dir.path()), sixParts);
+    QCOMPARE(readFile(dir.filePath("kw_006.csv")), QByteArray("关键词\r\nm f\r\n"));
+
+    QVERIFY(QDir().rmdir(dir.filePath("kw_002.csv")));
+    const Outcome english = split("x\ny\nz\n", "C.UTF-8");
+    QCOMPARE(english.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(english.err),
+             "tarvique-cli: removed 3 files an earlier split left beyond the new parts: "
+                 + parts({4, 5, 6}, ", ") + "\n");
+    QCOMPARE(entriesOf(dir.path()), (QStringList{"kw.txt", "kw_001.csv", "kw_002.csv", "kw_003.csv"}));
 }
 
 void TestCli::checksAgainstAPlatform_data()

@@ -6,13 +6,16 @@
 #include "cli/CliWording.h"
 #include "core/ExportValues.h"
 #include "core/ExportWriter.h"
+#include "core/KeywordImport.h"
 #include "core/RunWriter.h"
 #include "core/Settings.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +143,12 @@ private slots:
     void splitExportRepeatsTheHeaderInEveryFile_data();
     void splitExportRepeatsTheHeaderInEveryFile();
     void splitFailurePartWayKeepsTheFinishedFiles();
+    void filesAndAdGroupsHoldAtMostTheirRows_data();
+    void filesAndAdGroupsHoldAtMostTheirRows();
+    void adGroupsGoOnAcrossRunsOfOneName();
+    void staleSplitPartsGoOnceTheNewOnesAreWritten_data();
+    void staleSplitPartsGoOnceTheNewOnesAreWritten();
+    void failedSplitLeavesTheStaleParts();
 
     void deviceFailuresStopTheTextWithTheirReason();
     void failedExportLeavesTheOldFileAlone_data();
@@ -360,7 +369,7 @@ void TestExportProfiles::formatsWriteExactBytes_data()
         << "b.csv"
         << utf8("推广计划名称,推广单元名称,关键词名称,匹配模式,出价,访问URL,移动访问URL\r\n"
                 "手机,手机,手机 价格,智能,,,\r\n");
-    QTest::newRow("360 sheet, ad groups not numbered when one is enough")
+    QTest::newRow("360 sheet, ad groups numbered when one is enough")
         <<
         [&] {
             ExportProfile p = profileOf(ExportFormat::CnBulk, TextEncoding::Utf8, {MatchType::Broad});
@@ -373,7 +382,7 @@ void TestExportProfiles::formatsWriteExactBytes_data()
         << "1. 手机 价格"
         << "b.csv"
         << utf8("推广计划名称,推广组名称,关键词,匹配方式,出价,访问URL,移动访问URL\r\n"
-                "手机,手机,手机 价格,广泛,,https://e.example/,https://e.example/\r\n");
+                "手机,手机_001,手机 价格,广泛,,https://e.example/,https://e.example/\r\n");
     QTest::newRow("shenma sheet with lf")
         <<
         [&] {
@@ -540,19 +549,32 @@ void TestExportProfiles::splitFilesAreNamed_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<qint64>("split");
     QTest::addColumn<qint64>("phrases");
+    QTest::addColumn<int>("matchTypes"); // the first of broad, phrase, exact
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("no split") << "/d/a.txt" << 0LL << 25LL << QStringList{"/d/a.txt"};
-    QTest::newRow("25 by 10") << "/d/a.txt" << 10LL << 25LL
+    QTest::newRow("no split") << "/d/a.txt" << 0LL << 25LL << 0 << QStringList{"/d/a.txt"};
+    QTest::newRow("25 by 10") << "/d/a.txt" << 10LL << 25LL << 0
                               << QStringList{"/d/a_001.txt", "/d/a_002.txt", "/d/a_003.txt"};
-    QTest::newRow("exactly full") << "/d/a.csv" << 5LL << 10LL << QStringList{"/d/a_001.csv", "/d/a_002.csv"};
-    QTest::newRow("fewer than one file") << "/d/a.xlsx" << 100LL << 3LL << QStringList{"/d/a_001.xlsx"};
-    QTest::newRow("no phrases, no split") << "/d/a.txt" << 0LL << 0LL << QStringList{"/d/a.txt"};
-    QTest::newRow("no phrases, split") << "/d/a.txt" << 10LL << 0LL << QStringList{"/d/a_001.txt"};
-    QTest::newRow("split below zero is none") << "/d/a.txt" << -3LL << 25LL << QStringList{"/d/a.txt"};
-    QTest::newRow("no extension") << "/d.x/list" << 1LL << 2LL
+    QTest::newRow("exactly full") << "/d/a.csv" << 5LL << 10LL << 0
+                                  << QStringList{"/d/a_001.csv", "/d/a_002.csv"};
+    QTest::newRow("fewer than one file") << "/d/a.xlsx" << 100LL << 3LL << 0 << QStringList{"/d/a_001.xlsx"};
+    QTest::newRow("no phrases, no split") << "/d/a.txt" << 0LL << 0LL << 0 << QStringList{"/d/a.txt"};
+    QTest::newRow("no phrases, split") << "/d/a.txt" << 10LL << 0LL << 0 << QStringList{"/d/a_001.txt"};
+    QTest::newRow("split below zero is none") << "/d/a.txt" << -3LL << 25LL << 0 << QStringList{"/d/a.txt"};
+    QTest::newRow("no extension") << "/d.x/list" << 1LL << 2LL << 0
                                   << QStringList{"/d.x/list_001", "/d.x/list_002"};
     QTest::newRow("only the last dot")
-        << "/d/a.b.c" << 2LL << 3LL << QStringList{"/d/a.b_001.c", "/d/a.b_002.c"};
+        << "/d/a.b.c" << 2LL << 3LL << 0 << QStringList{"/d/a.b_001.c", "/d/a.b_002.c"};
+    QTest::newRow("one match type, a row a phrase")
+        << "/d/a.csv" << 5LL << 10LL << 1 << QStringList{"/d/a_001.csv", "/d/a_002.csv"};
+    QTest::newRow("two match types: 5 rows hold two phrases")
+        << "/d/a.csv" << 5LL << 5LL << 2 << QStringList{"/d/a_001.csv", "/d/a_002.csv", "/d/a_003.csv"};
+    QTest::newRow("three match types: 10 rows hold three phrases")
+        << "/d/a.csv" << 10LL << 4LL << 3 << QStringList{"/d/a_001.csv", "/d/a_002.csv"};
+    QTest::newRow("a row a file, fewer than the match types")
+        << "/d/a.csv" << 1LL << 2LL << 2
+        << QStringList{"/d/a_001.csv", "/d/a_002.csv", "/d/a_003.csv", "/d/a_004.csv"};
+    QTest::newRow("two rows a file, three match types")
+        << "/d/a.csv" << 2LL << 2LL << 3 << QStringList{"/d/a_001.csv", "/d/a_002.csv", "/d/a_003.csv"};
 }
 
 void TestExportProfiles::splitFilesAreNamed()
@@ -560,10 +582,13 @@ void TestExportProfiles::splitFilesAreNamed()
     QFETCH(QString, path);
     QFETCH(qint64, split);
     QFETCH(qint64, phrases);
+    QFETCH(int, matchTypes);
     QFETCH(QStringList, names);
     ExportProfile profile;
     profile.split = split;
+    profile.match = QList<MatchType>{MatchType::Broad, MatchType::Phrase, MatchType::Exact}.first(matchTypes);
     QCOMPARE(exportPaths(path, profile, phrases), names);
+    profile.match.clear();
     // A thousand files and more are numbered with as many digits as the last one needs.
     profile.split = 1;
     const QStringList many = exportPaths("/d/a.txt", profile, 1000);
@@ -653,6 +678,192 @@ void TestExportProfiles::splitFailurePartWayKeepsTheFinishedFiles()
     QVERIFY(QFileInfo(paths[1]).isDir());
     QCOMPARE(readFile(paths[2]), QByteArray("old 3"));
     QCOMPARE(entriesOf(dir.path()), QStringList({"a_001.csv", "a_002.csv", "a_003.csv"}));
+}
+
+// Rows per file and per ad group, a row being a phrase in one match type: with as many rows
+// as its match types, a keyword's rows stay in one file and one group; with fewer, one a file.
+void TestExportProfiles::filesAndAdGroupsHoldAtMostTheirRows_data()
+{
+    QTest::addColumn<ExportProfile>("profile");
+    QTest::addColumn<int>("phrases");
+    QTest::addColumn<QList<int>>("rowsPerFile");
+    QTest::addColumn<QList<int>>("rowsPerGroup");
+    const auto profile = [](ExportFormat format, QList<MatchType> match, qint64 split, qint64 perAdgroup) {
+        ExportProfile p = profileOf(format, TextEncoding::Utf8, match);
+        p.split = split;
+        p.perAdgroup = perAdgroup;
+        return p;
+    };
+    const QList<MatchType> broadExact{MatchType::Broad, MatchType::Exact};
+    QTest::newRow("google, broad and exact, 5 a file, 3 a group")
+        << profile(ExportFormat::GoogleEditor, broadExact, 5, 3) << 7 << QList<int>{4, 4, 4, 2}
+        << QList<int>{2, 2, 2, 2, 2, 2, 2};
+    QTest::newRow("google, broad and exact, 6 a file, 4 a group")
+        << profile(ExportFormat::GoogleEditor, broadExact, 6, 4) << 7 << QList<int>{6, 6, 2}
+        << QList<int>{4, 4, 4, 2};
+    QTest::newRow("google, broad and exact, a row a file and a group")
+        << profile(ExportFormat::GoogleEditor, broadExact, 1, 1) << 2 << QList<int>{1, 1, 1, 1}
+        << QList<int>{1, 1, 1, 1};
+    QTest::newRow("baidu, one match type, 3 a file, 2 a unit")
+        << profile(ExportFormat::CnBulk, {MatchType::Exact}, 3, 2) << 7 << QList<int>{3, 3, 1}
+        << QList<int>{2, 2, 2, 1};
+    QTest::newRow("csv, three match types, 10 a file")
+        << profile(ExportFormat::Csv, {MatchType::Broad, MatchType::Phrase, MatchType::Exact}, 10, 0) << 4
+        << QList<int>{9, 3} << QList<int>{};
+}
+
+void TestExportProfiles::filesAndAdGroupsHoldAtMostTheirRows()
+{
+    QFETCH(ExportProfile, profile);
+    QFETCH(int, phrases);
+    QFETCH(QList<int>, rowsPerFile);
+    QFETCH(QList<int>, rowsPerGroup);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.csv");
+    QCOMPARE(saveListExport(path, listOfPhrases(phrases), profile, "m").outcome, SaveResult::Saved);
+    const int adGroupColumn = profile.format == ExportFormat::Csv ? -1 : 1;
+    QList<int> fileRows;
+    QList<QString> groups;
+    QMap<QString, int> groupRows;
+    QMap<QString, QSet<QString>> filesOfKeyword;
+    QMap<QString, QSet<QString>> groupsOfKeyword;
+    for (const QString &file : exportPaths(path, profile, phrases)) {
+        const QList<QStringList> rows = csvRows(file).sliced(1); // after the header
+        fileRows.append(int(rows.size()));
+        for (const QStringList &row : rows) {
+            const QString keyword = row[adGroupColumn < 0 ? 0 : 2];
+            filesOfKeyword[keyword].insert(file);
+            if (adGroupColumn < 0)
+                continue;
+            const QString group = row[adGroupColumn];
+            if (!groups.contains(group))
+                groups.append(group);
+            ++groupRows[group];
+            groupsOfKeyword[keyword].insert(group);
+        }
+    }
+    QCOMPARE(fileRows, rowsPerFile);
+    QList<int> sizes;
+    for (const QString &group : groups)
+        sizes.append(groupRows[group]);
+    QCOMPARE(sizes, rowsPerGroup);
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        QCOMPARE(groups[i], QStringLiteral("m_%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+    if (profile.split >= rowsPerPhrase(profile)) {
+        for (const QSet<QString> &files : std::as_const(filesOfKeyword))
+            QCOMPARE(files.size(), 1);
+    }
+    if (profile.perAdgroup >= rowsPerPhrase(profile)) {
+        for (const QSet<QString> &keywordGroups : std::as_const(groupsOfKeyword))
+            QCOMPARE(keywordGroups.size(), 1);
+    }
+}
+
+// Runs of one main keyword fill its groups in turn; another main keyword numbers its own, and
+// a name given for all makes them share.
+void TestExportProfiles::adGroupsGoOnAcrossRunsOfOneName()
+{
+    ExportProfile profile = profileOf(ExportFormat::GoogleEditor, TextEncoding::Utf8);
+    profile.perAdgroup = 4;
+    const QStringList keywords{"a", "b", "c"};
+    const QList<RunPhrases> runs = {
+        {"北京", keywords, 1}, {"北京", keywords, 2}, {"上海", keywords, 1}, {"北京", keywords, 3}};
+    const auto groupsWritten = [&runs](const ExportProfile &writing) {
+        QBuffer output;
+        output.open(QIODevice::WriteOnly);
+        RunWriter writer(output, writing, runs);
+        bool written = writer.open();
+        while (written && writer.produced() < writer.total())
+            written = writer.takeNext(kNoCharacterLimit).has_value();
+        written = written && writer.finish();
+        QStringList groups;
+        DelimitedReader reader(QString::fromUtf8(output.data()), u',');
+        QStringList cells;
+        reader.readRow(cells); // the header
+        while (reader.readRow(cells))
+            groups.append(cells[0] + u'/' + cells[1]);
+        return written ? groups : QStringList{"not written"};
+    };
+    QCOMPARE(
+        groupsWritten(profile),
+        QStringList({"北京/北京_001", "北京/北京_001", "北京/北京_001", "北京/北京_001", "北京/北京_002",
+                     "北京/北京_002", "上海/上海_001", "上海/上海_001", "上海/上海_001", "北京/北京_002"}));
+    profile.campaign = "C";
+    profile.adgroup = "G";
+    QCOMPARE(groupsWritten(profile), QStringList({"C/G_001", "C/G_001", "C/G_001", "C/G_001", "C/G_002",
+                                                  "C/G_002", "C/G_002", "C/G_002", "C/G_003", "C/G_003"}));
+}
+
+void TestExportProfiles::staleSplitPartsGoOnceTheNewOnesAreWritten_data()
+{
+    QTest::addColumn<qint64>("split");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("removed");
+    const QStringList sixParts{"a_001.csv", "a_002.csv", "a_003.csv", "a_004.csv", "a_005.csv", "a_006.csv"};
+    QTest::newRow("three parts after six")
+        << 10LL << sixParts << QStringList{"a_004.csv", "a_005.csv", "a_006.csv"};
+    QTest::newRow("one part after six")
+        << 100LL << sixParts << QStringList{"a_002.csv", "a_003.csv", "a_004.csv", "a_005.csv", "a_006.csv"};
+    QTest::newRow("gaps among the old parts")
+        << 10LL << QStringList{"a_005.csv", "a_999.csv"} << QStringList{"a_005.csv", "a_999.csv"};
+    QTest::newRow("only this naming")
+        << 10LL << QStringList{"a_2024.csv",    "a_0004.csv", "a_04.csv",  "a_004.txt",
+                               "a_004.csv.bak", "b_004.csv",  "a_00x.csv", "a.csv"}
+        << QStringList{};
+    QTest::newRow("no split, no parts") << 0LL << sixParts << QStringList{};
+}
+
+void TestExportProfiles::staleSplitPartsGoOnceTheNewOnesAreWritten()
+{
+    QFETCH(qint64, split);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, removed);
+    QTemporaryDir dir;
+    for (const QString &name : before)
+        QVERIFY(writeFile(dir.filePath(name), "old"));
+    ExportProfile profile = profileOf(ExportFormat::Csv, TextEncoding::Utf8);
+    profile.split = split;
+    const QString path = dir.filePath("a.csv");
+    QStringList removedPaths;
+    for (const QString &name : removed)
+        removedPaths.append(dir.filePath(name));
+    QCOMPARE(staleExportParts(path, profile, 25, exportFileCount(profile, 25)), removedPaths);
+
+    const ExportResult result = saveListExport(path, listOfPhrases(25), profile, "m");
+    QCOMPARE(result.outcome, SaveResult::Saved);
+    QCOMPARE(result.removedParts, removedPaths);
+    QCOMPARE(result.staleLeft, QStringList());
+    QStringList after = before;
+    for (const QString &written : exportPaths(path, profile, 25))
+        after.append(QFileInfo(written).fileName());
+    for (const QString &name : removed)
+        after.removeAll(name);
+    after.removeDuplicates();
+    after.sort();
+    QCOMPARE(entriesOf(dir.path()), after);
+}
+
+// A split that fails part-way leaves the parts of the earlier one beyond it, as an
+// interrupted run does.
+void TestExportProfiles::failedSplitLeavesTheStaleParts()
+{
+    QTemporaryDir dir;
+    ExportProfile profile = profileOf(ExportFormat::Csv, TextEncoding::Utf8);
+    profile.split = 10;
+    for (const char *name : {"a_004.csv", "a_005.csv"})
+        QVERIFY(writeFile(dir.filePath(name), "old"));
+    QVERIFY(QDir().mkdir(dir.filePath("a_003.csv"))); // the last part cannot be written
+    const ExportResult failed = saveListExport(dir.filePath("a.csv"), listOfPhrases(25), profile, "m");
+    QCOMPARE(failed.outcome, SaveResult::Failed);
+    QCOMPARE(failed.removedParts, QStringList());
+    QCOMPARE(entriesOf(dir.path()),
+             QStringList({"a_001.csv", "a_002.csv", "a_003.csv", "a_004.csv", "a_005.csv"}));
+    QCOMPARE(readFile(dir.filePath("a_004.csv")), QByteArray("old"));
+
+    const ExportResult taken = writeWholeRun({"m", {"a", "b", "c"}, 1}, profile, dir.filePath("a.csv"),
+                                             [](qint64, qint64) { return false; });
+    QCOMPARE(taken.outcome, SaveResult::Failed);
+    QCOMPARE(readFile(dir.filePath("a_005.csv")), QByteArray("old"));
 }
 
 void TestExportProfiles::deviceFailuresStopTheTextWithTheirReason()

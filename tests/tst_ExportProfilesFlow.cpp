@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -86,7 +87,10 @@ private slots:
     void saveDialogOffersTheFormatsFilter();
     void splitAsksOnceBeforeReplacingFiles_data();
     void splitAsksOnceBeforeReplacingFiles();
+    void splitNamesTheStalePartsItRemoves_data();
+    void splitNamesTheStalePartsItRemoves();
     void splitFailureNamesTheFileAndTheFilesWritten();
+    void adGroupsOfTwoRunsHoldAtMostTheirRows();
     void splitIntoTooManyFilesIsRefused();
     void exportAsLeavesTheKeptProfileAlone();
     void exportTabKeepsTheProfileAndPreviewsTheFirstRow();
@@ -189,6 +193,74 @@ void TestExportProfilesFlow::splitAsksOnceBeforeReplacingFiles()
     QCOMPARE(readFile(dir.filePath("a_002.txt")), replaced ? QByteArray("p2\r\np3\r\n") : QByteArray("old"));
 }
 
+void TestExportProfilesFlow::splitNamesTheStalePartsItRemoves_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("after");
+    const QStringList sixParts{"a_001.txt", "a_002.txt", "a_003.txt", "a_004.txt", "a_005.txt", "a_006.txt"};
+    const QString replacing =
+        "将写入 2 个文件，其中 2 个已存在，是否覆盖？\n"
+        "写完后还将删除上次拆分多出的 4 个文件：a_003.txt、a_004.txt、a_005.txt、a_006.txt";
+    QTest::newRow("OK replaces and removes")
+        << sixParts << replacing << "ok" << QStringList{"a_001.txt", "a_002.txt"};
+    QTest::newRow("Cancel keeps every file") << sixParts << replacing << "cancel" << sixParts;
+    QTest::newRow("only stale parts there")
+        << QStringList{"a_003.txt", "a_004.txt", "a_005.txt", "a_006.txt",
+                       "a_007.txt", "a_008.txt", "a_0009.txt"}
+        << QString("将写入 2 个文件，是否继续？\n"
+                   "写完后还将删除上次拆分多出的 6 "
+                   "个文件：a_003.txt、a_004.txt、a_005.txt、a_006.txt、a_007.txt 等")
+        << "ok" << QStringList{"a_0009.txt", "a_001.txt", "a_002.txt"};
+}
+
+// Two files of two rows after an export of six: the question names the four left over, which
+// go once the two are written.
+void TestExportProfilesFlow::splitNamesTheStalePartsItRemoves()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, after);
+    ExportProfile profile;
+    profile.split = 2;
+    profile.encoding = TextEncoding::Utf8;
+    m_window->setExportProfile(profile);
+    m_window->Memo1->setPlainText(numberedLines(numberedKeywords("p", 4), 1, "\n"));
+    QTemporaryDir dir;
+    for (const QString &name : before)
+        QVERIFY(writeFile(dir.filePath(name), "old"));
+
+    MessageSeen seen;
+    DialogScript script;
+    script.then(DialogScript::saveAs(dir.filePath("a.txt"))).then(DialogScript::answerNamed(answer, &seen));
+    QVERIFY(m_window.exportWith(script));
+    QCOMPARE(seen.text, question);
+    QCOMPARE(entriesOf(dir.path()), after);
+    QCOMPARE(readFile(dir.filePath("a_002.txt")),
+             answer == "ok" ? QByteArray("p2\r\np3\r\n") : QByteArray("old"));
+}
+
+// Schemes one and two into the list, then one export: 6 + 15 rows in units of at most 10,
+// every one numbered.
+void TestExportProfilesFlow::adGroupsOfTwoRunsHoldAtMostTheirRows()
+{
+    ExportProfile profile = profileOf(ExportFormat::CnBulk);
+    profile.perAdgroup = 10;
+    m_window->setExportProfile(profile);
+    m_window.enterKeywords("北京", {"a", "b", "c", "d", "e", "f"});
+    QVERIFY(m_window.clickButtons("12"));
+    QTemporaryDir dir;
+    DialogScript script;
+    script.then(DialogScript::saveAs(dir.filePath("b.csv")));
+    QVERIFY(m_window.exportWith(script));
+    QMap<QString, int> rowsOfGroup;
+    for (const QStringList &row : csvRows(dir.filePath("b.csv")).sliced(1))
+        ++rowsOfGroup[row[1]];
+    QCOMPARE(rowsOfGroup, (QMap<QString, int>{{"北京_001", 10}, {"北京_002", 10}, {"北京_003", 1}}));
+}
+
 // Scheme three on 100 keywords, a file a phrase: 161,700 files are refused before the save
 // dialog, and nothing is written.
 void TestExportProfilesFlow::splitIntoTooManyFilesIsRefused()
@@ -201,7 +273,7 @@ void TestExportProfilesFlow::splitIntoTooManyFilesIsRefused()
     script.then(DialogScript::press(QMessageBox::Save)).then(DialogScript::press(QMessageBox::Ok, &seen));
     QVERIFY(m_window.clickButtons("3"));
     QVERIFY2(script.playedOut(), qPrintable(script.report()));
-    QCOMPARE(seen.text, QString("按每个文件 1 条拆分将生成 161,700 个文件，超过上限 100,000 个。请在“选项 › "
+    QCOMPARE(seen.text, QString("按每个文件 1 行拆分将生成 161,700 个文件，超过上限 100,000 个。请在“选项 › "
                                 "导出”中设置更大的拆分数。"));
     QCOMPARE(m_window->Memo1->toPlainText(), QString());
 }

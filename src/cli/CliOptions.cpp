@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/CliWording.h"
+#include "core/BulkTemplate.h"
 #include "core/ExportValues.h"
 #include "core/LineList.h"
 #include "core/SettingText.h"
@@ -37,6 +38,7 @@ const Option kOptions[] = {
     {{"bid"}, u"X"},
     {{"url"}, u"URL"},
     {{"split"}, u"N"},
+    {{"template"}, u"FILE"},
     {{"platform"}, u"P"},
     {{"max-length"}, u"N"},
     {{"max-words"}, u"N"},
@@ -151,6 +153,9 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
     }
     if (QString error = exportValueError(profile, chinese); !error.isEmpty())
         return error;
+    options.templateFile = parser.value("template");
+    if (parser.isSet("template") && profile.format != ExportFormat::CnBulk)
+        return pick(chinese, u"--template 只用于 -f cn-bulk", u"--template goes with -f cn-bulk only");
     const bool toStandardOutput = options.output.isEmpty() || options.output == u"-";
     if (parser.isSet("split")) {
         const std::optional<qint64> split = numberIn(parser.value("split"), 1, kMaxSplit);
@@ -378,6 +383,12 @@ ParsedCommandLine withProject(const QCommandLineParser &given, const QStringList
         parsed.options.projectKeywords = keywordsOf(project.keywords);
     parsed.usageError = readOptions(parser, parsed.options, chinese);
     parsed.options.rules = platformRulesFrom(project.settings, parsed.options.platform);
+    // The sheets' headers from the platforms' templates; --template replaces the one in use.
+    for (const BulkPlatform sheet : kBulkPlatforms) {
+        const QStringList header = project.settings.value(templateSettingKey(sheet)).toStringList();
+        if (templateFaultOf(header) == TemplateFault::None)
+            parsed.options.profile.templates[size_t(sheet)] = header;
+    }
     return parsed;
 }
 
@@ -468,8 +479,12 @@ QString helpText(bool chinese)
             "      --match LIST       broad,phrase,exact 中的一个或多个（cn-bulk 只能一个）\n"
             "      --campaign NAME, --adgroup NAME, --per-adgroup N, --bid X, --url URL\n"
             "                         出价为大于 0 的数，最多两位小数；网址以 http:// 或 https:// 开头；\n"
-            "                         名称不含控制字符，不超过平台上限（百度 30 字节）\n"
-            "      --split N          每个文件最多 N 条短语（需 -o）\n"
+            "                         名称不含控制字符，不超过平台上限（百度 30 字节）；\n"
+            "                         --per-adgroup N：每个单元最多 N 行，单元名为 名称_001、名称_002…，\n"
+            "                         同名单元在各 -m、-w 之间接着计数\n"
+            "      --split N          每个文件最多 N 行（需 -o）；每个短语的每种匹配方式各占一行\n"
+            "      --template FILE    cn-bulk 按平台给的模板文件（.xlsx/.csv）首行的表头写出，\n"
+            "                         按列名填入关键词、匹配方式、计划、单元、出价、网址，其余列留空\n"
             "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
             "      --max-length N, --max-words N    覆盖平台的上限\n"
             "      --on-violation A   report（默认）| skip | fail（需 --platform）\n"
@@ -483,7 +498,7 @@ QString helpText(bool chinese)
             "  -V, --version          显示版本\n"
             "\n"
             "退出码：0 成功；1 读写失败；2 用法错误；3 "
-            "数据错误（无法识别的编码、没有的列、无法表示的字符）；\n"
+            "数据错误（无法识别的编码、没有的列、无法表示的字符、没有关键词列的模板）；\n"
             "4 平台检查未通过（--on-violation fail）；130 被中断（不留下不完整的输出文件）。\n"
             "检查报告写到标准错误：行号<TAB>关键词<TAB>原因。\n");
     }
@@ -521,8 +536,13 @@ QString helpText(bool chinese)
         "      --campaign NAME, --adgroup NAME, --per-adgroup N, --bid X, --url URL\n"
         "                         a bid is a number above 0 with at most two decimals; an address starts\n"
         "                         with http:// or https://; names hold no control characters and keep\n"
-        "                         within the platform's limit (Baidu 30 bytes)\n"
-        "      --split N          files of at most N phrases (needs -o)\n"
+        "                         within the platform's limit (Baidu 30 bytes); --per-adgroup N: ad\n"
+        "                         groups of at most N rows, named NAME_001, NAME_002..., counted on\n"
+        "                         across every -m and -w of the same name\n"
+        "      --split N          files of at most N rows (needs -o); a row per phrase and match type\n"
+        "      --template FILE    cn-bulk: head the sheet with the first row of the platform's template\n"
+        "                         (.xlsx/.csv), filling keyword, match type, plan, unit, bid and address\n"
+        "                         by their names; other columns stay empty\n"
         "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
         "      --max-length N, --max-words N    override the platform's limits\n"
         "      --on-violation A   report (default) | skip | fail (with --platform)\n"
@@ -536,8 +556,8 @@ QString helpText(bool chinese)
         "  -V, --version          show the version\n"
         "\n"
         "Exit codes: 0 success; 1 input or output failure; 2 usage error; 3 data error (undecodable\n"
-        "input, a column no row has, a character the encoding cannot hold); 4 check failed (--on-violation "
-        "fail);\n"
+        "input, a column no row has, a character the encoding cannot hold, a template without a keyword\n"
+        "column); 4 check failed (--on-violation fail);\n"
         "130 interrupted (no partial output file left). The check's report goes to standard error:\n"
         "line<TAB>phrase<TAB>reason.\n");
 }

@@ -36,6 +36,9 @@ struct CliOptions {
     QString custom; // the separator of JoinMode::Custom
     bool tidy = false;
     ExportProfile profile; // format, encoding, line end, match types, names, split
+    // cn-bulk: the template whose header the sheet in use (profile.platform) takes; empty:
+    // the platform's default header.
+    QString templateFile;
     Platform platform = Platform::None;
     PlatformRules rules;          // the platform's, as a project changed them
     std::optional<int> maxLength; // over the platform's own

@@ -2,6 +2,7 @@
 
 #include "cli/CliWording.h"
 
+#include "core/BulkTemplate.h"
 #include "core/Checked.h"
 #include "core/Export.h"
 #include "core/KeywordImport.h"
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<RunWriter> writerOf(const QStringList &keywords);
     std::optional<RuleChecks> ruleChecks();
     int write(const QStringList &keywords, qint64 total);
+    int sayWhatWasRemoved(const ExportResult &result);
     int failedWriting(const ExportResult &result);
     bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
     void reportViolation(qint64 place, QStringView phrase, const Problems &problems);
@@ -361,10 +363,21 @@ int CliRun::write(const QStringList &keywords, qint64 total)
     if (written && writer->finish()) {
         showProgress(total, total, true);
         sayWhatWasSkipped(writer->skipped());
-        return ExitSuccess;
+        return sayWhatWasRemoved(writer->result());
     }
     writer->takeBack(kNoCharacterLimit);
     return failedWriting(writer->result());
+}
+
+// The parts of an earlier, longer split: removed, which is said, or left, which fails the run
+// since they would be read as parts of this one.
+int CliRun::sayWhatWasRemoved(const ExportResult &result)
+{
+    if (!result.removedParts.isEmpty())
+        tell(m_streams, removedPartsText(result.removedParts, m_chinese), {});
+    if (result.staleLeft.isEmpty())
+        return ExitSuccess;
+    return failWith(m_streams, ExitIoFailure, staleLeftText(result.staleLeft, m_chinese));
 }
 
 int CliRun::failedWriting(const ExportResult &result)
@@ -467,7 +480,19 @@ void CliRun::showProgress(qint64 written, qint64 total, bool last)
 // named with -o is replaced only once everything was written.
 int runCli(const CliOptions &options, bool chinese, CliStreams &streams)
 {
-    return CliRun(options, chinese, streams).run();
+    if (options.templateFile.isEmpty())
+        return CliRun(options, chinese, streams).run();
+    const BulkTemplate bulkTemplate = readBulkTemplate(options.templateFile);
+    if (!bulkTemplate.ok()) {
+        const bool unreadable = bulkTemplate.reading.error == ImportError::Unreadable
+                                || bulkTemplate.reading.error == ImportError::PermissionDenied;
+        return failWith(streams, unreadable ? ExitIoFailure : ExitDataError,
+                        pick(chinese, u"无法使用模板文件 %1：%2", u"cannot use the template %1: %2"),
+                        {options.templateFile, templateFaultText(bulkTemplate, chinese)});
+    }
+    CliOptions withTemplate = options;
+    withTemplate.profile.templates[size_t(options.profile.platform)] = bulkTemplate.header;
+    return CliRun(withTemplate, chinese, streams).run();
 }
 
 } // namespace

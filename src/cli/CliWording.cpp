@@ -264,6 +264,56 @@ QString importFailureText(const ImportResult &result, bool chinese)
     }
 }
 
+QString templateFaultText(const BulkTemplate &bulkTemplate, bool chinese)
+{
+    switch (bulkTemplate.fault) {
+    case TemplateFault::None:
+        return {};
+    case TemplateFault::Unreadable:
+        return importFailureText(bulkTemplate.reading, chinese);
+    case TemplateFault::NoHeader:
+        return pick(chinese, u"文件的第一行是空的，没有表头。",
+                    u"the file's first row is blank: it has no header.");
+    case TemplateFault::NoKeywordColumn:
+        return pick(chinese, u"模板的表头中没有关键词列（如“关键词”或“关键词名称”）。",
+                    u"the template's header has no keyword column (such as 关键词 or 关键词名称).");
+    case TemplateFault::TooManyColumns:
+        return pick(chinese, u"模板的表头超过 %1 列。", u"the template's header has more than %1 columns.")
+            .arg(kMaxTemplateColumns);
+    }
+    return {};
+}
+
+namespace {
+
+// Files named one after another, the first five of them: 「a、b、c、d、e 等」 or "a, b, c, d, e ...".
+QString pathsText(const QStringList &paths, bool chinese)
+{
+    constexpr qsizetype kNamed = 5;
+    QStringList named;
+    for (const QString &path : paths.first(std::min(kNamed, paths.size())))
+        named.append(QDir::toNativeSeparators(path));
+    const QString more = paths.size() > kNamed ? pick(chinese, u" 等", u" ...") : QString();
+    return named.join(pick(chinese, u"、", u", ")) + more;
+}
+
+} // namespace
+
+QString removedPartsText(const QStringList &paths, bool chinese)
+{
+    return pick(chinese, u"已删除上次拆分多出的 %1 个文件：%2",
+                u"removed %1 files an earlier split left beyond the new parts: %2")
+        .arg(QLocale(QLocale::English).toString(paths.size()), pathsText(paths, chinese));
+}
+
+QString staleLeftText(const QStringList &paths, bool chinese)
+{
+    return pick(
+               chinese, u"无法删除上次拆分多出的 %1 个文件，请手动删除：%2",
+               u"cannot remove %1 files an earlier split left beyond the new parts; remove them yourself: %2")
+        .arg(QLocale(QLocale::English).toString(paths.size()), pathsText(paths, chinese));
+}
+
 QString adgroupProblemText(const AdgroupProblem &problem, bool chinese)
 {
     const QLocale numbers(QLocale::English);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BulkTemplate.h"
 #include "core/Export.h"
 #include "core/ExportValues.h"
 #include "core/KeywordImport.h"
@@ -17,6 +18,10 @@ namespace tarvique {
 
 // Why a file gave no keywords: 「文件不存在。」 or "the file does not exist."
 QString importFailureText(const ImportResult &result, bool chinese);
+
+// Why a template file cannot head a bulk sheet: why it could not be read, or
+// 「模板的表头中没有关键词列（如“关键词”或“关键词名称”）。」 ...
+QString templateFaultText(const BulkTemplate &bulkTemplate, bool chinese);
 
 // Why a file or the output could not be written: the system's reason, 「写入被拒绝，原因未知」
 // or "the write was refused for no known reason" ...
@@ -44,5 +49,11 @@ QString valueFaultText(ValueFault fault, const ExportProfile &profile, const QSt
                        const QString &value, bool chinese);
 // Why a Chinese bulk sheet takes one --match only.
 QString severalMatchTypesText(bool chinese);
+
+// The parts of an earlier, longer --split removed once the new ones were written:
+// 「已删除上次拆分多出的 4 个文件：kw_003.csv、kw_004.csv、kw_005.csv、kw_006.csv」.
+QString removedPartsText(const QStringList &paths, bool chinese);
+// Those that could not be removed, which a reader of the parts would take for new ones.
+QString staleLeftText(const QStringList &paths, bool chinese);
 
 } // namespace tarvique

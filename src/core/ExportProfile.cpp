@@ -1,9 +1,14 @@
 #include "core/ExportProfile.h"
 
+#include "core/BulkTemplate.h"
 #include "core/Checked.h"
 #include "core/NameTable.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 namespace tarvique {
 
@@ -47,33 +52,41 @@ const QString kMsAdsHeader = QStringLiteral(
     "Param2,Param3,Name,Final Url,Mobile Final Url,Tracking Template,Final Url Suffix,Custom Parameter,"
     "Bid Strategy Type");
 
-// The sheet of each platform: its columns' names and its words for the match types.
-struct BulkSheet {
-    QStringList header;
-    std::array<QString, 3> matchWords;
-};
-
-BulkSheet bulkSheetOf(BulkPlatform platform)
+// Each platform's words for the match types.
+std::array<QString, 3> matchWordsOf(BulkPlatform platform)
 {
-    const std::array<QString, 3> broadPhraseExact = {QStringLiteral("广泛"), QStringLiteral("短语"),
-                                                     QStringLiteral("精确")};
-    switch (platform) {
-    case BulkPlatform::Baidu:
-        return {{"推广计划名称", "推广单元名称", "关键词名称", "匹配模式", "出价", "访问URL", "移动访问URL"},
-                {QStringLiteral("智能"), QStringLiteral("短语"), QStringLiteral("精确")}};
-    case BulkPlatform::Qihoo360:
-    case BulkPlatform::Sogou:
-        return {{"推广计划名称", "推广组名称", "关键词", "匹配方式", "出价", "访问URL", "移动访问URL"},
-                broadPhraseExact};
-    case BulkPlatform::Shenma:
-        return {{"推广计划名称", "推广单元名称", "关键词", "匹配方式", "出价", "访问URL"}, broadPhraseExact};
-    }
-    return {};
+    if (platform == BulkPlatform::Baidu)
+        return {QStringLiteral("智能"), QStringLiteral("短语"), QStringLiteral("精确")};
+    return {QStringLiteral("广泛"), QStringLiteral("短语"), QStringLiteral("精确")};
 }
 
 int digitsOf(qint64 number)
 {
     return int(QString::number(number).size());
+}
+
+qint64 ceilingOf(qint64 dividend, qint64 divisor)
+{
+    return dividend / divisor + (dividend % divisor != 0);
+}
+
+// 7 as "007" for three digits.
+QString partNumber(qint64 number, int digits)
+{
+    return QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
+}
+
+// ".csv" of "/d/kw.csv"; empty without an extension.
+QString suffixOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.isEmpty() ? QString() : u'.' + suffix;
+}
+
+// The digits of the numbers of a split's files: at least three, as many as the last one takes.
+int partDigits(const ExportProfile &profile, qint64 phraseCount)
+{
+    return std::max(3, digitsOf(exportFileCount(profile, phraseCount)));
 }
 
 } // namespace
@@ -200,22 +213,36 @@ QList<FileType> fileTypesOf(ExportFormat format)
     return {csv};
 }
 
+qint64 rowsPerPhrase(const ExportProfile &profile)
+{
+    return std::max<qint64>(1, profile.match.size());
+}
+
+qint64 rowsPerPart(qint64 limit, qint64 rowsPerPhrase)
+{
+    return limit >= rowsPerPhrase ? limit - limit % rowsPerPhrase : limit;
+}
+
 qint64 exportFileCount(const ExportProfile &profile, qint64 phraseCount)
 {
     if (profile.split <= 0)
         return 1;
-    return std::max<qint64>(1, phraseCount / profile.split + (phraseCount % profile.split != 0));
+    const qint64 perPhrase = rowsPerPhrase(profile);
+    const qint64 perFile = rowsPerPart(profile.split, perPhrase);
+    // Counted in phrases where that is exact, so that no count of phrases overflows.
+    if (perFile % perPhrase == 0)
+        return std::max<qint64>(1, ceilingOf(phraseCount, perFile / perPhrase));
+    const std::optional<qint64> rows = (Checked(phraseCount) * Checked(perPhrase)).value();
+    return std::max<qint64>(1, rows ? ceilingOf(*rows, perFile) : std::numeric_limits<qint64>::max());
 }
 
 QString exportPathAt(const QString &path, const ExportProfile &profile, qint64 phraseCount, qint64 index)
 {
     if (profile.split <= 0)
         return path;
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    const int digits = std::max(3, digitsOf(exportFileCount(profile, phraseCount)));
-    return path.chopped(suffix.size()) + u'_'
-           + QStringLiteral("%1").arg(index + 1, digits, 10, QLatin1Char('0')) + suffix;
+    const QString suffix = suffixOf(path);
+    return path.chopped(suffix.size()) + u'_' + partNumber(index + 1, partDigits(profile, phraseCount))
+           + suffix;
 }
 
 QStringList exportPaths(const QString &path, const ExportProfile &profile, qint64 phraseCount)
@@ -226,13 +253,32 @@ QStringList exportPaths(const QString &path, const ExportProfile &profile, qint6
     return paths;
 }
 
+QStringList staleExportParts(const QString &path, const ExportProfile &profile, qint64 phraseCount,
+                             qint64 partsKept)
+{
+    if (profile.split <= 0)
+        return {};
+    const QFileInfo info(path);
+    const QString suffix = suffixOf(path);
+    const QString stem = info.fileName().chopped(suffix.size()) + u'_';
+    const int digits = partDigits(profile, phraseCount);
+    QStringList stale;
+    for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden)) {
+        if (name.size() != stem.size() + digits + suffix.size() || !name.startsWith(stem)
+            || !name.endsWith(suffix))
+            continue;
+        const QStringView number = QStringView(name).sliced(stem.size(), digits);
+        if (std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+            && number.toLongLong() > partsKept)
+            stale.append(path.chopped(suffix.size()) + u'_' + number + suffix);
+    }
+    std::sort(stale.begin(), stale.end()); // as many digits each: in the order of their numbers
+    return stale;
+}
+
 KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyword, qint64 phraseCount)
-    : m_campaign(!profile.campaign.isEmpty() ? profile.campaign
-                 : mainKeyword.isEmpty()     ? QStringLiteral("关键词计划")
-                                             : mainKeyword),
-      m_adGroupBase(!profile.adgroup.isEmpty() ? profile.adgroup
-                    : mainKeyword.isEmpty()    ? QStringLiteral("关键词单元")
-                                               : mainKeyword),
+    : m_givenCampaign(profile.campaign),
+      m_givenAdGroup(profile.adgroup),
       m_bid(profile.bid),
       m_url(profile.url)
 {
@@ -242,12 +288,16 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
                       || profile.format == ExportFormat::MsAdsBulk || profile.format == ExportFormat::CnBulk;
     if (m_types.isEmpty())
         m_types.append(bulk ? std::optional(MatchType::Broad) : std::nullopt);
-    const qint64 rows = (Checked(phraseCount) * Checked(m_types.size())).value().value_or(phraseCount);
-    if (profile.perAdgroup > 0 && rows > profile.perAdgroup) {
-        m_perAdGroup = profile.perAdgroup;
-        m_groupDigits = std::max(3, digitsOf((rows + m_perAdGroup - 1) / m_perAdGroup));
+    if (profile.perAdgroup > 0) {
+        m_perAdGroup = rowsPerPart(profile.perAdgroup, m_types.size());
+        // As many digits as the groups of all rows would take under one name: the most any
+        // name can have.
+        const qint64 rows = (Checked(phraseCount) * Checked(m_types.size()))
+                                .value()
+                                .value_or(std::numeric_limits<qint64>::max());
+        m_groupDigits = std::max(3, digitsOf(ceilingOf(rows, m_perAdGroup)));
     }
-    m_adGroup = m_adGroupBase;
+    startRun(mainKeyword);
 
     const QString keyword = QStringLiteral("关键词");
     const QString matchColumn = QStringLiteral("匹配方式");
@@ -283,7 +333,8 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
     }
     case ExportFormat::MsAdsBulk: {
         m_matchWords = {QStringLiteral("Broad"), QStringLiteral("Phrase"), QStringLiteral("Exact")};
-        QList<ColumnLayout> columns(TableRow::kMaxColumns, {Column::Empty, {}});
+        const QStringList header = kMsAdsHeader.split(u',');
+        QList<ColumnLayout> columns(header.size(), {Column::Empty, {}});
         columns[0] = {Column::Fixed, QStringLiteral("Keyword")};
         columns[1] = {Column::Fixed, QStringLiteral("Active")};
         columns[4] = {Column::Campaign, {}};
@@ -292,25 +343,64 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
         columns[9] = {Column::Match, {}};
         columns[10] = {Column::Bid, {}};
         columns[15] = {Column::Url, {}};
-        lay(kMsAdsHeader.split(u','), columns);
-        QStringList version(TableRow::kMaxColumns);
+        lay(header, columns);
+        QStringList version(header.size());
         version[0] = QStringLiteral("Format Version");
         version[14] = QStringLiteral("6.0");
         m_headerRows.append(version);
         break;
     }
-    case ExportFormat::CnBulk: {
-        const BulkSheet sheet = bulkSheetOf(profile.platform);
-        m_matchWords = sheet.matchWords;
-        QList<ColumnLayout> columns = {{Column::Campaign, {}}, {Column::AdGroup, {}}, {Column::Keyword, {}},
-                                       {Column::Match, {}},    {Column::Bid, {}},     {Column::Url, {}}};
-        if (sheet.header.size() > columns.size())
-            columns.append({Column::Url, {}}); // the mobile page is the same page
-        lay(sheet.header, columns);
+    case ExportFormat::CnBulk:
+        m_matchWords = matchWordsOf(profile.platform);
+        layBulkSheet(profile.templates[size_t(profile.platform)], defaultBulkHeader(profile.platform));
         break;
     }
-    }
     m_row.count = int(m_columns.size());
+}
+
+// The template's header when it can head a sheet (a damaged setting cannot), else the
+// platform's own.
+void KeywordTable::layBulkSheet(const QStringList &templateHeader, const QStringList &defaultHeader)
+{
+    const QStringList &header =
+        templateFaultOf(templateHeader) == TemplateFault::None ? templateHeader : defaultHeader;
+    const auto columnOf = [](BulkField field) {
+        switch (field) {
+        case BulkField::Campaign:
+            return Column::Campaign;
+        case BulkField::AdGroup:
+            return Column::AdGroup;
+        case BulkField::Keyword:
+            return Column::Keyword;
+        case BulkField::Match:
+            return Column::Match;
+        case BulkField::Bid:
+            return Column::Bid;
+        case BulkField::Url:
+        case BulkField::MobileUrl: // the mobile page is the same page
+            return Column::Url;
+        case BulkField::Other:
+            break;
+        }
+        return Column::Empty;
+    };
+    QList<ColumnLayout> columns;
+    for (BulkField field : bulkFieldsOf(header))
+        columns.append({columnOf(field), {}});
+    lay(header, columns);
+}
+
+void KeywordTable::startRun(const QString &mainKeyword)
+{
+    m_rowsOfNames[{m_campaign, m_adGroupBase}] = m_rowsWritten;
+    m_campaign = !m_givenCampaign.isEmpty() ? m_givenCampaign
+                 : mainKeyword.isEmpty()    ? QStringLiteral("关键词计划")
+                                            : mainKeyword;
+    m_adGroupBase = !m_givenAdGroup.isEmpty() ? m_givenAdGroup
+                    : mainKeyword.isEmpty()   ? QStringLiteral("关键词单元")
+                                              : mainKeyword;
+    m_rowsWritten = m_rowsOfNames[{m_campaign, m_adGroupBase}];
+    m_adGroup = m_perAdGroup > 0 ? adGroupOfRow(m_rowsWritten) : m_adGroupBase;
 }
 
 void KeywordTable::lay(const QStringList &header, const QList<ColumnLayout> &columns)
@@ -367,15 +457,18 @@ const TableRow &KeywordTable::rowOf(QStringView phrase, const std::optional<Matc
     return m_row;
 }
 
-// The ad group of the row being laid: from row 0 on, group g holds rows g * N to g * N + N - 1.
+// A new group begins every N rows of a name.
 QStringView KeywordTable::adGroupOfNextRow()
 {
-    if (m_perAdGroup > 0 && m_rowsWritten % m_perAdGroup == 0) {
-        const qint64 group = m_rowsWritten / m_perAdGroup + 1;
-        m_adGroup =
-            m_adGroupBase + u'_' + QStringLiteral("%1").arg(group, m_groupDigits, 10, QLatin1Char('0'));
-    }
+    if (m_perAdGroup > 0 && m_rowsWritten % m_perAdGroup == 0)
+        m_adGroup = adGroupOfRow(m_rowsWritten);
     return m_adGroup;
+}
+
+// From row 0 on, group g (from 1) holds rows (g - 1) * N to g * N - 1 of a name.
+QString KeywordTable::adGroupOfRow(qint64 row) const
+{
+    return m_adGroupBase + u'_' + partNumber(row / m_perAdGroup + 1, m_groupDigits);
 }
 
 } // namespace tarvique

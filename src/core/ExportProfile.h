@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 #include <optional>
 
 namespace tarvique {
@@ -37,14 +38,17 @@ struct ExportProfile {
     ExportFormat format = ExportFormat::Txt;
     TextEncoding encoding = TextEncoding::System; // not used by xlsx
     LineEnd eol = LineEnd::CrLf;
-    qint64 split = 0;       // phrases per file; 0 writes one file
+    qint64 split = 0;       // rows per file (rowsPerPart); 0 writes one file
     QList<MatchType> match; // each at most once, in enum order; empty: none
     QString campaign;       // empty: the main keyword, or 关键词计划
     QString adgroup;        // empty: the main keyword, or 关键词单元
-    qint64 perAdgroup = 0;  // rows per ad group; 0: no limit
+    qint64 perAdgroup = 0;  // rows per ad group (rowsPerPart); 0: no limit
     QString bid;            // empty: the column stays empty
     QString url;
     BulkPlatform platform = BulkPlatform::Baidu;
+    // Per platform, in kBulkPlatforms' order: the header of the template the platform gave
+    // (see BulkTemplate.h); empty: the platform's default header.
+    std::array<QStringList, std::size(kBulkPlatforms)> templates;
 
     bool operator==(const ExportProfile &) const = default;
 };
@@ -84,8 +88,17 @@ QList<FileType> fileTypesOf(ExportFormat format);
 // More files than an export may make: beyond what a folder holds comfortably or anyone opens.
 inline constexpr qint64 kMaxExportFiles = 100'000;
 
+// The rows a phrase makes: one per match type, one without any.
+qint64 rowsPerPhrase(const ExportProfile &profile);
+
+// The rows a file of a split or an ad group holds at most, limit being export/split or
+// export/perAdgroup: the limit cut down to whole phrases, so that a keyword's match types go
+// into one file and one ad group. Only a limit below the number of match types spreads a
+// keyword's rows over several.
+qint64 rowsPerPart(qint64 limit, qint64 rowsPerPhrase);
+
 // How many files an export of phraseCount phrases writes: one, or with a split one per
-// `split` phrases.
+// rowsPerPart rows.
 qint64 exportFileCount(const ExportProfile &profile, qint64 phraseCount);
 
 // The file at index (from 0) of an export of phraseCount phrases: path itself, or with a
@@ -96,9 +109,17 @@ QString exportPathAt(const QString &path, const ExportProfile &profile, qint64 p
 // Every file of such an export.
 QStringList exportPaths(const QString &path, const ExportProfile &profile, qint64 phraseCount);
 
+// The parts an earlier, longer split to the same path left beyond the first partsKept of this
+// one: the files beside path named exactly as this export names its parts (as many digits),
+// numbered above partsKept, in order. Nothing without a split. A file of another naming, such
+// as kw_2024.csv beside kw_001.csv, is never one of them.
+QStringList staleExportParts(const QString &path, const ExportProfile &profile, qint64 phraseCount,
+                             qint64 partsKept);
+
 // One row of a table as its columns' text; no memory is taken per row.
 struct TableRow {
-    static constexpr int kMaxColumns = 21;
+    // As wide as a platform's template may be.
+    static constexpr int kMaxColumns = 64;
     std::array<QStringView, kMaxColumns> fields;
     int count = 0;
 };
@@ -106,15 +127,23 @@ struct TableRow {
 // The rows an export writes: the header rows every file starts with, then one row per
 // phrase and match type, phrase-major. The txt format has no header and writes the match
 // type around the phrase: broad bare, phrase "kw", exact [kw].
+//
+// Campaign and ad group default to the main keyword of the run in hand. With a limit per ad
+// group, every ad group is numbered, <name>_001, <name>_002..., however few rows it holds,
+// and the count goes on across runs: the rows of runs with the same campaign and ad group
+// name fill the same groups in turn, while each name has its own numbers.
 class KeywordTable
 {
 public:
-    // The names default to the main keyword; the ad groups are numbered only when the
-    // rows of all phrases need more than one.
+    // phraseCount: of all runs the export writes, which sets how many digits the numbers of
+    // the ad groups take.
     KeywordTable(const ExportProfile &profile, const QString &mainKeyword, qint64 phraseCount);
 
     const QList<QStringList> &headerRows() const { return m_headerRows; }
     int rowsPerPhrase() const { return int(m_types.size()); }
+
+    // The phrases that follow belong to a run of this main keyword.
+    void startRun(const QString &mainKeyword);
 
     // Calls take(row) for each row of the next phrase. The row's views live until the
     // next call.
@@ -133,19 +162,25 @@ private:
     };
 
     void lay(const QStringList &header, const QList<ColumnLayout> &columns);
+    void layBulkSheet(const QStringList &templateHeader, const QStringList &defaultHeader);
     const TableRow &rowOf(QStringView phrase, const std::optional<MatchType> &type);
     QStringView adGroupOfNextRow();
+    QString adGroupOfRow(qint64 row) const;
 
     QList<std::optional<MatchType>> m_types;
     std::array<QString, 3> m_matchWords;
     QList<QStringList> m_headerRows;
     QList<ColumnLayout> m_columns;
+    QString m_givenCampaign; // the profile's names; empty: the main keyword's
+    QString m_givenAdGroup;
     QString m_campaign;
     QString m_adGroupBase;
     QString m_adGroup;
     qint64 m_perAdGroup = 0;
     int m_groupDigits = 0;
-    qint64 m_rowsWritten = 0;
+    qint64 m_rowsWritten = 0; // into the groups of m_campaign and m_adGroupBase
+    // The rows written into the groups of each campaign and ad group name, but the one in hand.
+    std::map<std::pair<QString, QString>, qint64> m_rowsOfNames;
     QString m_bid;
     QString m_url;
     QString m_inline;

@@ -1,8 +1,12 @@
 #include "core/ExportWriter.h"
 
+#include "core/Checked.h"
 #include "core/XlsxFile.h"
 
 #include <QBuffer>
+#include <QFile>
+
+#include <limits>
 
 namespace tarvique {
 
@@ -153,7 +157,9 @@ ExportWriter::ExportWriter(const QString &path, const ExportProfile &profile, co
     : m_profile(profile),
       m_phraseCount(phraseCount),
       m_table(profile, mainKeyword, phraseCount),
-      m_path(path)
+      m_path(path),
+      m_rowsPerFile(profile.split > 0 ? rowsPerPart(profile.split, rowsPerPhrase(profile))
+                                      : std::numeric_limits<qint64>::max())
 {
 }
 
@@ -169,14 +175,20 @@ bool ExportWriter::begin()
 
 bool ExportWriter::writePhrase(QStringView phrase, qint64 line)
 {
-    if (m_profile.split > 0 && m_phrasesInFile == m_profile.split && !commitFile())
+    bool written = true;
+    m_table.rowsOf(phrase, [&](const TableRow &row) { written = written && writeRow(row, line); });
+    return written;
+}
+
+// Into the file in hand, or into the next one once that one is full.
+bool ExportWriter::writeRow(const TableRow &row, qint64 line)
+{
+    if (m_rowsInFile == m_rowsPerFile && !commitFile())
         return false;
     if (!begin())
         return false;
-    bool written = true;
-    m_table.rowsOf(phrase, [&](const TableRow &row) { written = written && m_file->row(row); });
-    ++m_phrasesInFile;
-    if (written)
+    ++m_rowsInFile;
+    if (m_file->row(row))
         return true;
     SaveResult failure = m_file->failure();
     if (failure.error.reason == SaveError::CellTooLong)
@@ -184,14 +196,19 @@ bool ExportWriter::writePhrase(QStringView phrase, qint64 line)
     return fail(failure);
 }
 
-void ExportWriter::startRun(const QString &mainKeyword, qint64 phraseCount)
+void ExportWriter::startRun(const QString &mainKeyword)
 {
-    m_table = KeywordTable(m_profile, mainKeyword, phraseCount);
+    m_table.startRun(mainKeyword);
 }
 
+// The parts of an earlier, longer split go only once every new part is in place.
 bool ExportWriter::finish()
 {
-    return begin() && commitFile();
+    if (!begin() || !commitFile())
+        return false;
+    for (const QString &part : staleExportParts(m_path, m_profile, m_phraseCount, m_result.filesWritten))
+        (QFile::remove(part) ? m_result.removedParts : m_result.staleLeft).append(part);
+    return true;
 }
 
 void ExportWriter::discard()
@@ -205,9 +222,11 @@ bool ExportWriter::openNextFile()
 {
     if (m_result.filesWritten >= exportFileCount(m_profile, m_phraseCount))
         return fail({SaveResult::Failed, {.reason = SaveError::MorePhrases}});
-    const qint64 phrases = m_profile.split > 0 ? std::min(m_profile.split, m_phraseCount) : m_phraseCount;
-    m_file = ExportFile::make(pathInHand(), m_profile, phrases * m_table.rowsPerPhrase());
-    m_phrasesInFile = 0;
+    const qint64 rows = (Checked(m_phraseCount) * Checked(m_table.rowsPerPhrase()))
+                            .value()
+                            .value_or(std::numeric_limits<qint64>::max());
+    m_file = ExportFile::make(pathInHand(), m_profile, std::min(m_rowsPerFile, rows));
+    m_rowsInFile = 0;
     return m_file->begin(m_table.headerRows()) || fail(m_file->failure());
 }
 

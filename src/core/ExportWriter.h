@@ -65,14 +65,20 @@ struct ExportResult {
     SaveError error;    // when Failed
     QString failedPath; // the file that could not be written
     int filesWritten = 0;
+    // Once a split was written whole: the parts of an earlier, longer one removed
+    // (staleExportParts), and those that could not be.
+    QStringList removedParts;
+    QStringList staleLeft;
 };
 
 // Writes phrases in a profile to a file, or with a split to numbered files of at most
-// `split` phrases each (exportPathAt), each with its own header. A file is committed as
-// soon as it is full; the last one by finish().
+// rowsPerPart rows each (exportPathAt), each with its own header. A file is committed as
+// soon as it is full; the last one by finish(), which then removes the parts an earlier,
+// longer split to the same path left (a failed or discarded export leaves them).
 class ExportWriter
 {
 public:
+    // phraseCount: of all runs to be written.
     ExportWriter(const QString &path, const ExportProfile &profile, const QString &mainKeyword,
                  qint64 phraseCount);
     ~ExportWriter();
@@ -82,14 +88,15 @@ public:
     // line: the phrase's place among all (from 1), told when a workbook's cell cannot hold it.
     bool writePhrase(QStringView phrase, qint64 line);
     // The phrases that follow belong to another run: its main keyword names their campaign
-    // and ad group unless the profile names them.
-    void startRun(const QString &mainKeyword, qint64 phraseCount);
+    // and ad group unless the profile names them (KeywordTable).
+    void startRun(const QString &mainKeyword);
     bool finish();
     // The file under way goes; files already committed stay.
     void discard();
     const ExportResult &result() const { return m_result; }
 
 private:
+    bool writeRow(const TableRow &row, qint64 line);
     bool openNextFile();
     bool commitFile();
     bool fail(const SaveResult &failure);
@@ -99,8 +106,9 @@ private:
     qint64 m_phraseCount;
     KeywordTable m_table;
     QString m_path;
+    qint64 m_rowsPerFile;
     std::unique_ptr<ExportFile> m_file;
-    qint64 m_phrasesInFile = 0;
+    qint64 m_rowsInFile = 0;
     ExportResult m_result;
 };
 

@@ -99,8 +99,11 @@ public:
         m_result.firstRow.resize(std::max<qsizetype>(m_widest, 1));
         if (m_result.column >= m_result.columnCount())
             return noSuchColumn(m_result.column, m_result.firstRow);
-        if (m_result.keywords.isEmpty())
-            return failure(ImportError::Empty, ImportReason::NoKeywords);
+        if (m_result.keywords.isEmpty()) {
+            ImportResult empty = failure(ImportError::Empty, ImportReason::NoKeywords);
+            empty.firstRow = std::move(m_result.firstRow);
+            return empty;
+        }
         return std::move(m_result);
     }
 

@@ -97,7 +97,7 @@ struct ImportResult {
     // cell becomes a blank, so every keyword is one line.
     QStringList keywords;
     // The first row, one entry for each column of the widest row: names the columns for a
-    // choice. Plain text has one column.
+    // choice. Plain text has one column. A table without keywords (Empty) still gives it.
     QStringList firstRow;
     int column = 0;      // the column taken
     bool header = false; // whether the first row was a header, and so not taken

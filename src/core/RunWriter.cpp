@@ -203,18 +203,15 @@ bool PlainLines<Bytes>::writeKept(QByteArrayView chunk)
 class DeviceTable
 {
 public:
-    DeviceTable(QIODevice &device, const ExportProfile &profile, const QString &mainKeyword)
-        : m_profile(profile),
-          m_text(device, profile.format, profile.encoding, profile.eol),
-          m_table(profile, mainKeyword, 0)
+    DeviceTable(QIODevice &device, const ExportProfile &profile, const QString &mainKeyword,
+                qint64 phraseCount)
+        : m_text(device, profile.format, profile.encoding, profile.eol),
+          m_table(profile, mainKeyword, phraseCount)
     {
     }
 
     bool begin() { return m_text.begin(m_table.headerRows()) || fail(); }
-    void startRun(const QString &mainKeyword, qint64 phraseCount)
-    {
-        m_table = KeywordTable(m_profile, mainKeyword, phraseCount);
-    }
+    void startRun(const QString &mainKeyword) { m_table.startRun(mainKeyword); }
     bool writePhrase(QStringView phrase, qint64)
     {
         bool written = true;
@@ -238,7 +235,6 @@ private:
         return false;
     }
 
-    ExportProfile m_profile;
     DelimitedText m_text;
     KeywordTable m_table;
     bool m_failed = false;
@@ -265,7 +261,7 @@ public:
         const PhraseGenerator::Style style{
             .numbered = false, .separator = QStringLiteral("\n"), .join = run.join, .custom = run.custom};
         m_phrases.emplace(run.mainKeyword, run.keywords, run.wordsPerPhrase, 1, style);
-        m_rows.startRun(run.mainKeyword, m_phrases->total());
+        m_rows.startRun(run.mainKeyword);
         m_verdicts = std::move(verdicts);
     }
     qint64 runProduced() const override { return m_phrases->produced(); }
@@ -365,7 +361,7 @@ RunWriter::RunWriter(QIODevice &device, const ExportProfile &profile, const QLis
         m_engine = std::make_unique<PlainLines<DeviceBytes>>(profile, m_options.numbered, device);
     else
         m_engine = std::make_unique<TableRows<DeviceTable>>(m_options.checks, device, profile,
-                                                            m_runs.value(0).mainKeyword);
+                                                            m_runs.value(0).mainKeyword, m_total);
 }
 
 RunWriter::RunWriter(const QString &path, const ExportProfile &profile, const QList<RunPhrases> &runs,

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/BulkTemplate.h"
 #include "core/ProjectFile.h"
 #include "core/SettingText.h"
 
@@ -134,6 +135,12 @@ ExportProfile SettingsFile::exportProfile() const
     profile.bid = text(kExportBid);
     profile.url = text(kExportUrl);
     profile.platform = bulkPlatformNamed(text(kExportPlatform)).value_or(BulkPlatform::Baidu);
+    for (BulkPlatform platform : kBulkPlatforms) {
+        // A header that cannot head a sheet is damage: the default header is written.
+        const QStringList header = value(templateSettingKey(platform)).toStringList();
+        if (templateFaultOf(header) == TemplateFault::None)
+            profile.templates[size_t(platform)] = header;
+    }
     return profile;
 }
 
@@ -150,6 +157,14 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
     setValue(kExportBid, profile.bid);
     setValue(kExportUrl, profile.url);
     setValue(kExportPlatform, bulkPlatformName(profile.platform));
+    for (BulkPlatform platform : kBulkPlatforms) {
+        const QStringList &header = profile.templates[size_t(platform)];
+        // A project holds "no template" too: the file's must not show through.
+        if (header.isEmpty() && !m_layer)
+            m_settings->remove(templateSettingKey(platform));
+        else
+            setValue(templateSettingKey(platform), header);
+    }
     return written();
 }
 
