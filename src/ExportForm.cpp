@@ -74,6 +74,7 @@ ExportForm::ExportForm(const ExportProfile &profile, const QString &mainKeyword,
         connect(combo, &QComboBox::currentIndexChanged, this, &ExportForm::showPreview);
     for (QCheckBox *box : m_match)
         connect(box, &QCheckBox::toggled, this, &ExportForm::showPreview);
+    connect(m_csvGuard, &QCheckBox::toggled, this, &ExportForm::showPreview);
     for (QLineEdit *box : {m_campaign, m_adgroup, m_bid, m_url})
         connect(box, &QLineEdit::textChanged, this, &ExportForm::showPreview);
     showPreview();
@@ -120,6 +121,16 @@ void ExportForm::addFields()
     m_adgroup = textBox(QStringLiteral("exportAdgroup"), fromMain);
     m_bid = textBox(QStringLiteral("exportBid"), QStringLiteral("留空"));
     m_url = textBox(QStringLiteral("exportUrl"), QStringLiteral("留空"));
+    m_csvGuard = new QCheckBox(QStringLiteral("防止表格软件改写"));
+    m_csvGuard->setObjectName(QStringLiteral("exportCsvGuard"));
+    m_csvGuard->setToolTip(
+        QStringLiteral("CSV/TSV 中以 = + - @、制表符或回车开头的值前加 '，表格软件打开时当作文字，"
+                       "不当作公式。要上传到广告平台的文件不要勾选。"));
+    auto *workbookNote = new QLabel(
+        QStringLiteral("表格软件打开 CSV/TSV 时仍会改写 0086、3-5 这样的值；xlsx 工作簿保留每个值的原样。"));
+    workbookNote->setObjectName(QStringLiteral("exportWorkbookNote"));
+    workbookNote->setWordWrap(true);
+    workbookNote->setStyleSheet(QStringLiteral("font-size: small; color: palette(mid);"));
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("exportPreview"));
     m_preview->setTextFormat(Qt::PlainText);
@@ -148,9 +159,11 @@ void ExportForm::addFields()
     addPair(5, 1, QStringLiteral("访问URL"), m_url);
     grid->addWidget(new QLabel(QStringLiteral("表头")), 6, 0, Qt::AlignTop);
     grid->addLayout(makeTemplateRow(), 6, 1, 1, 3);
-    grid->addWidget(m_preview, 7, 0, 1, 4);
-    grid->addWidget(m_valueError, 8, 0, 1, 4);
-    grid->setRowStretch(9, 1);
+    grid->addWidget(m_csvGuard, 7, 0, 1, 4);
+    grid->addWidget(workbookNote, 8, 0, 1, 4);
+    grid->addWidget(m_preview, 9, 0, 1, 4);
+    grid->addWidget(m_valueError, 10, 0, 1, 4);
+    grid->setRowStretch(11, 1);
 }
 
 // The header of the Chinese sheets: the platform's default, or its own template's.
@@ -230,6 +243,7 @@ void ExportForm::showProfile(const ExportProfile &profile)
     m_bid->setText(profile.bid);
     m_url->setText(profile.url);
     m_templates = profile.templates;
+    m_csvGuard->setChecked(profile.csvGuard);
 }
 
 // A format chosen by the user brings its own encoding: Excel reads CSV only with the BOM.
@@ -262,6 +276,7 @@ ExportProfile ExportForm::profile() const
     profile.bid = m_bid->text();
     profile.url = m_url->text();
     profile.templates = m_templates;
+    profile.csvGuard = m_csvGuard->isChecked();
     return profile;
 }
 
@@ -272,6 +287,7 @@ void ExportForm::showPreview()
     m_encoding->setEnabled(chosen.format != ExportFormat::Xlsx);
     m_platform->setEnabled(chosen.format == ExportFormat::CnBulk);
     showTemplate(chosen);
+    m_csvGuard->setEnabled(chosen.format == ExportFormat::Csv || chosen.format == ExportFormat::Tsv);
     m_preview->setText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));
     showFaults(chosen);
 }

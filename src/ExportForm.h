@@ -59,6 +59,7 @@ private:
     QLabel *m_templateState;
     QPushButton *m_readTemplate;
     QPushButton *m_clearTemplate;
+    QCheckBox *m_csvGuard;
     QLabel *m_preview;
     QLabel *m_valueError;
     decltype(tarvique::ExportProfile::templates) m_templates;

@@ -187,6 +187,23 @@ QString tidyReportText(const TidyReport &report)
         .arg(report.duplicates);
 }
 
+namespace {
+
+// The first character of a would-be formula as a message names it: the invisible ones by
+// name, the others set off by blanks.
+QString formulaStartName(const QString &character)
+{
+    if (character == u"\t")
+        return QStringLiteral("制表符");
+    if (character == u"\r")
+        return QStringLiteral("回车符");
+    if (character == u"\n")
+        return QStringLiteral("换行符");
+    return u' ' + character + u' ';
+}
+
+} // namespace
+
 QString problemText(const Problem &problem)
 {
     switch (problem.code) {
@@ -209,6 +226,8 @@ QString problemText(const Problem &problem)
     case ProblemCode::Unencodable:
         return QStringLiteral("含 %1 无法表示的字符“%2”")
             .arg(QString::fromLatin1(problem.encoding), problem.character);
+    case ProblemCode::FormulaStart:
+        return QStringLiteral("以%1开头，表格软件会当作公式").arg(formulaStartName(problem.character));
     }
     return {};
 }

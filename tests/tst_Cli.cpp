@@ -1,8 +1,10 @@
 #include "CodeSet.h"
 #include "ExportFile.h"
 #include "Files.h"
+#include "Workbook.h"
 #include "core/Export.h"
 #include "core/ExportWriter.h"
+#include "core/KeywordImport.h"
 #include "core/PhraseGenerator.h"
 #include "core/ProjectFile.h"
 
@@ -130,6 +132,8 @@ private slots:
     void namesAStrayQuote();
     void writesEveryProfileAsTheExportDoes_data();
     void writesEveryProfileAsTheExportDoes();
+    void writesTheSheetOfTheChosenPlatform_data();
+    void writesTheSheetOfTheChosenPlatform();
     void splitsIntoNumberedFiles();
     void noPhrasesAndZeroCountsWriteWhatTheySay();
     void splitFilesHoldAtMostTheirRows();
@@ -146,6 +150,8 @@ private slots:
     void failsWithTheDocumentedExitCode();
     void writesChineseUnderTheCLocale();
     void writesWellFormedValues();
+    void microsoftBulkCreatesTheAdGroupOfEachRun();
+    void csvFormulasAreFlaggedOrGuarded();
     void speaksTheUsersLanguage();
     void optionValuesIgnoreCase();
     void separatorCountsCharacters();
@@ -378,6 +384,50 @@ void TestCli::writesEveryProfileAsTheExportDoes()
     const QString exported = dir.filePath("window-" + name);
     QCOMPARE(saveListExport(exported, list, profile, "手机").outcome, SaveResult::Saved);
     QCOMPARE(readFile(output), readFile(exported));
+}
+
+void TestCli::writesTheSheetOfTheChosenPlatform_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("header");
+    const QStringList baidu{"推广计划名称", "推广单元名称", "关键词名称", "匹配模式",
+                            "出价",         "访问URL",      "移动访问URL"};
+    const QStringList qihoo{"推广计划名称", "推广组名称", "关键词",     "匹配方式",
+                            "出价",         "访问URL",    "移动访问URL"};
+    const QStringList sogou = qihoo;
+    const QStringList shenma{"推广计划名称", "推广单元名称", "关键词", "匹配方式", "出价", "访问URL"};
+    QTest::newRow("no choice") << QStringList{} << baidu;
+    QTest::newRow("--sheet baidu") << QStringList{"--sheet", "baidu"} << baidu;
+    QTest::newRow("--sheet 360") << QStringList{"--sheet", "360"} << qihoo;
+    QTest::newRow("--sheet sogou") << QStringList{"--sheet", "SOGOU"} << sogou;
+    QTest::newRow("--sheet shenma") << QStringList{"--sheet", "shenma"} << shenma;
+    QTest::newRow("--platform baidu") << QStringList{"--platform", "baidu"} << baidu;
+    QTest::newRow("--platform 360") << QStringList{"--platform", "360"} << qihoo;
+    QTest::newRow("--platform sogou") << QStringList{"--platform", "sogou"} << sogou;
+    QTest::newRow("--platform shenma") << QStringList{"--platform", "shenma"} << shenma;
+    QTest::newRow("--platform google") << QStringList{"--platform", "google"} << baidu;
+    QTest::newRow("--sheet over --platform")
+        << QStringList{"--sheet", "baidu", "--platform", "shenma"} << baidu;
+}
+
+// cn-bulk writes the sheet --sheet names; without it, that of the Chinese platform checked against.
+void TestCli::writesTheSheetOfTheChosenPlatform()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, header);
+    QTemporaryDir dir;
+    const QString output = dir.filePath("sheet.xlsx");
+    const Outcome run = runCli(
+        QStringList{"-m", "手机", "-k", keywordFile(dir, "价格\n"), "-w", "1", "-f", "cn-bulk", "-o", output}
+        + options);
+    QCOMPARE(run.exitCode, 0);
+    const testsupport::Workbook workbook = testsupport::readWorkbook(output);
+    QVERIFY(workbook.read);
+    QCOMPARE(workbook.sheets.size(), 1);
+    const QList<QStringList> &rows = workbook.sheets[0].rows;
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0], header);
+    QCOMPARE(rows[1].mid(0, 3), (QStringList{"手机", "手机", "手机 价格"}));
 }
 
 void TestCli::splitsIntoNumberedFiles()
@@ -763,6 +813,9 @@ void TestCli::failsWithTheDocumentedExitCode_data()
         << "--adgroup 的值“北京朝阳区手机维修服务中心官方网站首页”无效：名称最多 30 字节（汉字计 2）";
     QTest::newRow("baidu bid beyond the range")
         << baidu + QStringList{"--bid", "1000"} << plain << 2 << "出价超出平台的范围 0.01 到 999.99";
+    QTest::newRow("sheet of no chinese platform")
+        << baidu + QStringList{"--sheet", "google"} << plain << 2
+        << "--sheet 的值“google”无效：应为 baidu、360、sogou 或 shenma";
     QTest::newRow("several match types in a chinese sheet")
         << baidu + QStringList{"--match", "broad,phrase,exact"} << plain << 2
         << "-f cn-bulk 只能用一种 --match：百度等中文平台每个推广单元中同一关键词只能有一种匹配方式";
@@ -819,6 +872,57 @@ void TestCli::writesWellFormedValues()
                                  "Campaign,Ad Group,Keyword,Criterion Type,Max CPC,Final URL\r\n"
                                  "春季促销,a,a x,Broad,0.5,https://例子.cn/a?b=1\r\n"
                                  "春季促销,a,a x,Exact,0.5,https://例子.cn/a?b=1\r\n"));
+}
+
+// Standard output is one file: each run's ad group is created once, before its first keyword.
+void TestCli::microsoftBulkCreatesTheAdGroupOfEachRun()
+{
+    const Outcome run =
+        runCli({"-m", "甲", "-m", "乙", "-k", "-", "-w", "1", "-f", "msads-bulk", "-e", "utf-8"}, "C.UTF-8",
+               "x\ny\n");
+    QCOMPARE(run.exitCode, 0);
+    const QString text = QString::fromUtf8(run.out);
+    tarvique::DelimitedReader reader(text, u',');
+    QStringList records;
+    for (QStringList cells; reader.readRow(cells);)
+        records.append(cells.mid(0, 9).join(u'|'));
+    QCOMPARE(records.mid(2), (QStringList{"Ad Group|Active|||甲|甲|||", "Keyword|Active|||甲|甲|||甲 x",
+                                          "Keyword|Active|||甲|甲|||甲 y", "Ad Group|Active|||乙|乙|||",
+                                          "Keyword|Active|||乙|乙|||乙 x", "Keyword|Active|||乙|乙|||乙 y"}));
+}
+
+// A csv checked against a platform names the phrases a spreadsheet would run; --csv-guard
+// writes them as text instead. txt and workbooks are no spreadsheet's text.
+void TestCli::csvFormulasAreFlaggedOrGuarded()
+{
+    const QByteArray keywords = "=SUM(1)\n手机\n-免费\n";
+    const QStringList csv{"-m",   "",   "-k",    "-",          "-w",    "1",  "-j",
+                          "none", "-e", "utf-8", "--platform", "baidu", "-f", "csv"};
+    const Outcome flagged = runCli(csv, "zh_CN.UTF-8", keywords);
+    QCOMPARE(flagged.exitCode, 0);
+    QCOMPARE(flagged.out, QByteArray("关键词\r\n=SUM(1)\r\n手机\r\n-免费\r\n"));
+    QVERIFY2(flagged.err.contains("1\t=SUM(1)\t以 = 开头，表格软件会当作公式\n"), flagged.err.constData());
+    QVERIFY2(flagged.err.contains("3\t-免费\t以 - 开头，表格软件会当作公式\n"), flagged.err.constData());
+    const Outcome english = runCli(csv, "C.UTF-8", keywords);
+    QVERIFY2(english.err.contains("1\t=SUM(1)\tstarts with =: a spreadsheet takes it for a formula\n"),
+             english.err.constData());
+
+    const Outcome guarded = runCli(csv + QStringList{"--csv-guard"}, "zh_CN.UTF-8", keywords);
+    QCOMPARE(guarded.exitCode, 0);
+    QCOMPARE(guarded.out, QByteArray("关键词\r\n\"'=SUM(1)\"\r\n手机\r\n\"'-免费\"\r\n"));
+    QVERIFY2(guarded.err.isEmpty(), guarded.err.constData());
+
+    const Outcome text =
+        runCli({"-m", "", "-k", "-", "-w", "1", "-j", "none", "-e", "utf-8", "--platform", "baidu"},
+               "C.UTF-8", keywords);
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.err.isEmpty(), text.err.constData());
+
+    const Outcome workbook = runCli({"-m", "", "-k", "-", "-w", "1", "-f", "google-editor", "--csv-guard"},
+                                    "zh_CN.UTF-8", keywords);
+    QCOMPARE(workbook.exitCode, 2);
+    QVERIFY2(QString::fromUtf8(workbook.err).contains("--csv-guard 只用于 csv 和 tsv 格式"),
+             workbook.err.constData());
 }
 
 void TestCli::speaksTheUsersLanguage()

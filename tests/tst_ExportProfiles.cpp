@@ -149,6 +149,9 @@ private slots:
     void staleSplitPartsGoOnceTheNewOnesAreWritten_data();
     void staleSplitPartsGoOnceTheNewOnesAreWritten();
     void failedSplitLeavesTheStaleParts();
+    void microsoftFilesCreateEachAdGroupBeforeItsKeywords();
+    void formulaGuardWritesSpreadsheetText_data();
+    void formulaGuardWritesSpreadsheetText();
 
     void deviceFailuresStopTheTextWithTheirReason();
     void failedExportLeavesTheOldFileAlone_data();
@@ -182,6 +185,7 @@ void TestExportProfiles::profileIsKeptUnderItsKeys()
     chosen.bid = QStringLiteral("1.50");
     chosen.url = QStringLiteral("https://example.com/a?b=1");
     chosen.platform = BulkPlatform::Shenma;
+    chosen.csvGuard = true;
     QVERIFY(SettingsFile().setExportProfile(chosen));
     QCOMPARE(SettingsFile().exportProfile(), chosen);
 
@@ -193,6 +197,7 @@ void TestExportProfiles::profileIsKeptUnderItsKeys()
     QVERIFY(readFile(SettingsFile().path()).contains("\nmatch=phrase, exact\n"));
     QCOMPARE(ini.value("export/perAdgroup").toString(), QString("200"));
     QCOMPARE(ini.value("export/platform").toString(), QString("shenma"));
+    QCOMPARE(ini.value("export/csvGuard").toString(), QString("true"));
 }
 
 void TestExportProfiles::damagedKeysReadAsTheirDefaults_data()
@@ -348,6 +353,7 @@ void TestExportProfiles::formatsWriteExactBytes_data()
         << "1. 手机 价格"
         << "m.csv"
         << utf8(kMsAdsHeader + "Format Version,,,,,,,,,,,,,,6.0,,,,,,\r\n"
+                + "Ad Group,Active,,,C,手机,,,,,,,,,,,,,,,\r\n"
                 + "Keyword,Active,,,C,手机,,,手机 价格,Exact,0.8,,,,,https://e.example/,,,,,\r\n");
     QTest::newRow("baidu sheet as csv, two rows per ad group")
         <<
@@ -607,9 +613,9 @@ void TestExportProfiles::splitExportRepeatsTheHeaderInEveryFile_data()
                          << "关键词\r\n";
     QTest::newRow("xlsx") << profileOf(ExportFormat::Xlsx, TextEncoding::Utf8) << "a.xlsx"
                           << "关键词\n";
-    QTest::newRow("microsoft, its version row in each")
+    QTest::newRow("microsoft, its version row and the ad group's record in each")
         << profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8) << "a.csv"
-        << kMsAdsHeader + "Format Version,,,,,,,,,,,,,,6.0,,,,,,\r\n";
+        << kMsAdsHeader + "Format Version,,,,,,,,,,,,,,6.0,,,,,,\r\nAd Group,Active,,,m,m,,,,,,,,,,,,,,,\r\n";
 }
 
 void TestExportProfiles::splitExportRepeatsTheHeaderInEveryFile()
@@ -632,6 +638,98 @@ void TestExportProfiles::splitExportRepeatsTheHeaderInEveryFile()
         QVERIFY(content.contains(QStringLiteral("p%1").arg(file * 10 + lines[file]).toUtf8()));
     }
     QCOMPARE(entriesOf(dir.path()).size(), 3);
+}
+
+// Each file creates every ad group it names before the group's first keyword, a group that
+// goes on from the file before too: any file uploads on its own.
+void TestExportProfiles::microsoftFilesCreateEachAdGroupBeforeItsKeywords()
+{
+    ExportProfile profile = profileOf(ExportFormat::MsAdsBulk, TextEncoding::Utf8Bom);
+    profile.perAdgroup = 2;
+    profile.split = 3;
+    profile.bid = "0.5";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ms.csv");
+    QCOMPARE(saveListExport(path, listOfPhrases(7), profile, "北京").filesWritten, 3);
+
+    // Type, ad group and keyword of each record after the header and the version.
+    const QList<QList<QStringList>> expected = {
+        {{"Ad Group", "北京_001", ""},
+         {"Keyword", "北京_001", "p1"},
+         {"Keyword", "北京_001", "p2"},
+         {"Ad Group", "北京_002", ""},
+         {"Keyword", "北京_002", "p3"}},
+        {{"Ad Group", "北京_002", ""},
+         {"Keyword", "北京_002", "p4"},
+         {"Ad Group", "北京_003", ""},
+         {"Keyword", "北京_003", "p5"},
+         {"Keyword", "北京_003", "p6"}},
+        {{"Ad Group", "北京_004", ""}, {"Keyword", "北京_004", "p7"}},
+    };
+    const QStringList paths = exportPaths(path, profile, 7);
+    for (qsizetype file = 0; file < paths.size(); ++file) {
+        const QByteArray bytes = contentOf(paths[file]);
+        QVERIFY(bytes.startsWith(kBom));
+        const QString text = QString::fromUtf8(bytes.sliced(kBom.size()));
+        DelimitedReader reader(text, u',');
+        QList<QStringList> records;
+        for (QStringList cells; reader.readRow(cells);)
+            records.append(cells);
+        QCOMPARE(records.size(), 2 + expected[file].size());
+        QCOMPARE(records[0].join(u',') + "\r\n", kMsAdsHeader);
+        QCOMPARE(records[1].value(0), "Format Version");
+        for (qsizetype at = 0; at < expected[file].size(); ++at) {
+            const QStringList &record = records[at + 2];
+            QCOMPARE(record.size(), 21);
+            QCOMPARE((QStringList{record[0], record[5], record[8]}), expected[file][at]);
+            QCOMPARE(record[1], "Active");
+            QCOMPARE(record[4], "北京");
+            const bool adGroup = record[0] == u"Ad Group";
+            QCOMPARE(record[9], adGroup ? "" : "Broad");
+            QCOMPARE(record[10], adGroup ? "" : "0.5");
+            if (adGroup)
+                QCOMPARE(record.join(QString()), "Ad GroupActive北京" + record[5]);
+        }
+    }
+}
+
+void TestExportProfiles::formulaGuardWritesSpreadsheetText_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << ExportFormat::Csv << "a.csv";
+    QTest::newRow("tsv") << ExportFormat::Tsv << "a.tsv";
+}
+
+// With the guard a spreadsheet shows each value as text: a quote before it, the whole quoted.
+// Without it, off by default, the bytes are what they always were.
+void TestExportProfiles::formulaGuardWritesSpreadsheetText()
+{
+    QFETCH(ExportFormat, format);
+    QFETCH(QString, name);
+    // As every csv and tsv was written before the guard.
+    const QByteArray unguarded(
+        "关键词\r\n=SUM(1)\r\n+86 手机\r\n-免费\r\n@手机\r\n手机=1\r\n\"=A1,\"\"B\"\"\"\r\n");
+    const QString list = "1. =SUM(1)\n2. +86 手机\n3. -免费\n4. @手机\n5. 手机=1\n6. =A1,\"B\"\n";
+    QTemporaryDir dir;
+    ExportProfile profile = profileOf(format, TextEncoding::Utf8);
+    QVERIFY(!profile.csvGuard);
+    QCOMPARE(saveListExport(dir.filePath(name), list, profile, "").outcome, SaveResult::Saved);
+    QCOMPARE(contentOf(dir.filePath(name)), unguarded);
+
+    profile.csvGuard = true;
+    QCOMPARE(saveListExport(dir.filePath(name), list, profile, "").outcome, SaveResult::Saved);
+    const QString text = QString::fromUtf8(contentOf(dir.filePath(name)));
+    QVERIFY2(text.contains("\"'=SUM(1)\"\r\n"), qPrintable(text));
+    DelimitedReader reader(text, format == ExportFormat::Tsv ? u'\t' : u',');
+    QStringList cells;
+    QStringList column;
+    while (reader.readRow(cells)) {
+        QCOMPARE(cells.size(), 1);
+        column.append(cells.first());
+    }
+    QCOMPARE(column,
+             (QStringList{"关键词", "'=SUM(1)", "'+86 手机", "'-免费", "'@手机", "手机=1", "'=A1,\"B\""}));
 }
 
 void TestExportProfiles::exportIntoAPipeLeavesThePipe_data()

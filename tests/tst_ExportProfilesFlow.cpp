@@ -98,6 +98,7 @@ private slots:
     void exportTabRefusesValuesItCannotWrite();
     void exportTabShowsStoredValuesAsWrong();
     void chineseSheetOffersOneMatchType();
+    void exportTabGuardsSpreadsheetText();
     void streamedRunsWriteInTheProfile_data();
     void streamedRunsWriteInTheProfile();
     void cancelledStreamLeavesTheOldFile_data();
@@ -470,6 +471,44 @@ void TestExportProfilesFlow::chineseSheetOffersOneMatchType()
     QVERIFY2(script.playedOut(), qPrintable(script.report()));
     QVERIFY(boxesHidden);
     QCOMPARE(m_window->exportProfile().match, QList<MatchType>{MatchType::Exact});
+}
+
+// 防止表格软件改写 is offered for csv and tsv, kept as export/csvGuard, and writes a would-be
+// formula as text; the tab says that a workbook keeps every value as it is.
+void TestExportProfilesFlow::exportTabGuardsSpreadsheetText()
+{
+    m_window.enterKeywords("=SUM", {"(1)"});
+    QVERIFY(m_window.clickButtons("1"));
+    bool offeredForText = true;
+    bool offeredForCsv = false;
+    QString note;
+    { // one script at a time: a live one takes every dialog
+        DialogScript script;
+        script.then([&](QWidget *dialog) {
+            auto *guard = dialog->findChild<QCheckBox *>("exportCsvGuard");
+            offeredForText = guard->isEnabled();
+            auto *formats = dialog->findChild<QComboBox *>("exportFormat");
+            formats->setCurrentIndex(formats->findData(int(ExportFormat::Csv)));
+            offeredForCsv = guard->isEnabled() && !guard->isChecked() && guard->text() == "防止表格软件改写";
+            guard->setChecked(true);
+            note = dialog->findChild<QLabel *>("exportWorkbookNote")->text();
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        m_window->openOptions();
+        QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    }
+    QVERIFY(!offeredForText);
+    QVERIFY(offeredForCsv);
+    QVERIFY2(note.contains("xlsx 工作簿保留每个值的原样"), qPrintable(note));
+    QVERIFY(m_window->exportProfile().csvGuard);
+    QVERIFY(SettingsFile().exportProfile().csvGuard);
+
+    QTemporaryDir dir;
+    DialogScript save;
+    save.then(DialogScript::saveAs(dir.filePath("guarded.csv")));
+    QVERIFY(m_window.exportWith(save));
+    const QByteArray written = readFile(dir.filePath("guarded.csv"));
+    QVERIFY2(written.endsWith(QString("关键词\r\n\"'=SUM (1)\"\r\n").toUtf8()), written.constData());
 }
 
 void TestExportProfilesFlow::streamedRunsWriteInTheProfile_data()

@@ -105,6 +105,7 @@ private slots:
 
     void exportAsksAboutLinesBreakingTheRules_data();
     void exportAsksAboutLinesBreakingTheRules();
+    void csvExportIsCheckedForFormulasUnlessGuarded();
     void setActionExportsWithoutAsking_data();
     void setActionExportsWithoutAsking();
     void copyTakesEveryProblemNotOnlyThoseListed();
@@ -170,6 +171,37 @@ void TestPlatformChecks::exportAsksAboutLinesBreakingTheRules()
     if (!written.isEmpty())
         QCOMPARE(readFile(path), written);
     QCOMPARE(status(), press == "checkSkip" ? "已跳过 2 行不符合要求的短语（百度）。" : QString());
+}
+
+// A spreadsheet runs =, +, - and @ at the start of a CSV cell: the check names them unless
+// the guard writes them as text.
+void TestPlatformChecks::csvExportIsCheckedForFormulasUnlessGuarded()
+{
+    m_window->setCheckOptions(checking(Platform::Baidu, ViolationAction::Ask));
+    ExportProfile csv;
+    csv.format = ExportFormat::Csv;
+    csv.encoding = TextEncoding::Utf8;
+    m_window->setExportProfile(csv);
+    m_window->Memo1->setPlainText("1. =SUM(1)\n2. 手机\n3. -免费\n4. @手机\n5. +86\n");
+    CheckSeen seen;
+    {
+        DialogScript script;
+        script.then(answerCheck({"checkCancel"}, &seen));
+        QVERIFY(m_window.exportWith(script));
+    }
+    QCOMPARE(seen.rows, (QList<QStringList>{{"1", "=SUM(1)", "以 = 开头，表格软件会当作公式"},
+                                            {"3", "-免费", "以 - 开头，表格软件会当作公式"},
+                                            {"4", "@手机", "以 @ 开头，表格软件会当作公式"},
+                                            {"5", "+86", "以 + 开头，表格软件会当作公式"}}));
+
+    csv.csvGuard = true;
+    m_window->setExportProfile(csv);
+    const QString path = m_files->filePath("guarded.csv");
+    DialogScript guarded;
+    guarded.then(DialogScript::saveAs(path));
+    QVERIFY(m_window.exportWith(guarded));
+    QCOMPARE(readFile(path),
+             QString("关键词\r\n\"'=SUM(1)\"\r\n手机\r\n\"'-免费\"\r\n\"'@手机\"\r\n\"'+86\"\r\n").toUtf8());
 }
 
 void TestPlatformChecks::setActionExportsWithoutAsking_data()

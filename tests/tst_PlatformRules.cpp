@@ -31,11 +31,12 @@ qint64 bruteForceViolations(const QString &main, const QStringList &keywords, in
 }
 
 // A random keyword from pieces that matter to the rules: Chinese and Latin of various
-// widths, words, blanks at either end, a forbidden character, one outside GBK.
+// widths, words, blanks at either end, a forbidden character, one outside GBK, the first
+// characters of a spreadsheet's formulas.
 QString randomKeyword(QRandomGenerator &random)
 {
-    static const QStringList pieces{"手机", "价格", "a", "seo",   "iPhone 15", " ",
-                                    "北京", "!",    "😀", "x y z", "12"};
+    static const QStringList pieces{"手机", "价格", "a",     "seo", "iPhone 15", " ", "北京",
+                                    "!",    "😀",    "x y z", "12",  "=",         "-", "+@"};
     QString keyword;
     const int count = 1 + int(random.bounded(3));
     for (int i = 0; i < count; ++i)
@@ -63,6 +64,8 @@ private slots:
     void reasonsAtTheBoundaries_data();
     void reasonsAtTheBoundaries();
     void everyForbiddenCharacterOfGoogle();
+    void formulaStartsAreFlaggedInSpreadsheetText_data();
+    void formulaStartsAreFlaggedInSpreadsheetText();
     void rulesReadFromSettingsOrTheirDefaults();
     void countMatchesEveryPhraseChecked_data();
     void countMatchesEveryPhraseChecked();
@@ -153,6 +156,39 @@ void TestPlatformRules::reasonsAtTheBoundaries()
     QCOMPARE(problemsOf(phrase, rules, {encoding, matchTypes}), problems);
 }
 
+void TestPlatformRules::formulaStartsAreFlaggedInSpreadsheetText_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("spreadsheetText");
+    QTest::addColumn<QString>("flagged"); // the character named, empty for none
+    QTest::newRow("=") << "=SUM(1)" << true << "=";
+    QTest::newRow("+") << "+86 手机" << true << "+";
+    QTest::newRow("-") << "-免费" << true << "-";
+    QTest::newRow("@") << "@手机" << true << "@";
+    QTest::newRow("tab") << "\t手机" << true << "\t";
+    QTest::newRow("carriage return") << "\r手机" << true << "\r";
+    QTest::newRow("inside") << "手机-价格=1" << true << "";
+    QTest::newRow("plain") << "手机 价格" << true << "";
+    QTest::newRow("not for a spreadsheet") << "=SUM(1)" << false << "";
+}
+
+// A csv or tsv export without the guard: a phrase a spreadsheet would run as a formula.
+void TestPlatformRules::formulaStartsAreFlaggedInSpreadsheetText()
+{
+    QFETCH(QString, phrase);
+    QFETCH(bool, spreadsheetText);
+    QFETCH(QString, flagged);
+    const PlatformRules rules = PlatformRules::defaults(Platform::Baidu);
+    const CheckContext context{"UTF-8", false, spreadsheetText};
+    const Problems problems = problemsOf(phrase, rules, context);
+    const Problem formula{.code = ProblemCode::FormulaStart, .character = flagged};
+    QCOMPARE(problems.contains(formula), !flagged.isEmpty());
+    QCOMPARE(std::count_if(problems.begin(), problems.end(),
+                           [](const Problem &problem) { return problem.code == ProblemCode::FormulaStart; }),
+             flagged.isEmpty() ? 0 : 1);
+    QCOMPARE(PhraseChecker(rules, context).keeps(phrase), problems.isEmpty());
+}
+
 void TestPlatformRules::everyForbiddenCharacterOfGoogle()
 {
     const PlatformRules google = PlatformRules::defaults(Platform::Google);
@@ -227,7 +263,7 @@ void TestPlatformRules::countMatchesEveryPhraseChecked()
         const int k = 1 + int(random.bounded(4));
         const PlatformRules rules = smallRules(random);
         const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"),
-                                   bool(random.bounded(2))};
+                                   bool(random.bounded(2)), bool(random.bounded(2))};
         const std::optional<ViolationCount> counted =
             countViolations({main, keywords, k, JoinMode(join), custom}, rules, context);
         QVERIFY(counted);
@@ -346,10 +382,14 @@ void TestPlatformRules::quickVerdictAgreesWithTheReasons()
                                     QString(QChar(0xd800)),
                                     "x y",
                                     "ü",
-                                    "汉字汉字汉字"};
+                                    "汉字汉字汉字",
+                                    "=",
+                                    "-",
+                                    "@",
+                                    "+"};
     QRandomGenerator random(1213);
-    const QList<CheckContext> contexts{
-        {"UTF-8", false}, {"GBK", true}, {"GB18030", false}, {"ISO-8859-1", true}};
+    const QList<CheckContext> contexts{{"UTF-8", false},     {"GBK", true},          {"GB18030", false},
+                                       {"ISO-8859-1", true}, {"UTF-8", false, true}, {"GBK", true, true}};
     for (int round = 0; round < 4000; ++round) {
         QString phrase;
         const int count = int(random.bounded(6));
@@ -455,7 +495,7 @@ void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
         const int k = 1 + int(random.bounded(std::min(4, count)));
         const PlatformRules rules = smallRules(random);
         const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"),
-                                   bool(random.bounded(2))};
+                                   bool(random.bounded(2)), bool(random.bounded(2))};
         std::optional<RunVerdicts> verdicts =
             RunVerdicts::of({main, keywords, k, JoinMode(join), custom}, rules, context);
         if (!verdicts) {

@@ -122,6 +122,13 @@ void TestWording::windowWordsProblemsInChinese_data()
                                             .character = "😀",
                                             .encoding = "GBK"}
                                  << "含 GBK 无法表示的字符“😀”";
+    QTest::newRow("formula start") << Problem{.code = ProblemCode::FormulaStart, .character = "="}
+                                   << "以 = 开头，表格软件会当作公式";
+    QTest::newRow("formula start with a tab") << Problem{.code = ProblemCode::FormulaStart, .character = "\t"}
+                                              << "以制表符开头，表格软件会当作公式";
+    QTest::newRow("formula start with a carriage return")
+        << Problem{.code = ProblemCode::FormulaStart, .character = "\r"}
+        << "以回车符开头，表格软件会当作公式";
 }
 
 void TestWording::windowWordsProblemsInChinese()

@@ -37,6 +37,8 @@ const Option kOptions[] = {
     {{"per-adgroup"}, u"N"},
     {{"bid"}, u"X"},
     {{"url"}, u"URL"},
+    {{"sheet"}, u"P"},
+    {{"csv-guard"}, nullptr},
     {{"split"}, u"N"},
     {{"template"}, u"FILE"},
     {{"platform"}, u"P"},
@@ -105,7 +107,24 @@ QString exportValueError(const ExportProfile &profile, bool chinese)
     return {};
 }
 
-// The export profile: -f, -e, --eol, --match, the names, --split.
+// Whose sheet cn-bulk writes: --sheet; without it the Chinese platform --platform checks
+// against, whose sheet that check is about; else Baidu's.
+QString readSheet(const QCommandLineParser &parser, ExportProfile &profile, bool chinese)
+{
+    if (!parser.isSet("sheet")) {
+        profile.platform =
+            bulkPlatformNamed(parser.value("platform").toLower()).value_or(BulkPlatform::Baidu);
+        return {};
+    }
+    const std::optional<BulkPlatform> sheet = bulkPlatformNamed(parser.value("sheet").toLower());
+    if (!sheet)
+        return badValue(chinese, "--sheet", parser.value("sheet"), u"baidu、360、sogou 或 shenma",
+                        u"baidu, 360, sogou or shenma");
+    profile.platform = *sheet;
+    return {};
+}
+
+// The export profile: -f, -e, --eol, --match, the names, --sheet, --split.
 QString readExportOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
     ExportProfile &profile = options.profile;
@@ -151,6 +170,8 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
                             u"0 or a positive number");
         profile.perAdgroup = *perAdgroup;
     }
+    if (QString error = readSheet(parser, profile, chinese); !error.isEmpty())
+        return error;
     if (QString error = exportValueError(profile, chinese); !error.isEmpty())
         return error;
     options.templateFile = parser.value("template");
@@ -169,6 +190,10 @@ QString readExportOptions(const QCommandLineParser &parser, CliOptions &options,
     if (toStandardOutput && writesWorkbook(profile.format, QStringLiteral("-")))
         return pick(chinese, u"Excel 工作簿不能写到标准输出，请用 -o 指定文件",
                     u"a workbook cannot go to standard output; give a file with -o");
+    profile.csvGuard = parser.isSet("csv-guard");
+    if (profile.csvGuard && profile.format != ExportFormat::Csv && profile.format != ExportFormat::Tsv)
+        return pick(chinese, u"--csv-guard 只用于 csv 和 tsv 格式",
+                    u"--csv-guard goes with the csv and tsv formats only");
     if (options.numbered && (profile.format != ExportFormat::Txt || !profile.match.isEmpty()))
         return pick(chinese, u"--numbered 只用于 txt 格式且不设匹配方式",
                     u"--numbered goes with the txt format and no match types only");
@@ -482,9 +507,13 @@ QString helpText(bool chinese)
             "                         名称不含控制字符，不超过平台上限（百度 30 字节）；\n"
             "                         --per-adgroup N：每个单元最多 N 行，单元名为 名称_001、名称_002…，\n"
             "                         同名单元在各 -m、-w 之间接着计数\n"
-            "      --split N          每个文件最多 N 行（需 -o）；每个短语的每种匹配方式各占一行\n"
+            "      --sheet P          cn-bulk 写哪个平台的批量表：baidu | 360 | sogou | shenma\n"
+            "                         （默认：--platform 为中文平台时为该平台，否则 baidu）\n"
             "      --template FILE    cn-bulk 按平台给的模板文件（.xlsx/.csv）首行的表头写出，\n"
             "                         按列名填入关键词、匹配方式、计划、单元、出价、网址，其余列留空\n"
+            "      --csv-guard        csv/tsv 中以 = + - @、制表符或回车开头的值写作 \"'=…\"，\n"
+            "                         表格软件打开时当作文字而非公式\n"
+            "      --split N          每个文件最多 N 行（需 -o）；每个短语的每种匹配方式各占一行\n"
             "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
             "      --max-length N, --max-words N    覆盖平台的上限\n"
             "      --on-violation A   report（默认）| skip | fail（需 --platform）\n"
@@ -539,10 +568,14 @@ QString helpText(bool chinese)
         "                         within the platform's limit (Baidu 30 bytes); --per-adgroup N: ad\n"
         "                         groups of at most N rows, named NAME_001, NAME_002..., counted on\n"
         "                         across every -m and -w of the same name\n"
-        "      --split N          files of at most N rows (needs -o); a row per phrase and match type\n"
+        "      --sheet P          whose sheet cn-bulk writes: baidu | 360 | sogou | shenma\n"
+        "                         (default: the Chinese platform of --platform, else baidu)\n"
         "      --template FILE    cn-bulk: head the sheet with the first row of the platform's template\n"
         "                         (.xlsx/.csv), filling keyword, match type, plan, unit, bid and address\n"
         "                         by their names; other columns stay empty\n"
+        "      --csv-guard        csv/tsv: write a value starting with = + - @, a tab or CR as \"'=...\",\n"
+        "                         which a spreadsheet shows as text instead of running it\n"
+        "      --split N          files of at most N rows (needs -o); a row per phrase and match type\n"
         "      --platform P       google | microsoft | baidu | 360 | sogou | shenma\n"
         "      --max-length N, --max-words N    override the platform's limits\n"
         "      --on-violation A   report (default) | skip | fail (with --platform)\n"

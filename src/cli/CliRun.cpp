@@ -118,9 +118,7 @@ CliRun::CliRun(const CliOptions &options, bool chinese, CliStreams &streams)
     m_rules.maxLength = options.maxLength.value_or(m_rules.maxLength);
     m_rules.maxWords = options.maxWords.value_or(m_rules.maxWords);
     // Checked as written: a workbook holds any character.
-    m_checkContext.encoding =
-        writesWorkbook(options.profile.format, options.output) ? QByteArray("UTF-8") : m_codec;
-    m_checkContext.matchTypes = !options.profile.match.isEmpty();
+    m_checkContext = checkContextOf(options.profile, options.output);
     if (options.platform != Platform::None)
         m_checker.emplace(m_rules, m_checkContext);
 }

@@ -83,8 +83,24 @@ QString problemPattern(ProblemCode code, bool chinese)
         return pick(chinese, u"含匹配符号“%1”", u"holds the match symbol \"%1\"");
     case ProblemCode::Unencodable:
         return pick(chinese, u"含 %1 无法表示的字符“%2”", u"holds \"%2\", which %1 cannot represent");
+    case ProblemCode::FormulaStart:
+        return pick(chinese, u"以%1开头，表格软件会当作公式",
+                    u"starts with %1: a spreadsheet takes it for a formula");
     }
     return {};
+}
+
+// The first character of a would-be formula as the message names it: the invisible ones by
+// name, the others as they are (set off by blanks in Chinese).
+QString formulaStartName(const QString &character, bool chinese)
+{
+    if (character == u"\t")
+        return pick(chinese, u"制表符", u"a tab");
+    if (character == u"\r")
+        return pick(chinese, u"回车符", u"a carriage return");
+    if (character == u"\n")
+        return pick(chinese, u"换行符", u"a line feed");
+    return chinese ? u' ' + character + u' ' : character;
 }
 
 } // namespace
@@ -179,6 +195,8 @@ QString problemText(const Problem &problem, bool chinese)
         return pattern.arg(problem.character);
     case ProblemCode::Unencodable:
         return pattern.arg(QString::fromLatin1(problem.encoding), problem.character);
+    case ProblemCode::FormulaStart:
+        return pattern.arg(formulaStartName(problem.character, chinese));
     default:
         return pattern;
     }

@@ -52,6 +52,19 @@ const QString kMsAdsHeader = QStringLiteral(
     "Param2,Param3,Name,Final Url,Mobile Final Url,Tracking Template,Final Url Suffix,Custom Parameter,"
     "Bid Strategy Type");
 
+// The columns of the Microsoft bulk records that Tarvique fills.
+enum MsAdsColumn {
+    kMsAdsType = 0,
+    kMsAdsStatus = 1,
+    kMsAdsCampaign = 4,
+    kMsAdsAdGroup = 5,
+    kMsAdsKeyword = 8,
+    kMsAdsMatch = 9,
+    kMsAdsBid = 10,
+    kMsAdsName = 14, // the Format Version record's version
+    kMsAdsFinalUrl = 15,
+};
+
 // Each platform's words for the match types.
 std::array<QString, 3> matchWordsOf(BulkPlatform platform)
 {
@@ -335,18 +348,18 @@ KeywordTable::KeywordTable(const ExportProfile &profile, const QString &mainKeyw
         m_matchWords = {QStringLiteral("Broad"), QStringLiteral("Phrase"), QStringLiteral("Exact")};
         const QStringList header = kMsAdsHeader.split(u',');
         QList<ColumnLayout> columns(header.size(), {Column::Empty, {}});
-        columns[0] = {Column::Fixed, QStringLiteral("Keyword")};
-        columns[1] = {Column::Fixed, QStringLiteral("Active")};
-        columns[4] = {Column::Campaign, {}};
-        columns[5] = {Column::AdGroup, {}};
-        columns[8] = {Column::Keyword, {}};
-        columns[9] = {Column::Match, {}};
-        columns[10] = {Column::Bid, {}};
-        columns[15] = {Column::Url, {}};
+        columns[kMsAdsType] = {Column::Fixed, QStringLiteral("Keyword")};
+        columns[kMsAdsStatus] = {Column::Fixed, QStringLiteral("Active")};
+        columns[kMsAdsCampaign] = {Column::Campaign, {}};
+        columns[kMsAdsAdGroup] = {Column::AdGroup, {}};
+        columns[kMsAdsKeyword] = {Column::Keyword, {}};
+        columns[kMsAdsMatch] = {Column::Match, {}};
+        columns[kMsAdsBid] = {Column::Bid, {}};
+        columns[kMsAdsFinalUrl] = {Column::Url, {}};
         lay(header, columns);
         QStringList version(header.size());
-        version[0] = QStringLiteral("Format Version");
-        version[14] = QStringLiteral("6.0");
+        version[kMsAdsType] = QStringLiteral("Format Version");
+        version[kMsAdsName] = QStringLiteral("6.0");
         m_headerRows.append(version);
         break;
     }
@@ -469,6 +482,24 @@ QStringView KeywordTable::adGroupOfNextRow()
 QString KeywordTable::adGroupOfRow(qint64 row) const
 {
     return m_adGroupBase + u'_' + partNumber(row / m_perAdGroup + 1, m_groupDigits);
+}
+
+const TableRow *AdGroupRecords::before(const TableRow &keywordRow)
+{
+    const QStringView campaign = keywordRow.fields[kMsAdsCampaign];
+    const QStringView adGroup = keywordRow.fields[kMsAdsAdGroup];
+    if (m_named && campaign == m_campaign && adGroup == m_adGroup)
+        return nullptr;
+    m_named = true;
+    m_campaign = campaign.toString();
+    m_adGroup = adGroup.toString();
+    m_record = {};
+    m_record.count = keywordRow.count;
+    m_record.fields[kMsAdsType] = u"Ad Group";
+    m_record.fields[kMsAdsStatus] = u"Active";
+    m_record.fields[kMsAdsCampaign] = m_campaign;
+    m_record.fields[kMsAdsAdGroup] = m_adGroup;
+    return &m_record;
 }
 
 } // namespace tarvique

@@ -49,6 +49,9 @@ struct ExportProfile {
     // Per platform, in kBulkPlatforms' order: the header of the template the platform gave
     // (see BulkTemplate.h); empty: the platform's default header.
     std::array<QStringList, std::size(kBulkPlatforms)> templates;
+    // csv and tsv: a field a spreadsheet would take for a formula is written as text (see
+    // DelimitedText). Off: bulk files are data for upload, where '=a' would arrive as '=a.
+    bool csvGuard = false;
 
     bool operator==(const ExportProfile &) const = default;
 };
@@ -122,6 +125,39 @@ struct TableRow {
     static constexpr int kMaxColumns = 64;
     std::array<QStringView, kMaxColumns> fields;
     int count = 0;
+};
+
+// The Ad Group records of a Microsoft Advertising bulk file (msads-bulk), one before the
+// first keyword row of each ad group a file names. Microsoft's bulk upload adds a keyword
+// only to an ad group that exists or that a record earlier in the same file creates, and a
+// numbered group (北京_001) never exists beforehand. The campaign must exist already.
+//
+// Bulk File Schema, Type Hierarchy and Reference Keys (a parent created in the same file
+// precedes its children; a child names a new parent by its Campaign and Ad Group names;
+// records succeed or fail one by one):
+//   https://learn.microsoft.com/en-us/advertising/bulk-service/bulk-file-schema?view=bingads-13
+// Ad Group record (to add: Ad Group name, and Campaign or Parent Id; Status defaults to
+// Paused, so Active is written; Language may be left to the campaign's):
+//   https://learn.microsoft.com/en-us/advertising/bulk-service/ad-group?view=bingads-13
+// Keyword record (Parent Id or Ad Group names its group):
+//   https://learn.microsoft.com/en-us/advertising/bulk-service/keyword?view=bingads-13
+//
+// Each file gets the record of every group it names, so that any file uploads on its own. A
+// group that goes on in the next file is named there again; uploaded after the file that
+// created it, that record fails on the name in use (a name is unique among a campaign's
+// active ad groups) while the keywords after it still go into the group by its name.
+class AdGroupRecords
+{
+public:
+    // The record to write before a keyword row of msads-bulk; nullptr when the row before it
+    // was of the same ad group. It lives until the next call.
+    const TableRow *before(const TableRow &keywordRow);
+
+private:
+    QString m_campaign;
+    QString m_adGroup;
+    bool m_named = false;
+    TableRow m_record;
 };
 
 // The rows an export writes: the header rows every file starts with, then one row per

@@ -1,6 +1,7 @@
 #include "core/ExportWriter.h"
 
 #include "core/Checked.h"
+#include "core/PlatformRules.h"
 #include "core/XlsxFile.h"
 
 #include <QBuffer>
@@ -34,7 +35,7 @@ class TextExportFile : public ExportFile
 public:
     TextExportFile(const QString &path, const ExportProfile &profile)
         : m_file(path),
-          m_text(m_file.device(), profile.format, profile.encoding, profile.eol)
+          m_text(m_file.device(), profile.format, profile.encoding, profile.eol, profile.csvGuard)
     {
     }
 
@@ -65,13 +66,17 @@ private:
 
 } // namespace
 
-DelimitedText::DelimitedText(QIODevice &device, ExportFormat format, TextEncoding encoding, LineEnd eol)
+DelimitedText::DelimitedText(QIODevice &device, ExportFormat format, TextEncoding encoding, LineEnd eol,
+                             bool formulaGuard)
     : m_writer(device, codecOf(encoding)),
       m_byteOrderMark(byteOrderMarkOf(encoding)),
       m_delimiter(delimiterOf(format)),
+      m_formulaGuard(formulaGuard && (format == ExportFormat::Csv || format == ExportFormat::Tsv)),
       m_eol(eol == LineEnd::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n"))
 {
     m_pending.reserve(kPendingCharacters + 4096);
+    if (format == ExportFormat::MsAdsBulk)
+        m_adGroupRecords.emplace();
 }
 
 bool DelimitedText::begin(const QList<QStringList> &headerRows)
@@ -94,6 +99,16 @@ bool DelimitedText::begin(const QList<QStringList> &headerRows)
 
 bool DelimitedText::row(const TableRow &row)
 {
+    if (m_adGroupRecords) {
+        const TableRow *adGroup = m_adGroupRecords->before(row);
+        if (adGroup && !record(*adGroup))
+            return false;
+    }
+    return record(row);
+}
+
+bool DelimitedText::record(const TableRow &row)
+{
     for (int i = 0; i < row.count; ++i) {
         if (i > 0)
             m_pending += m_delimiter;
@@ -111,11 +126,18 @@ bool DelimitedText::end()
 
 void DelimitedText::appendField(QStringView field)
 {
-    if (!needsQuotes(field)) {
+    if (m_formulaGuard && startsFormula(field))
+        appendQuoted(u"'", field);
+    else if (needsQuotes(field))
+        appendQuoted({}, field);
+    else
         m_pending += field;
-        return;
-    }
+}
+
+void DelimitedText::appendQuoted(QStringView prefix, QStringView field)
+{
     m_pending += u'"';
+    m_pending += prefix;
     for (QChar c : field) {
         if (c == u'"')
             m_pending += u'"';
@@ -287,10 +309,11 @@ QString firstRowPreview(const ExportProfile &profile, const QString &mainKeyword
         }
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        DelimitedText text(buffer, profile.format, TextEncoding::Utf8, LineEnd::Lf);
+        DelimitedText text(buffer, profile.format, TextEncoding::Utf8, LineEnd::Lf, profile.csvGuard);
         text.row(row);
         text.end();
-        line = QString::fromUtf8(buffer.data()).chopped(1);
+        // The row's own line: a Microsoft bulk file names the ad group in a record before it.
+        line = QString::fromUtf8(buffer.data()).chopped(1).section(u'\n', -1);
     });
     return line;
 }

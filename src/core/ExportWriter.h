@@ -4,6 +4,7 @@
 #include "core/ExportProfile.h"
 
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -13,11 +14,18 @@ namespace tarvique {
 // when it holds the delimiter, a quote, CR or LF or starts or ends with a blank or tab;
 // inner quotes doubled) or tsv (the same with tabs). The BOM first, the line end after every
 // record. Text is gathered and encoded in large pieces; a character the encoding cannot hold
-// stops the writing, never written as a stand-in.
+// stops the writing, never written as a stand-in. A Microsoft bulk file gets the Ad Group
+// record of each ad group before its first keyword (AdGroupRecords).
+//
+// With the formula guard (csv and tsv only) a field that starts as a formula does
+// (startsFormula) is written as OWASP's CSV-injection advice says: a single quote before it,
+// the whole in double quotes, inner quotes doubled: =SUM(1) as "'=SUM(1)". A spreadsheet then
+// shows it as text. https://owasp.org/www-community/attacks/CSV_Injection
 class DelimitedText
 {
 public:
-    DelimitedText(QIODevice &device, ExportFormat format, TextEncoding encoding, LineEnd eol);
+    DelimitedText(QIODevice &device, ExportFormat format, TextEncoding encoding, LineEnd eol,
+                  bool formulaGuard = false);
 
     bool begin(const QList<QStringList> &headerRows);
     bool row(const TableRow &row);
@@ -27,14 +35,18 @@ public:
     SaveError error() const { return m_writer.error(); }
 
 private:
+    bool record(const TableRow &row);
     void appendField(QStringView field);
+    void appendQuoted(QStringView prefix, QStringView field);
     bool needsQuotes(QStringView field) const;
     bool endRecord();
 
     TextWriter m_writer;
+    std::optional<AdGroupRecords> m_adGroupRecords; // msads-bulk only
     QByteArray m_byteOrderMark;
     QString m_pending;
     char16_t m_delimiter; // 0 for txt: one field, never quoted
+    bool m_formulaGuard;
     QString m_eol;
 };
 

@@ -88,7 +88,9 @@ CheckContext checkContextOf(const ExportProfile &profile, const QString &path)
 {
     const QByteArray encoding =
         writesWorkbook(profile.format, path) ? QByteArray("UTF-8") : codecOf(profile.encoding);
-    return {.encoding = encoding, .matchTypes = !profile.match.isEmpty()};
+    const bool spreadsheetText =
+        (profile.format == ExportFormat::Csv || profile.format == ExportFormat::Tsv) && !profile.csvGuard;
+    return {.encoding = encoding, .matchTypes = !profile.match.isEmpty(), .spreadsheetText = spreadsheetText};
 }
 
 std::optional<AdgroupProblem> adgroupProblem(const PlatformRules &rules, const ExportProfile &profile,
@@ -144,8 +146,8 @@ std::optional<RunVerdicts> RunVerdicts::of(const RunPhrases &run, const Platform
     verdicts.m_lengthRoom = rules.maxLength - main.length - k * between.length;
     verdicts.m_wordRoom = rules.maxWords - main.words;
     // With no main keyword the phrase starts with the join, or with its first keyword.
-    const bool startsBlank = !mainKeyword.isEmpty() ? main.startsBlank : between.startsBlank;
-    verdicts.m_fixedPartsKeep = !main.refused && !between.refused && !startsBlank;
+    const bool startsBadly = checker.startsBadly(!mainKeyword.isEmpty() ? mainKeyword : joiner);
+    verdicts.m_fixedPartsKeep = !main.refused && !between.refused && !startsBadly;
     verdicts.m_firstKeywordStarts = mainKeyword.isEmpty() && joiner.isEmpty();
     verdicts.m_keywords.reserve(size_t(run.keywords.size()));
     for (const QString &keyword : run.keywords) {
@@ -153,7 +155,7 @@ std::optional<RunVerdicts> RunVerdicts::of(const RunPhrases &run, const Platform
         if (traits.halfPair)
             return std::nullopt;
         verdicts.m_keywords.push_back(
-            {traits.length, traits.words, traits.refused, traits.startsBlank, traits.endsBlank});
+            {traits.length, traits.words, traits.refused, checker.startsBadly(keyword), traits.endsBlank});
     }
     for (int level = 0; level < k; ++level)
         verdicts.m_index[size_t(level)] = level;
@@ -164,7 +166,7 @@ bool RunVerdicts::nextKeeps()
 {
     const Part &first = m_keywords[size_t(m_index[0])];
     const Part &last = m_keywords[size_t(m_index[size_t(m_k - 1)])];
-    bool keeps = m_fixedPartsKeep && !last.endsBlank && !(m_firstKeywordStarts && first.startsBlank);
+    bool keeps = m_fixedPartsKeep && !last.endsBlank && !(m_firstKeywordStarts && first.startsBadly);
     qint64 length = 0;
     qint64 words = 0;
     for (int level = 0; level < m_k; ++level) {

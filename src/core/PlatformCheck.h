@@ -115,7 +115,7 @@ private:
         qint64 length = 0;
         qint64 words = 0;
         bool refused = false;
-        bool startsBlank = false;
+        bool startsBadly = false; // may not start a phrase (PhraseChecker::startsBadly)
         bool endsBlank = false;
     };
 

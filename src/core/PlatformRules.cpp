@@ -54,6 +54,8 @@ bool endsWithBlank(QStringView text)
     return !text.isEmpty() && isBlank(text.back().unicode());
 }
 
+constexpr char16_t kFormulaStarts[] = u"=+-@\t\r\n";
+
 // The first character of text that is one of these, as a string; empty when none is.
 QString firstOf(QStringView text, const QList<uint> &characters)
 {
@@ -164,11 +166,21 @@ quint8 PhraseChecker::slowClassAt(QStringView text, qsizetype &at) const
     return quint8((allowed(codePointAt(text, at)) ? 0 : kRefused) | kWide);
 }
 
+bool startsFormula(QStringView text)
+{
+    return !text.isEmpty() && QStringView(kFormulaStarts).contains(text.front());
+}
+
+bool PhraseChecker::startsBadly(QStringView text) const
+{
+    return startsWithBlank(text) || (m_context.spreadsheetText && startsFormula(text));
+}
+
 // One table look-up for nearly every unit: the engine's phrases are checked at the pace
 // they are made.
 bool PhraseChecker::keeps(QStringView phrase) const
 {
-    if (phrase.isEmpty() || startsWithBlank(phrase) || endsWithBlank(phrase))
+    if (phrase.isEmpty() || startsBadly(phrase) || endsWithBlank(phrase))
         return false;
     const int wideExtra = m_rules.unit == LengthUnit::Bytes ? 1 : 0;
     qint64 length = 0;
@@ -192,7 +204,6 @@ bool PhraseChecker::keeps(QStringView phrase) const
 PhraseChecker::Traits PhraseChecker::traitsOf(QStringView text) const
 {
     Traits traits;
-    traits.startsBlank = startsWithBlank(text);
     traits.endsBlank = endsWithBlank(text);
     traits.halfPair = !text.isEmpty() && (text.front().isLowSurrogate() || text.back().isHighSurrogate());
     traits.length = platformLength(text, m_rules.unit);
@@ -247,6 +258,8 @@ Problems PhraseChecker::problemsOf(QStringView phrase) const
     }
     if (const qint64 words = wordCount(phrase); m_rules.maxWords > 0 && words > m_rules.maxWords)
         problems.append({ProblemCode::TooManyWords, m_rules.maxWords, words});
+    if (m_context.spreadsheetText && startsFormula(phrase))
+        problems.append({.code = ProblemCode::FormulaStart, .character = phrase.first(1).toString()});
     return problems + characterProblems(phrase);
 }
 
@@ -320,7 +333,7 @@ std::vector<KeywordShape> keywordShapes(const QStringList &keywords, const Phras
     for (const QString &keyword : keywords) {
         if (!checker.holdsBadCharacters(keyword))
             shapes.push_back({platformLength(keyword, unit), wordCount(keyword),
-                              !(keywordStarts && startsWithBlank(keyword)), !endsWithBlank(keyword)});
+                              !(keywordStarts && checker.startsBadly(keyword)), !endsWithBlank(keyword)});
     }
     return shapes;
 }
@@ -517,7 +530,7 @@ std::optional<ViolationCount> countViolations(const RunPhrases &run, const Platf
     // With no main keyword the phrase starts with the join, or with its first keyword.
     const QStringView start = run.mainKeyword.isEmpty() ? QStringView(joiner) : QStringView(run.mainKeyword);
     if (checker.holdsBadCharacters(run.mainKeyword) || checker.holdsBadCharacters(joiner)
-        || startsWithBlank(start))
+        || checker.startsBadly(start))
         return all;
     // The smart modes put at most one blank at a seam: counted as one, an upper bound.
     const qint64 joinWidth = isSmart(run.join) ? 1 : platformLength(joiner, rules.unit);

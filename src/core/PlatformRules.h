@@ -84,11 +84,18 @@ struct CheckOptions {
 };
 
 // What else decides whether a phrase is fit to export: the export's encoding (its
-// label is used in messages, e.g. GBK) and whether match types wrap it.
+// label is used in messages, e.g. GBK), whether match types wrap it, and whether it goes
+// into CSV or TSV a spreadsheet may open without the formula guard (startsFormula).
 struct CheckContext {
     QByteArray encoding = "UTF-8";
     bool matchTypes = false;
+    bool spreadsheetText = false;
 };
+
+// The characters a spreadsheet takes a cell's text for a formula by, when it starts with
+// one: = + - @ TAB CR, and LF (OWASP, "CSV Injection":
+// https://owasp.org/www-community/attacks/CSV_Injection).
+bool startsFormula(QStringView text);
 
 // A phrase's length as the platform counts it, and its blank-separated words.
 qint64 platformLength(QStringView text, LengthUnit unit);
@@ -105,8 +112,9 @@ enum class ProblemCode {
     ForbiddenCharacter, // character
     MatchSymbol,        // character
     Unencodable,        // character, encoding
+    FormulaStart,       // character: CSV or TSV opened in a spreadsheet reads a formula
 };
-inline constexpr ProblemCode kLastProblemCode = ProblemCode::Unencodable;
+inline constexpr ProblemCode kLastProblemCode = ProblemCode::FormulaStart;
 
 struct Problem {
     ProblemCode code = ProblemCode::Empty;
@@ -131,18 +139,20 @@ public:
     bool keeps(QStringView phrase) const;
 
     // What the rules look at in a part of a phrase, so that a phrase can be judged by its
-    // parts (see RunVerdicts).
+    // parts (see RunVerdicts); how it starts, startsBadly() tells.
     struct Traits {
         qint64 length = 0;
         qint64 words = 0;
         bool refused = false; // holds a character no phrase may hold
-        bool startsBlank = false;
         bool endsBlank = false;
         bool halfPair = false; // starts or ends with half of a surrogate pair
     };
     Traits traitsOf(QStringView text) const;
     // Whether the text holds what no phrase may hold wherever it stands.
     bool holdsBadCharacters(QStringView text) const;
+    // Whether a phrase may not start as the text does: with a blank, or in a spreadsheet's
+    // text with a formula's first character.
+    bool startsBadly(QStringView text) const;
 
 private:
     void newEncoder() const;

@@ -205,7 +205,7 @@ class DeviceTable
 public:
     DeviceTable(QIODevice &device, const ExportProfile &profile, const QString &mainKeyword,
                 qint64 phraseCount)
-        : m_text(device, profile.format, profile.encoding, profile.eol),
+        : m_text(device, profile.format, profile.encoding, profile.eol, profile.csvGuard),
           m_table(profile, mainKeyword, phraseCount)
     {
     }

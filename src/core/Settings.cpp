@@ -34,6 +34,7 @@ const QString kExportPerAdgroup = QStringLiteral("export/perAdgroup");
 const QString kExportBid = QStringLiteral("export/bid");
 const QString kExportUrl = QStringLiteral("export/url");
 const QString kExportPlatform = QStringLiteral("export/platform");
+const QString kExportCsvGuard = QStringLiteral("export/csvGuard");
 const QString kCheckPlatform = QStringLiteral("check/platform");
 const QString kCheckOnViolation = QStringLiteral("check/onViolation");
 
@@ -141,6 +142,7 @@ ExportProfile SettingsFile::exportProfile() const
         if (templateFaultOf(header) == TemplateFault::None)
             profile.templates[size_t(platform)] = header;
     }
+    profile.csvGuard = boolNamed(text(kExportCsvGuard)).value_or(false);
     return profile;
 }
 
@@ -165,6 +167,7 @@ bool SettingsFile::setExportProfile(const ExportProfile &profile)
         else
             setValue(templateSettingKey(platform), header);
     }
+    m_settings->setValue(kExportCsvGuard, nameOf(profile.csvGuard));
     return written();
 }
 

@@ -29,9 +29,9 @@ struct PhraseOptions {
 // false, session/restore = true | false, and the export profile: export/format,
 // export/encoding (missing: the format's own default), export/eol, export/split,
 // export/match, export/campaign, export/adgroup, export/perAdgroup, export/bid,
-// export/url, export/platform (see ExportProfile), export/<platform>/template for baidu,
-// 360, sogou and shenma (the header list of the platform's template; missing: the default
-// header); the
+// export/url, export/platform, export/csvGuard = true | false (see ExportProfile),
+// export/<platform>/template for baidu, 360, sogou and shenma (the header list of the
+// platform's template; missing: the default header); the
 // platform checks: check/platform = none | google | microsoft | baidu | 360 | sogou | shenma,
 // check/onViolation = ask | skip | export, and check/<platform>/maxLength, maxWords,
 // forbidden, perAdgroup for the platforms whose rules were changed; project/recent, the last
