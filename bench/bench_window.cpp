@@ -9,6 +9,7 @@
 #include "AppSetup.h"
 #include "ExportFile.h"
 #include "ListSink.h"
+#include "ProjectFlow.h"
 #include "SessionKeeper.h"
 #include "TextBox.h"
 #include "Timing.h"
@@ -17,6 +18,7 @@
 #include "core/KeywordImport.h"
 #include "core/LineList.h"
 #include "core/PhraseGenerator.h"
+#include "core/ProjectFile.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 
@@ -536,6 +538,58 @@ void benchImport()
 // The list of scheme four on 70 keywords (916,895 lines) saved as the window keeps it for the
 // next start: the event loop's longest stall from the run's end until the files are
 // written; then the next start bringing it back, until the window is drawn.
+// Opening and saving a project whose list holds 916,895 lines (scheme four on 70 keywords)
+// through the window: time until the boxes show it or the file is whole, and the longest
+// stall meanwhile.
+void benchProject()
+{
+    TForm1 window(quietAddresses());
+    prepare(window, 70);
+    window.setLargeRunThreshold(2'000'000);
+    runScheme(window, window.bsSkinButton4);
+    Project project;
+    project.name = QStringLiteral("客户A");
+    project.mainKeyword = window.Edit1->text();
+    project.keywords = window.Memo2->toPlainText();
+    project.list = window.Memo1->toPlainText();
+    const qint64 lines = window.listLineCount();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("客户A.tvq"));
+    writeProject(project, path);
+    project = {};
+    window.Memo1->clearAsStep();
+    drawNow(window);
+    double opening = 0;
+    double openStall = 0;
+    {
+        Heartbeat heartbeat;
+        QEventLoop loop;
+        QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
+        opening = secondsOf([&] {
+            window.projects()->open(path);
+            if (window.isRunning())
+                loop.exec();
+            drawNow(window);
+        });
+        openStall = heartbeat.longest();
+    }
+    const bool whole = window.listLineCount() == lines;
+    double saving = 0;
+    double saveStall = 0;
+    {
+        Heartbeat heartbeat;
+        saving = secondsOf([&] { window.projects()->save(); });
+        saveStall = heartbeat.longest();
+    }
+    std::printf("a project of %lld lines (%.1f MB file)%s\n", (long long)lines,
+                double(QFileInfo(path).size()) / 1e6, whole ? "" : ", NOT opened whole");
+    printTarget("open, until the list is drawn", opening, 3, " s", Goal::AtMost, 2.0);
+    printTarget("longest event-loop stall while opening", openStall, 3, " s", Goal::AtMost, 0.1);
+    printTarget("save, until the file is whole", saving, 3, " s", Goal::AtMost, 2.0);
+    printTarget("longest event-loop stall while saving", saveStall, 3, " s", Goal::AtMost, 0.1);
+    std::printf("\n");
+}
+
 void benchSessionSave()
 {
     QDir(defaultSessionFolder()).removeRecursively();
@@ -600,7 +654,8 @@ int main(int argc, char *argv[])
         {"export", benchExport},        {"million", benchMillionLineRun},
         {"long-lines", benchLongLines}, {"cancel", benchCancel},
         {"dedup", benchListDedup},      {"undo", benchUndo},
-        {"import", benchImport},        {"session", benchSessionSave}};
+        {"import", benchImport},        {"session", benchSessionSave},
+        {"project", benchProject}};
     const QStringList chosen = app.arguments().mid(1);
     for (const auto &[name, run] : parts) {
         if (chosen.isEmpty() || chosen.contains(QLatin1String(name)))

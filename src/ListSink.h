@@ -10,7 +10,9 @@
 #include <QTextBlock>
 
 #include <memory>
+#include <vector>
 
+class QPlainTextEdit;
 class QTextCursor;
 class QTextDocument;
 class TextBox;
@@ -110,4 +112,48 @@ private:
     tarvique::ListDedup m_result;
     bool m_scanDone = false;
     std::unique_ptr<ListRewriteSink> m_rewrite;
+};
+
+// Several boxes' texts replaced as ListRewriteSink does, one after the other; the boxes show
+// their new texts together at the end, and taken back none of them changed.
+class BoxesRewriteSink : public tarvique::SchemeRun::Sink
+{
+public:
+    void add(TextBox *box, QString text);
+
+    qint64 total() const override;
+    qint64 produced() const override;
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
+    bool finish() override;
+    bool takeBack(qint64 maxCharacters) override;
+    QString errorString() const override { return {}; }
+
+private:
+    std::vector<std::unique_ptr<ListRewriteSink>> m_boxes;
+};
+
+// Reads boxes' plain texts a piece at a time, as toPlainText() gives them, so that a long
+// list is read without stalling the window. The boxes must not change meanwhile.
+class BoxTextReader : public tarvique::SchemeRun::Sink
+{
+public:
+    explicit BoxTextReader(const QList<const QPlainTextEdit *> &boxes);
+
+    qint64 total() const override { return m_total; }
+    qint64 produced() const override { return m_read; }
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
+    bool finish() override { return true; }
+    bool takeBack(qint64) override { return true; }
+    QString errorString() const override { return {}; }
+
+    // The texts in the boxes' order, once the run has completed.
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    QList<QPointer<const QTextDocument>> m_documents;
+    QStringList m_texts;
+    qsizetype m_box = 0; // the box being read
+    QTextBlock m_next;
+    qint64 m_total = 0;
+    qint64 m_read = 0;
 };

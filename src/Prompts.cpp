@@ -275,6 +275,19 @@ QStringList askImportFiles(QWidget *parent)
     return dialog.selectedFiles();
 }
 
+QString askProjectToOpen(QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("打开项目"));
+    dialog.setObjectName(QStringLiteral("openProjectDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({QStringLiteral("Tarvique 项目 (*.tvq)"), QStringLiteral("所有文件 (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 QString askTemplateFile(QWidget *parent)
 {
     QFileDialog dialog(parent, QStringLiteral("从模板文件读取表头"));
@@ -286,6 +299,45 @@ QString askTemplateFile(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QString askProjectSavePath(QWidget *parent, const QString &name)
+{
+    QFileDialog dialog(parent, QStringLiteral("保存项目"));
+    dialog.setObjectName(QStringLiteral("saveProjectDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("Tarvique 项目 (*.tvq)"));
+    dialog.setDefaultSuffix(QStringLiteral("tvq"));
+    dialog.selectFile(name + QStringLiteral(".tvq"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+UnsavedChoice askSaveProjectChanges(QWidget *parent, const QString &name)
+{
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("项目“%1”有未保存的更改。").arg(name),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedChoice::Save;
+    case QMessageBox::Discard:
+        return UnsavedChoice::Discard;
+    default:
+        return UnsavedChoice::Cancel;
+    }
+}
+
+void showProjectOpenFailure(QWidget *parent, const QString &path, const QString &reason)
+{
+    showWarning(parent, QStringLiteral("无法打开项目 %1\n%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 void showTemplateFailure(QWidget *parent, const QString &path, const QString &reason)

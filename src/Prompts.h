@@ -85,6 +85,17 @@ ImportDestination askImportDestination(QWidget *parent, qsizetype lines, qsizety
 // A file that could not be imported: its name and why.
 void showImportFailure(QWidget *parent, const QString &path, const QString &reason);
 
+// 打开项目…: a project file, or nothing when the user cancelled.
+QString askProjectToOpen(QWidget *parent);
+// 项目另存为…: where to save the project, the name proposed; nothing when cancelled.
+QString askProjectSavePath(QWidget *parent, const QString &name);
+enum class UnsavedChoice { Save, Discard, Cancel };
+// 「项目“客户A”有未保存的更改。」 with 保存 (Save, the default), 不保存 (Discard) and 取消
+// (Cancel, also Esc).
+UnsavedChoice askSaveProjectChanges(QWidget *parent, const QString &name);
+// A project that could not be opened: its name and why.
+void showProjectOpenFailure(QWidget *parent, const QString &path, const QString &reason);
+
 enum class TablePasteChoice { FirstColumn, EveryCell, AsIs, Cancel };
 // Pasted cells of a table: 只取第 1 列 (Yes, the default), 所有单元格 (YesToAll), 原样粘贴
 // (No) or 取消 (Cancel, also Esc). Names the line of a quote that never closed, if any.

@@ -7,6 +7,7 @@
 #include "ImportFlow.h"
 #include "KeywordReader.h"
 #include "OptionsDialog.h"
+#include "ProjectFlow.h"
 #include "Prompts.h"
 #include "RunController.h"
 #include "SchemeFlow.h"
@@ -15,6 +16,7 @@
 #include "core/LineList.h"
 #include "core/Tidy.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -124,10 +126,29 @@ void TForm1::setUpPhraseCommands()
     m_exportAsAction = menu->addAction(QStringLiteral("导出为…"), this, &TForm1::exportAs);
     m_checkAction = menu->addAction(QStringLiteral("平台检查…"), this, &TForm1::checkListOnly);
     menu->addAction(QStringLiteral("选项…"), this, &TForm1::openOptions);
+    setUpProjects(menu);
     optionsButton->setMenu(menu);
     connect(optionsButton, &QToolButton::clicked, this, &TForm1::openOptions);
     connect(joinMode, &QComboBox::activated, this, &TForm1::chooseJoinMode);
     showJoinMode();
+}
+
+// Campaign projects, their commands at the end of 选项's menu and their name at the left end
+// of the status bar. Another project's settings are taken as a whole.
+void TForm1::setUpProjects(QMenu *menu)
+{
+    auto *status = new QLabel(sbar);
+    sbar->insertWidget(0, status);
+    m_projects = new ProjectFlow(this, *m_runs, m_settings, status);
+    m_projects->addActions(menu);
+    connect(m_projects, &ProjectFlow::settingsReplaced, this, [this] {
+        m_options = m_settings.phraseOptions();
+        m_exportProfile = m_settings.exportProfile();
+        m_checkOptions = m_settings.checkOptions();
+        showJoinMode();
+    });
+    connect(m_projects, &ProjectFlow::defaultsWritten, this, &TForm1::reportSettingsWrite);
+    connect(m_projects, &ProjectFlow::keywordsHeld, this, [this] { holdKeywords(true); });
 }
 
 namespace {
@@ -176,6 +197,7 @@ void TForm1::setPhraseOptions(const PhraseOptions &options)
     m_options = options;
     showJoinMode();
     reportSettingsWrite(m_settings.setPhraseOptions(options));
+    m_projects->noteSettingsChanged();
 }
 
 void TForm1::setTidiesImports(bool tidy)
@@ -188,12 +210,14 @@ void TForm1::setExportProfile(const ExportProfile &profile)
 {
     m_exportProfile = profile;
     reportSettingsWrite(m_settings.setExportProfile(profile));
+    m_projects->noteSettingsChanged();
 }
 
 void TForm1::setCheckOptions(const CheckOptions &options)
 {
     m_checkOptions = options;
     reportSettingsWrite(m_settings.setCheckOptions(options));
+    m_projects->noteSettingsChanged();
 }
 
 // The last session's boxes are back before the window shows.
@@ -273,7 +297,19 @@ void TForm1::chooseImportFiles()
 
 void TForm1::importFiles(const QStringList &paths)
 {
-    m_imports->importFiles(paths);
+    // A project dropped on the window is opened, not read for keywords.
+    if (paths.size() == 1 && paths.constFirst().endsWith(QStringLiteral(".tvq"), Qt::CaseInsensitive))
+        m_projects->open(paths.constFirst());
+    else
+        m_imports->importFiles(paths);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (m_projects->mayLeave())
+        QWidget::closeEvent(event);
+    else
+        event->ignore();
 }
 
 bool TForm1::tidiesImports() const

@@ -15,12 +15,14 @@
 
 class QFileDialog;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QShortcut;
 class QWebEngineNewWindowRequest;
 class ExportFlow;
 class ImportFlow;
+class ProjectFlow;
 class RunController;
 class SchemeFlow;
 class SessionKeeper;
@@ -84,6 +86,7 @@ public:
     // 启动时恢复上次的内容: the boxes are kept for the next start (on unless set off).
     void setRestoresSession(bool restore);
     SessionKeeper *session() const { return m_session.get(); }
+    ProjectFlow *projects() const { return m_projects; }
 
 signals:
     void runEnded();
@@ -102,8 +105,13 @@ public slots:
     void adweb1NewWindow2(QWebEngineNewWindowRequest &request);
     void adweb2NewWindow2(QWebEngineNewWindowRequest &request);
 
+protected:
+    // Asks first when the open project has unsaved changes.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void setUpWindow();
+    void setUpProjects(QMenu *menu);
     void setUpTextBoxes();
     void setUpStatusBar();
     void setUpAdPanes();
@@ -127,6 +135,7 @@ private:
     RunController *m_runs;
     ExportFlow *m_exports;
     ImportFlow *m_imports;
+    ProjectFlow *m_projects;
     SchemeFlow *m_schemes;
     QLabel *m_lineCount;
     QProgressBar *m_progress;

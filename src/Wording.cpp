@@ -76,6 +76,34 @@ QString strayQuoteText(const QString &name, qsizetype line)
     return QStringLiteral("%1 第 %2 行的引号没有配对，已按普通字符读取").arg(name).arg(line);
 }
 
+QString projectFaultText(const ProjectReading &reading)
+{
+    switch (reading.fault) {
+    case ProjectFault::None:
+        return {};
+    case ProjectFault::Unreadable:
+        return reading.system;
+    case ProjectFault::NotAProject:
+        return QStringLiteral("不是 Tarvique 项目文件");
+    case ProjectFault::MissingPart:
+        return QStringLiteral("缺少 %1").arg(reading.detail);
+    case ProjectFault::DamagedPart:
+        return QStringLiteral("%1 已损坏").arg(reading.detail);
+    case ProjectFault::NewerFormat:
+        return QStringLiteral("由较新版本的 Tarvique 保存（格式 %1），请升级后再打开").arg(reading.detail);
+    case ProjectFault::TooLarge:
+        return QStringLiteral("解压后超过 1 GB");
+    case ProjectFault::WrongType:
+        return QStringLiteral("%1 的值类型不对").arg(reading.detail);
+    }
+    return {};
+}
+
+QString projectStatusText(const QString &name, bool unsaved)
+{
+    return QStringLiteral("项目：") + name + (unsaved ? QStringLiteral(" *") : QString());
+}
+
 QString saveErrorText(const SaveError &error)
 {
     switch (error.reason) {

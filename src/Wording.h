@@ -7,6 +7,7 @@
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
+#include "core/ProjectFile.h"
 #include "core/RunWriter.h"
 #include "core/Tidy.h"
 
@@ -30,6 +31,10 @@ QString strayQuoteText(const QString &name, qsizetype line);
 // Why a file could not be saved: the system's reason, 「写入被拒绝，原因未知」,
 // 「无法在文件夹 … 中创建临时文件，不能安全替换 …。请保存到其他位置。」 ...
 QString saveErrorText(const SaveError &error);
+// What is wrong with a project file: 「缺少 list.txt」, 「不是 Tarvique 项目文件」 ...
+QString projectFaultText(const ProjectReading &reading);
+// The status bar's 「项目：客户A」, with 「 *」 while it has unsaved changes.
+QString projectStatusText(const QString &name, bool unsaved);
 
 // The part of a run an encoding cannot hold: 主关键词, 推广计划名称, 副关键词“…” ...
 QString unencodablePartText(const UnencodablePart &part);

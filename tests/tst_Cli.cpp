@@ -1209,7 +1209,8 @@ tarvique::Project clientProject()
                         {"export/format", "csv"},        {"export/match", QStringList{"exact"}},
                         {"export/encoding", "utf-8"},    {"export/eol", "lf"},
                         {"check/platform", "baidu"},     {"check/onViolation", "skip"},
-                        {"check/baidu/maxLength", "10"}, {"export/split", "2"}};
+                        {"check/baidu/maxLength", "10"}, {"export/split", "2"},
+                        {"export/csvGuard", "true"}};
     return project;
 }
 
@@ -1222,32 +1223,13 @@ void TestCli::projectGivesKeywordsAndSettings()
     QVERIFY(writeFile(keywords, "鲜花\n速递\n礼盒\n"));
     const Outcome byProject = runCli({"--project", project, "-w", "1-2", "-o", dir.filePath("p.csv")});
     QCOMPARE(byProject.exitCode, 0);
-    const Outcome byOptions = runCli({"-m",
-                                      "北京",
-                                      "-k",
-                                      keywords,
-                                      "-w",
-                                      "1-2",
-                                      "--sep",
-                                      "+",
-                                      "-f",
-                                      "csv",
-                                      "--match",
-                                      "exact",
-                                      "-e",
-                                      "utf-8",
-                                      "--eol",
-                                      "lf",
-                                      "--platform",
-                                      "baidu",
-                                      "--max-length",
-                                      "10",
-                                      "--on-violation",
-                                      "skip",
-                                      "--split",
-                                      "2",
-                                      "-o",
-                                      dir.filePath("o.csv")});
+    // The same as options; the temporary folder's path holds no blank.
+    const Outcome byOptions =
+        runCli(QString("-m 北京 -k %1 -w 1-2 --sep + -f csv --match exact -e utf-8 --eol lf "
+                       "--platform baidu --max-length 10 --on-violation skip --split 2 "
+                       "--csv-guard -o %2")
+                   .arg(keywords, dir.filePath("o.csv"))
+                   .split(u' '));
     QCOMPARE(byOptions.exitCode, 0);
     // 北京+鲜花+速递 is 14 bytes as Baidu counts: left out by the project's own limit.
     QCOMPARE(readFile(dir.filePath("p_001.csv")), "关键词,匹配方式\n北京+鲜花,精确\n北京+速递,精确\n");

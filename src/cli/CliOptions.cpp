@@ -392,8 +392,14 @@ QStringList projectArguments(const Project &project, const QCommandLineParser &g
     if (!given.isSet("j") && !given.isSet("sep"))
         add(setting("join/mode") == u"custom" ? "sep" : "join",
             setting("join/mode") == u"custom" ? setting("join/custom") : setting("join/mode"));
+    add("sheet", setting("export/platform"));
     if (!given.isSet("tidy") && setting("tidy/beforeRun") == u"true")
         arguments.append(u"--tidy"_qs);
+    // The guard is for csv and tsv only, whichever format the run ends up with.
+    const QString format = given.isSet("f") ? given.value("f").toLower() : setting("export/format");
+    if (!given.isSet("csv-guard") && setting("export/csvGuard") == u"true"
+        && (format == u"csv" || format == u"tsv"))
+        arguments.append(u"--csv-guard"_qs);
     return arguments;
 }
 

@@ -471,11 +471,18 @@ PlatformRules platformRulesFrom(const QVariantMap &settings, Platform platform)
 
 void writePlatformRules(QSettings &settings, const PlatformRules &rules)
 {
+    const QVariantMap values = platformRulesSettings(rules);
+    for (auto value = values.begin(); value != values.end(); ++value)
+        settings.setValue(value.key(), value.value());
+}
+
+QVariantMap platformRulesSettings(const PlatformRules &rules)
+{
     const QString group = QStringLiteral("check/") + platformName(rules.platform) + u'/';
-    settings.setValue(group + QLatin1String("maxLength"), rules.maxLength);
-    settings.setValue(group + QLatin1String("maxWords"), rules.maxWords);
-    settings.setValue(group + QLatin1String("forbidden"), rules.forbidden);
-    settings.setValue(group + QLatin1String("perAdgroup"), rules.perAdgroup);
+    return {{group + QLatin1String("maxLength"), rules.maxLength},
+            {group + QLatin1String("maxWords"), rules.maxWords},
+            {group + QLatin1String("forbidden"), rules.forbidden},
+            {group + QLatin1String("perAdgroup"), rules.perAdgroup}};
 }
 
 qint64 platformLength(QStringView text, LengthUnit unit)

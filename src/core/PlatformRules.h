@@ -64,6 +64,8 @@ PlatformRules platformRulesFrom(const QSettings &settings, Platform platform);
 // The same from a project's settings (see Project::settings).
 PlatformRules platformRulesFrom(const QVariantMap &settings, Platform platform);
 void writePlatformRules(QSettings &settings, const PlatformRules &rules);
+// The settings that hold the rules, check/<platform>/maxLength ..., as writePlatformRules writes them.
+QVariantMap platformRulesSettings(const PlatformRules &rules);
 
 // The platform checks as set on the options' 平台 tab: the platform checked against (None:
 // no check), what happens to phrases breaking its rules, and the rules of every platform.

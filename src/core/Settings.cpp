@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/BulkTemplate.h"
+#include "core/ProjectFile.h"
 #include "core/SettingText.h"
 
 #include <QSettings>
@@ -94,9 +95,9 @@ PhraseOptions SettingsFile::phraseOptions() const
 
 bool SettingsFile::setPhraseOptions(const PhraseOptions &options)
 {
-    m_settings->setValue(kJoinMode, joinModeName(options.join));
-    m_settings->setValue(kJoinCustom, options.custom);
-    m_settings->setValue(kTidyBeforeRun, nameOf(options.tidyBeforeRun));
+    setValue(kJoinMode, joinModeName(options.join));
+    setValue(kJoinCustom, options.custom);
+    setValue(kTidyBeforeRun, nameOf(options.tidyBeforeRun));
     return written();
 }
 
@@ -107,7 +108,7 @@ bool SettingsFile::tidiesImports() const
 
 bool SettingsFile::setTidiesImports(bool tidy)
 {
-    m_settings->setValue(kImportTidy, nameOf(tidy));
+    setValue(kImportTidy, nameOf(tidy));
     return written();
 }
 
@@ -118,7 +119,7 @@ bool SettingsFile::restoresSession() const
 
 bool SettingsFile::setRestoresSession(bool restore)
 {
-    m_settings->setValue(kSessionRestore, nameOf(restore));
+    setValue(kSessionRestore, nameOf(restore));
     return written();
 }
 
@@ -138,7 +139,7 @@ ExportProfile SettingsFile::exportProfile() const
     profile.platform = bulkPlatformNamed(text(kExportPlatform)).value_or(BulkPlatform::Baidu);
     for (BulkPlatform platform : kBulkPlatforms) {
         // A header that cannot head a sheet is damage: the default header is written.
-        const QStringList header = m_settings->value(templateSettingKey(platform)).toStringList();
+        const QStringList header = value(templateSettingKey(platform)).toStringList();
         if (templateFaultOf(header) == TemplateFault::None)
             profile.templates[size_t(platform)] = header;
     }
@@ -148,23 +149,24 @@ ExportProfile SettingsFile::exportProfile() const
 
 bool SettingsFile::setExportProfile(const ExportProfile &profile)
 {
-    m_settings->setValue(kExportFormat, exportFormatName(profile.format));
-    m_settings->setValue(kExportEncoding, textEncodingName(profile.encoding));
-    m_settings->setValue(kExportEol, lineEndName(profile.eol));
-    m_settings->setValue(kExportSplit, QString::number(profile.split));
-    m_settings->setValue(kExportMatch, matchTypesSetting(profile.match));
-    m_settings->setValue(kExportCampaign, profile.campaign);
-    m_settings->setValue(kExportAdgroup, profile.adgroup);
-    m_settings->setValue(kExportPerAdgroup, QString::number(profile.perAdgroup));
-    m_settings->setValue(kExportBid, profile.bid);
-    m_settings->setValue(kExportUrl, profile.url);
-    m_settings->setValue(kExportPlatform, bulkPlatformName(profile.platform));
+    setValue(kExportFormat, exportFormatName(profile.format));
+    setValue(kExportEncoding, textEncodingName(profile.encoding));
+    setValue(kExportEol, lineEndName(profile.eol));
+    setValue(kExportSplit, QString::number(profile.split));
+    setValue(kExportMatch, matchTypesSetting(profile.match));
+    setValue(kExportCampaign, profile.campaign);
+    setValue(kExportAdgroup, profile.adgroup);
+    setValue(kExportPerAdgroup, QString::number(profile.perAdgroup));
+    setValue(kExportBid, profile.bid);
+    setValue(kExportUrl, profile.url);
+    setValue(kExportPlatform, bulkPlatformName(profile.platform));
     for (BulkPlatform platform : kBulkPlatforms) {
         const QStringList &header = profile.templates[size_t(platform)];
-        if (header.isEmpty())
+        // A project holds "no template" too: the file's must not show through.
+        if (header.isEmpty() && !m_layer)
             m_settings->remove(templateSettingKey(platform));
         else
-            m_settings->setValue(templateSettingKey(platform), header);
+            setValue(templateSettingKey(platform), header);
     }
     m_settings->setValue(kExportCsvGuard, nameOf(profile.csvGuard));
     return written();
@@ -186,27 +188,81 @@ CheckOptions SettingsFile::checkOptions() const
     CheckOptions options;
     options.platform = platformNamed(text(kCheckPlatform)).value_or(Platform::None);
     options.onViolation = violationActionNamed(text(kCheckOnViolation)).value_or(ViolationAction::Ask);
+    const QVariantMap ruleSettings = checkRuleSettings();
     for (PlatformRules &rules : options.rules)
-        rules = platformRulesFrom(*m_settings, rules.platform);
+        rules = platformRulesFrom(ruleSettings, rules.platform);
     return options;
 }
 
 bool SettingsFile::setCheckOptions(const CheckOptions &options)
 {
-    m_settings->setValue(kCheckPlatform, platformName(options.platform));
-    m_settings->setValue(kCheckOnViolation, violationActionName(options.onViolation));
+    setValue(kCheckPlatform, platformName(options.platform));
+    setValue(kCheckOnViolation, violationActionName(options.onViolation));
     for (const PlatformRules &rules : options.rules) {
-        if (rules == PlatformRules::defaults(rules.platform))
+        // A project holds its rules whole: the file's changed ones must not show through.
+        if (rules == PlatformRules::defaults(rules.platform) && !m_layer) {
             m_settings->remove(QStringLiteral("check/") + platformName(rules.platform));
-        else
-            writePlatformRules(*m_settings, rules);
+            continue;
+        }
+        const QVariantMap values = platformRulesSettings(rules);
+        for (auto value = values.begin(); value != values.end(); ++value)
+            setValue(value.key(), value.value());
     }
     return written();
 }
 
+QVariant SettingsFile::value(const QString &key) const
+{
+    return m_layer && m_layer->contains(key) ? m_layer->value(key) : m_settings->value(key);
+}
+
+void SettingsFile::setValue(const QString &key, const QVariant &value)
+{
+    if (m_layer && isProjectSetting(key))
+        m_layer->insert(key, value);
+    else
+        m_settings->setValue(key, value);
+}
+
 QString SettingsFile::text(const QString &key) const
 {
-    return settingText(m_settings->value(key));
+    return settingText(value(key));
+}
+
+QVariantMap SettingsFile::checkRuleSettings() const
+{
+    QVariantMap settings;
+    for (const QString &key : m_settings->allKeys()) {
+        if (key.startsWith(u"check/"))
+            settings.insert(key, value(key));
+    }
+    if (m_layer)
+        settings.insert(*m_layer);
+    return settings;
+}
+
+void SettingsFile::setProjectLayer(QVariantMap *layer)
+{
+    m_layer = layer;
+}
+
+QVariantMap SettingsFile::campaignSettings() const
+{
+    QVariantMap settings;
+    for (const QString &key : m_settings->allKeys()) {
+        if (isProjectSetting(key))
+            settings.insert(key, m_settings->value(key));
+    }
+    return settings;
+}
+
+bool SettingsFile::copyProjectToFile()
+{
+    if (!m_layer)
+        return true;
+    for (auto setting = m_layer->cbegin(); setting != m_layer->cend(); ++setting)
+        m_settings->setValue(setting.key(), setting.value());
+    return written();
 }
 
 bool SettingsFile::written()
@@ -215,6 +271,21 @@ bool SettingsFile::written()
     // A damaged file reads as defaults (FormatError) and is written anew; only a file that
     // cannot be written fails.
     return m_settings->status() != QSettings::AccessError;
+}
+
+QStringList SettingsFile::recentProjects() const
+{
+    const QVariant recent = m_settings->value(QStringLiteral("project/recent"));
+    // A list of one path reads back as text.
+    return recent.typeId() == QMetaType::QStringList ? recent.toStringList()
+           : recent.toString().isEmpty()             ? QStringList()
+                                                     : QStringList{recent.toString()};
+}
+
+bool SettingsFile::setRecentProjects(const QStringList &paths)
+{
+    m_settings->setValue(QStringLiteral("project/recent"), paths);
+    return written();
 }
 
 QString SettingsFile::path() const

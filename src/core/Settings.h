@@ -5,6 +5,7 @@
 #include "core/PlatformRules.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -34,7 +35,8 @@ struct PhraseOptions {
 // dialog opens); the
 // platform checks: check/platform = none | google | microsoft | baidu | 360 | sogou | shenma,
 // check/onViolation = ask | skip | export, and check/<platform>/maxLength, maxWords,
-// forbidden, perAdgroup for the platforms whose rules were changed. A value
+// forbidden, perAdgroup for the platforms whose rules were changed; project/recent, the last
+// projects opened or saved. A value
 // that is missing, unknown or damaged reads as its default.
 class SettingsFile
 {
@@ -60,12 +62,28 @@ public:
     // Writes the rules of a platform only where they differ from its defaults.
     bool setCheckOptions(const CheckOptions &options);
     QString path() const;
+    // 最近的项目, newest first (project/recent).
+    QStringList recentProjects() const;
+    bool setRecentProjects(const QStringList &paths);
+
+    // While a project is open its settings stand over the file's: each is read from the
+    // project when it holds it, and every setting of a campaign is written into the project,
+    // not the file. nullptr goes back to the file alone.
+    void setProjectLayer(QVariantMap *layer);
+    // The campaign's settings the file holds: what a new project starts from.
+    QVariantMap campaignSettings() const;
+    // 设为默认: the project's settings into the file.
+    bool copyProjectToFile();
 
 private:
+    QVariant value(const QString &key) const;
+    void setValue(const QString &key, const QVariant &value);
     QString text(const QString &key) const;
+    QVariantMap checkRuleSettings() const;
     bool written();
 
     std::unique_ptr<QSettings> m_settings;
+    QVariantMap *m_layer = nullptr;
 };
 
 } // namespace tarvique

@@ -1,0 +1,272 @@
+#include "ProjectFlow.h"
+
+#include "ListSink.h"
+#include "OffTheMainThread.h"
+#include "Prompts.h"
+#include "RunController.h"
+#include "Unit1.h"
+#include "Wording.h"
+#include "core/Settings.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+
+using namespace tarvique;
+
+namespace {
+
+constexpr qsizetype kRecentProjects = 8;
+
+} // namespace
+
+ProjectFlow::ProjectFlow(TForm1 *window, RunController &runs, SettingsFile &settings, QLabel *status)
+    : QObject(window),
+      m_window(window),
+      m_runs(runs),
+      m_settings(settings),
+      m_status(status)
+{
+    m_status->setObjectName(QStringLiteral("projectStatus"));
+    watchBoxes();
+    showStatus();
+}
+
+ProjectFlow::~ProjectFlow()
+{
+    m_settings.setProjectLayer(nullptr);
+}
+
+void ProjectFlow::addActions(QMenu *menu)
+{
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("新建项目"), this, &ProjectFlow::newProject);
+    QAction *open = menu->addAction(QStringLiteral("打开项目…"), this, &ProjectFlow::chooseProject);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_saveAction = menu->addAction(QStringLiteral("保存项目"), this, [this] { save(); });
+    m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveAsAction = menu->addAction(QStringLiteral("项目另存为…"), this, [this] { saveAs(); });
+    m_saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_recentMenu = menu->addMenu(QStringLiteral("最近的项目"));
+    m_recentMenu->setObjectName(QStringLiteral("recentProjects"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &ProjectFlow::fillRecentMenu);
+    m_defaultsAction =
+        menu->addAction(QStringLiteral("将项目设置设为默认"), this, &ProjectFlow::copySettingsToFile);
+    m_defaultsAction->setEnabled(false);
+    // The shortcuts work anywhere in the window, not only with the menu open.
+    for (QAction *action : {open, m_saveAction, m_saveAsAction})
+        m_window->addAction(action);
+}
+
+void ProjectFlow::watchBoxes()
+{
+    connect(m_window->Edit1, &QLineEdit::textChanged, this, &ProjectFlow::noteChange);
+    connect(m_window->Memo2, &QPlainTextEdit::textChanged, this, &ProjectFlow::noteChange);
+    connect(m_window->Memo1, &QPlainTextEdit::textChanged, this, &ProjectFlow::noteChange);
+}
+
+void ProjectFlow::noteChange()
+{
+    if (!m_project || m_replacingBoxes || m_unsaved)
+        return;
+    m_unsaved = true;
+    showStatus();
+}
+
+void ProjectFlow::noteSettingsChanged()
+{
+    noteChange();
+}
+
+void ProjectFlow::showStatus()
+{
+    m_status->setVisible(m_project.has_value());
+    if (m_project)
+        m_status->setText(projectStatusText(m_project->name, m_unsaved));
+    if (m_defaultsAction)
+        m_defaultsAction->setEnabled(m_project.has_value());
+}
+
+void ProjectFlow::newProject()
+{
+    if (m_runs.isRunning() || !mayLeave())
+        return;
+    m_replacingBoxes = true;
+    m_window->Edit1->clear();
+    m_window->Memo2->clearAsStep();
+    m_window->Memo1->clearAsStep();
+    m_replacingBoxes = false;
+    takeProject({.name = QStringLiteral("未命名项目"), .settings = m_settings.campaignSettings()}, {});
+}
+
+void ProjectFlow::chooseProject()
+{
+    const QString path = askProjectToOpen(m_window);
+    if (!path.isEmpty())
+        open(path);
+}
+
+void ProjectFlow::open(const QString &path)
+{
+    if (m_runs.isRunning() || !mayLeave())
+        return;
+    ProjectReading read = offTheMainThread([&] { return readProject(path); });
+    if (read.fault != ProjectFault::None) {
+        showProjectOpenFailure(m_window, path, projectFaultText(read));
+        return;
+    }
+    auto project = std::make_shared<Project>(*std::move(read.project));
+    auto boxes = std::make_unique<BoxesRewriteSink>();
+    boxes->add(m_window->Memo2, std::exchange(project->keywords, {}));
+    boxes->add(m_window->Memo1, std::exchange(project->list, {}));
+    m_replacingBoxes = true;
+    emit keywordsHeld();
+    SchemeRun *run = m_runs.start(std::move(boxes));
+    connect(&m_runs, &RunController::completed, run, [this, project, path] {
+        m_window->Edit1->setText(project->mainKeyword);
+        m_replacingBoxes = false;
+        project->mainKeyword.clear();
+        if (project->name.isEmpty())
+            project->name = QFileInfo(path).completeBaseName();
+        takeProject(std::move(*project), path);
+    });
+    connect(&m_runs, &RunController::cancelled, run, [this] { m_replacingBoxes = false; });
+    connect(&m_runs, &RunController::failed, run, [this] { m_replacingBoxes = false; });
+}
+
+void ProjectFlow::takeProject(Project project, const QString &path)
+{
+    m_settings.setProjectLayer(nullptr);
+    m_project = std::move(project);
+    m_settings.setProjectLayer(&m_project->settings);
+    m_path = path;
+    m_unsaved = false;
+    if (!path.isEmpty())
+        remember(path);
+    showStatus();
+    emit settingsReplaced();
+}
+
+bool ProjectFlow::mayLeave()
+{
+    if (!m_project || !m_unsaved)
+        return true;
+    switch (askSaveProjectChanges(m_window, m_project->name)) {
+    case UnsavedChoice::Save:
+        return save();
+    case UnsavedChoice::Discard:
+        return true;
+    case UnsavedChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool ProjectFlow::save()
+{
+    if (!m_project || m_path.isEmpty())
+        return saveAs();
+    return saveTo(m_path);
+}
+
+bool ProjectFlow::saveAs()
+{
+    if (m_runs.isRunning())
+        return false;
+    const QString proposed = m_project ? m_project->name : QStringLiteral("未命名项目");
+    const QString path = askProjectSavePath(m_window, proposed);
+    if (path.isEmpty())
+        return false;
+    if (!m_project)
+        takeProject({.settings = m_settings.campaignSettings()}, {});
+    // A project saved under a new name takes the file's name.
+    m_project->name = QFileInfo(path).completeBaseName();
+    return saveTo(path);
+}
+
+bool ProjectFlow::saveTo(const QString &path)
+{
+    std::optional<QStringList> texts = readBoxes();
+    if (!texts)
+        return false;
+    Project project = *m_project;
+    project.mainKeyword = m_window->Edit1->text();
+    project.keywords = texts->at(0);
+    project.list = texts->at(1);
+    texts.reset();
+    const SaveResult saved = offTheMainThread([&] { return writeProject(project, path); });
+    if (saved.outcome != SaveResult::Saved) {
+        showSaveFailure(m_window, path, saveErrorText(saved.error));
+        return false;
+    }
+    m_path = path;
+    m_unsaved = false;
+    remember(path);
+    showStatus();
+    return true;
+}
+
+// The keywords' and the list's texts, read as a run while the window goes on drawing;
+// nothing when a run is already under way. The answer is waited for here, so that closing
+// the window can save first.
+std::optional<QStringList> ProjectFlow::readBoxes()
+{
+    if (m_runs.isRunning())
+        return std::nullopt;
+    emit keywordsHeld();
+    SchemeRun *run = m_runs.start(
+        std::make_unique<BoxTextReader>(QList<const QPlainTextEdit *>{m_window->Memo2, m_window->Memo1}));
+    std::optional<QStringList> texts;
+    QEventLoop loop;
+    connect(&m_runs, &RunController::completed, run,
+            [&texts, run] { texts = static_cast<BoxTextReader &>(run->sink()).texts(); });
+    connect(&m_runs, &RunController::ended, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return texts;
+}
+
+QStringList ProjectFlow::recentProjects() const
+{
+    return m_settings.recentProjects();
+}
+
+void ProjectFlow::remember(const QString &path)
+{
+    QStringList recent = recentProjects();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    m_settings.setRecentProjects(recent.mid(0, kRecentProjects));
+}
+
+// The last projects, newest first; a file no longer there is shown greyed, and one action
+// takes all of those off the list.
+void ProjectFlow::fillRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList recent = recentProjects();
+    QStringList missing;
+    for (const QString &path : recent) {
+        QAction *action = m_recentMenu->addAction(path, this, [this, path] { open(path); });
+        action->setEnabled(QFileInfo::exists(path));
+        if (!action->isEnabled())
+            missing.append(path);
+    }
+    if (recent.isEmpty())
+        m_recentMenu->addAction(QStringLiteral("（无）"))->setEnabled(false);
+    if (missing.isEmpty())
+        return;
+    m_recentMenu->addSeparator();
+    m_recentMenu->addAction(QStringLiteral("移除不存在的项目"), this, [this, missing] {
+        QStringList kept = recentProjects();
+        for (const QString &path : missing)
+            kept.removeAll(path);
+        m_settings.setRecentProjects(kept);
+    });
+}
+
+void ProjectFlow::copySettingsToFile()
+{
+    emit defaultsWritten(m_settings.copyProjectToFile());
+}
