@@ -41,7 +41,7 @@ ProjectFlow::~ProjectFlow()
 void ProjectFlow::addActions(QMenu *menu)
 {
     menu->addSeparator();
-    menu->addAction(QStringLiteral("新建项目"), this, &ProjectFlow::newProject);
+    QAction *create = menu->addAction(QStringLiteral("新建项目"), this, &ProjectFlow::newProject);
     QAction *open = menu->addAction(QStringLiteral("打开项目…"), this, &ProjectFlow::chooseProject);
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_saveAction = menu->addAction(QStringLiteral("保存项目"), this, [this] { save(); });
@@ -57,6 +57,12 @@ void ProjectFlow::addActions(QMenu *menu)
     // The shortcuts work anywhere in the window, not only with the menu open.
     for (QAction *action : {open, m_saveAction, m_saveAsAction})
         m_window->addAction(action);
+    // A run holds the boxes: no project comes or goes meanwhile.
+    const QList<QAction *> heldByRuns{create, open, m_saveAction, m_saveAsAction, m_recentMenu->menuAction()};
+    connect(&m_runs, &RunController::runningChanged, this, [heldByRuns](bool running) {
+        for (QAction *action : heldByRuns)
+            action->setEnabled(!running);
+    });
 }
 
 void ProjectFlow::watchBoxes()
