@@ -1,7 +1,7 @@
 #include "ExportForm.h"
 
-#include "Prompts.h"
 #include "ElidedLabel.h"
+#include "Prompts.h"
 #include "Wording.h"
 #include "core/BulkTemplate.h"
 #include "core/ExportValues.h"

@@ -4,8 +4,8 @@
 #include "core/BulkTemplate.h"
 #include "core/ExportValues.h"
 #include "core/LineList.h"
-#include "core/SettingText.h"
 #include "core/PlatformCheck.h"
+#include "core/SettingText.h"
 
 #include <QCommandLineParser>
 #include <QStringDecoder>
