@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 using namespace tarvique;
 using testsupport::readFile;
@@ -60,20 +59,26 @@ QList<Entry> replaced(QList<Entry> entries, const QString &name, const QByteArra
     return entries;
 }
 
+// The little-endian 16-bit field at that offset of an archive's bytes.
+qsizetype fieldAt(const QByteArray &archive, qsizetype at)
+{
+    return qsizetype(uchar(archive.at(at))) | qsizetype(uchar(archive.at(at + 1))) << 8;
+}
+
 // The archive with the declared unpacked size of its first central directory entry changed.
 QByteArray withDeclaredSize(QByteArray archive, quint32 size)
 {
-    const qsizetype header = archive.indexOf(QByteArrayLiteral("PK\x01\x02"));
-    qToLittleEndian(size, archive.data() + header + 24);
+    const qsizetype field = archive.indexOf(QByteArrayLiteral("PK\x01\x02")) + 24;
+    for (int i = 0; i < 4; ++i)
+        archive[field + i] = char((size >> (8 * i)) & 0xff);
     return archive;
 }
 
 // The archive with one byte of the first entry's stored data changed.
 QByteArray withDataFlipped(QByteArray archive)
 {
-    const qsizetype nameLength = qFromLittleEndian<quint16>(archive.constData() + 26);
-    const qsizetype extraLength = qFromLittleEndian<quint16>(archive.constData() + 28);
-    archive[30 + nameLength + extraLength] = char(archive[30 + nameLength + extraLength] ^ 0x55);
+    const qsizetype data = 30 + fieldAt(archive, 26) + fieldAt(archive, 28);
+    archive[data] = char(archive.at(data) ^ 0x55);
     return archive;
 }
 
