@@ -875,7 +875,8 @@ void TestExportProfiles::adGroupsGoOnAcrossRunsOfOneName()
             written = writer.takeNext(kNoCharacterLimit).has_value();
         written = written && writer.finish();
         QStringList groups;
-        DelimitedReader reader(QString::fromUtf8(output.data()), u',');
+        const QString text = QString::fromUtf8(output.data());
+        DelimitedReader reader(text, u',');
         QStringList cells;
         reader.readRow(cells); // the header
         while (reader.readRow(cells))
