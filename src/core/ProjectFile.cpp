@@ -1,6 +1,8 @@
 #include "core/ProjectFile.h"
 
+#include "core/ExportProfile.h"
 #include "core/LineList.h"
+#include "core/PlatformRules.h"
 #include "core/SettingText.h"
 #include "core/ZipArchive.h"
 
@@ -32,16 +34,14 @@ std::optional<ValueKind> kindOfPlatformKey(QStringView key)
     const QStringList parts = key.toString().split(u'/');
     if (parts.size() != 3)
         return std::nullopt;
-    static const QStringList checked{u"google"_qs, u"microsoft"_qs, u"baidu"_qs,
-                                     u"360"_qs,    u"sogou"_qs,     u"shenma"_qs};
-    static const QStringList sheets{u"baidu"_qs, u"360"_qs, u"sogou"_qs, u"shenma"_qs};
-    if (parts[0] == u"check" && checked.contains(parts[1])) {
+    const std::optional<Platform> checked = platformNamed(parts[1]);
+    if (parts[0] == u"check" && checked && *checked != Platform::None) {
         if (parts[2] == u"forbidden")
             return ValueKind::Text;
         if (parts[2] == u"maxLength" || parts[2] == u"maxWords" || parts[2] == u"perAdgroup")
             return ValueKind::Count;
     }
-    if (parts[0] == u"export" && sheets.contains(parts[1]) && parts[2] == u"template")
+    if (parts[0] == u"export" && bulkPlatformNamed(parts[1]) && parts[2] == u"template")
         return ValueKind::List;
     return std::nullopt;
 }
