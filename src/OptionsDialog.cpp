@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -63,6 +64,15 @@ OptionsDialog::OptionsDialog(const PhraseOptions &options, const ExportProfile &
     m_tabs->addTab(m_platformForm, QStringLiteral("平台"));
     m_tabs->addTab(makeGeneralTab(), QStringLiteral("常规"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_makeDefaults = buttons->addButton(QStringLiteral("设为默认"), QDialogButtonBox::ActionRole);
+    m_makeDefaults->setObjectName(QStringLiteral("makeDefaults"));
+    m_makeDefaults->setToolTip(QStringLiteral("确定，并把这些设置也作为没有打开项目时的默认设置"));
+    m_makeDefaults->hide();
+    // Refused as OK is (a wrong value shown), it is not asked for.
+    connect(m_makeDefaults, &QPushButton::clicked, this, [this] {
+        accept();
+        m_makesDefaults = result() == Accepted;
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
     auto *layout = new QVBoxLayout(this);
@@ -147,6 +157,11 @@ QWidget *OptionsDialog::makeGeneralTab()
     layout->addWidget(note);
     layout->addStretch();
     return tab;
+}
+
+void OptionsDialog::offerMakingDefaults(bool offered)
+{
+    m_makeDefaults->setVisible(offered);
 }
 
 bool OptionsDialog::restoresSession() const

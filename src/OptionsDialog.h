@@ -10,12 +10,15 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 
 // The options dialog (选项): tab 组合 holds how the parts of a phrase are joined, with a live
 // preview, and whether the keywords are tidied before every run; tab 导入 whether imported
 // keywords are tidied; tab 导出 the export profile; tab 平台 the platform checks; tab 常规
-// whether the window's contents come back at the next start.
+// whether the window's contents come back at the next start. While a project is open the
+// settings shown are the project's, and 设为默认 takes them as OK does and asks for them to
+// become the settings file's too.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -34,6 +37,10 @@ public:
     tarvique::CheckOptions checkOptions() const;
     void setCheckOptions(const tarvique::CheckOptions &options);
     QTabWidget *tabs() const { return m_tabs; }
+    // Shows 设为默认 (a project is open) or not.
+    void offerMakingDefaults(bool offered);
+    // The dialog was left with 设为默认.
+    bool makesDefaults() const { return m_makesDefaults; }
 
     void accept() override;
 
@@ -54,6 +61,8 @@ private:
     QCheckBox *m_tidyBeforeRun;
     QCheckBox *m_tidyImports;
     QCheckBox *m_restoreSession;
+    QPushButton *m_makeDefaults;
+    bool m_makesDefaults = false;
     ExportForm *m_exportForm;
     PlatformForm *m_platformForm;
 };

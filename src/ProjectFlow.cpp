@@ -8,16 +8,29 @@
 #include "Wording.h"
 #include "core/Settings.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 
 using namespace tarvique;
 
 namespace {
 
 constexpr qsizetype kRecentProjects = 8;
+
+// The project file a drag carries alone; empty for anything else.
+QString projectDragged(const QMimeData *mime)
+{
+    const QList<QUrl> urls = mime ? mime->urls() : QList<QUrl>();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return {};
+    const QString path = urls.constFirst().toLocalFile();
+    return path.endsWith(QStringLiteral(".tvq"), Qt::CaseInsensitive) ? path : QString();
+}
 
 } // namespace
 
@@ -30,7 +43,11 @@ ProjectFlow::ProjectFlow(TForm1 *window, RunController &runs, SettingsFile &sett
 {
     m_status->setObjectName(QStringLiteral("projectStatus"));
     watchBoxes();
-    showStatus();
+    showState();
+    // Every widget of the window takes a dropped project, whatever it does with other drops;
+    // one that takes none hands the drag on to the window.
+    m_window->setAcceptDrops(true);
+    qApp->installEventFilter(this);
 }
 
 ProjectFlow::~ProjectFlow()
@@ -51,9 +68,6 @@ void ProjectFlow::addActions(QMenu *menu)
     m_recentMenu = menu->addMenu(QStringLiteral("最近的项目"));
     m_recentMenu->setObjectName(QStringLiteral("recentProjects"));
     connect(m_recentMenu, &QMenu::aboutToShow, this, &ProjectFlow::fillRecentMenu);
-    m_defaultsAction =
-        menu->addAction(QStringLiteral("将项目设置设为默认"), this, &ProjectFlow::copySettingsToFile);
-    m_defaultsAction->setEnabled(false);
     // The shortcuts work anywhere in the window, not only with the menu open.
     for (QAction *action : {open, m_saveAction, m_saveAsAction})
         m_window->addAction(action);
@@ -77,21 +91,24 @@ void ProjectFlow::noteChange()
     if (!m_project || m_replacingBoxes || m_unsaved)
         return;
     m_unsaved = true;
-    showStatus();
+    showState();
 }
 
+// Unlike a box's, every change of a setting is news to the session, which keeps them.
 void ProjectFlow::noteSettingsChanged()
 {
-    noteChange();
+    if (!m_project)
+        return;
+    m_unsaved = true;
+    showState();
 }
 
-void ProjectFlow::showStatus()
+void ProjectFlow::showState()
 {
     m_status->setVisible(m_project.has_value());
     if (m_project)
         m_status->setText(projectStatusText(m_project->name, m_unsaved));
-    if (m_defaultsAction)
-        m_defaultsAction->setEnabled(m_project.has_value());
+    emit stateChanged();
 }
 
 void ProjectFlow::newProject()
@@ -150,7 +167,7 @@ void ProjectFlow::takeProject(Project project, const QString &path)
     m_unsaved = false;
     if (!path.isEmpty())
         remember(path);
-    showStatus();
+    showState();
     emit settingsReplaced();
 }
 
@@ -209,7 +226,7 @@ bool ProjectFlow::saveTo(const QString &path)
     m_path = path;
     m_unsaved = false;
     remember(path);
-    showStatus();
+    showState();
     return true;
 }
 
@@ -272,7 +289,50 @@ void ProjectFlow::fillRecentMenu()
     });
 }
 
-void ProjectFlow::copySettingsToFile()
+void ProjectFlow::makeDefaults()
 {
     emit defaultsWritten(m_settings.copyProjectToFile());
+}
+
+QString ProjectFlow::sessionText() const
+{
+    return m_project ? openProjectText({.path = m_path, .unsaved = m_unsaved, .project = *m_project})
+                     : QString();
+}
+
+void ProjectFlow::restore(const QString &sessionText)
+{
+    std::optional<OpenProject> kept = openProjectFromText(sessionText);
+    if (!kept)
+        return;
+    if (!kept->path.isEmpty()) {
+        const ProjectReading check = checkProject(kept->path);
+        if (check.fault != ProjectFault::None) {
+            const QString reason =
+                QFileInfo::exists(kept->path) ? projectFaultText(check) : QStringLiteral("文件已不存在");
+            showProjectFileLost(m_window, kept->path, reason);
+            // Saved over, a file this program cannot read could lose what a newer one wrote.
+            kept->path.clear();
+            kept->unsaved = true;
+        }
+    }
+    takeProject(std::move(kept->project), kept->path);
+    m_unsaved = kept->unsaved;
+    showState();
+}
+
+bool ProjectFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    auto *drag = static_cast<QDropEvent *>(event);
+    const QString path = projectDragged(drag->mimeData());
+    if (!widget || widget->window() != m_window || path.isEmpty())
+        return false;
+    drag->acceptProposedAction();
+    if (type == QEvent::Drop)
+        open(path);
+    return true;
 }

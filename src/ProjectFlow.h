@@ -17,10 +17,11 @@ namespace tarvique {
 class SettingsFile;
 }
 
-// Campaign projects in the window: 新建项目, 打开项目…, 保存项目, 项目另存为…, 最近的项目 and
-// 将项目设置设为默认 in 选项's menu, the project's name in the status bar with a mark while it
-// has unsaved changes, and the question before unsaved changes are dropped. While a project
-// is open its settings stand over the settings file's (SettingsFile::setProjectLayer).
+// Campaign projects in the window: 新建项目, 打开项目…, 保存项目, 项目另存为… and 最近的项目 in
+// 选项's menu, a project file dropped anywhere on the window opened, the project's name in the
+// status bar with a mark while it has unsaved changes, and the question before unsaved
+// changes are dropped. While a project is open its settings stand over the settings file's
+// (SettingsFile::setProjectLayer).
 class ProjectFlow : public QObject
 {
     Q_OBJECT
@@ -50,26 +51,39 @@ public:
     bool mayLeave();
     // A setting of the open project changed.
     void noteSettingsChanged();
+    // 设为默认: the open project's settings into the settings file.
+    void makeDefaults();
     QStringList recentProjects() const;
+
+    // The open project for the session to keep (openProjectText), empty for none.
+    QString sessionText() const;
+    // Opens again the project the session kept, with the changes its file does not hold. A
+    // file gone or damaged meanwhile is said; the project stays open without it, to be
+    // saved elsewhere.
+    void restore(const QString &sessionText);
 
 signals:
     // The settings in force changed as a whole: another project, or none.
     void settingsReplaced();
-    // 将项目设置设为默认 wrote the settings file, or could not.
+    // 设为默认 wrote the settings file, or could not.
     void defaultsWritten(bool written);
+    // A project was opened, saved or closed, or its changes were noted.
+    void stateChanged();
     // The secondary keywords must not change while a run reads or fills them.
     void keywordsHeld();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void watchBoxes();
     void noteChange();
-    void showStatus();
+    void showState();
     bool saveTo(const QString &path);
     std::optional<QStringList> readBoxes();
     void takeProject(tarvique::Project project, const QString &path);
     void remember(const QString &path);
     void fillRecentMenu();
-    void copySettingsToFile();
 
     TForm1 *m_window;
     RunController &m_runs;
@@ -78,7 +92,6 @@ private:
     QMenu *m_recentMenu = nullptr;
     QAction *m_saveAction = nullptr;
     QAction *m_saveAsAction = nullptr;
-    QAction *m_defaultsAction = nullptr;
     std::optional<tarvique::Project> m_project; // its settings only; the boxes hold the rest
     QString m_path;
     bool m_unsaved = false;

@@ -340,6 +340,13 @@ void showProjectOpenFailure(QWidget *parent, const QString &path, const QString 
     showWarning(parent, QStringLiteral("无法打开项目 %1\n%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+void showProjectFileLost(QWidget *parent, const QString &path, const QString &reason)
+{
+    showWarning(parent, QStringLiteral("上次打开的项目 %1 无法读取：%2\n"
+                                       "项目的内容和未保存的更改都已恢复，请用“项目另存为…”保存。")
+                            .arg(QDir::toNativeSeparators(path), reason));
+}
+
 void showTemplateFailure(QWidget *parent, const QString &path, const QString &reason)
 {
     showWarning(parent,

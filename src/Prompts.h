@@ -95,6 +95,9 @@ enum class UnsavedChoice { Save, Discard, Cancel };
 UnsavedChoice askSaveProjectChanges(QWidget *parent, const QString &name);
 // A project that could not be opened: its name and why.
 void showProjectOpenFailure(QWidget *parent, const QString &path, const QString &reason);
+// The project the last session had open is gone or unreadable: its name and why, and that
+// its boxes and settings are back, to be saved elsewhere.
+void showProjectFileLost(QWidget *parent, const QString &path, const QString &reason);
 
 enum class TablePasteChoice { FirstColumn, EveryCell, AsIs, Cancel };
 // Pasted cells of a table: 只取第 1 列 (Yes, the default), 所有单元格 (YesToAll), 原样粘贴

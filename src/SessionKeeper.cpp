@@ -227,6 +227,9 @@ bool SessionKeeper::put(Part part, const QString &text)
     case Part::View:
         m_viewToRestore = viewFromText(text);
         return m_viewToRestore.has_value();
+    case Part::Project:
+        m_project = text;
+        return true;
     }
     return false;
 }
@@ -390,9 +393,22 @@ QString SessionKeeper::wholeText(Part part) const
 
 QString SessionKeeper::instantText(Part part) const
 {
-    if (part == Part::MainKeyword)
+    switch (part) {
+    case Part::MainKeyword:
         return m_boxes.mainKeyword->text();
-    return viewText({viewOf(m_boxes.mainKeyword), viewOf(m_boxes.keywords), viewOf(m_boxes.list)});
+    case Part::Project:
+        return m_project;
+    default:
+        return viewText({viewOf(m_boxes.mainKeyword), viewOf(m_boxes.keywords), viewOf(m_boxes.list)});
+    }
+}
+
+void SessionKeeper::keepProject(const QString &text)
+{
+    if (text == m_project)
+        return;
+    m_project = text;
+    noteChange(Part::Project);
 }
 
 QPlainTextEdit *SessionKeeper::boxOf(Part part) const

@@ -16,12 +16,12 @@ class QPlainTextEdit;
 class QThread;
 class QWidget;
 
-// Keeps the window's boxes for the next start (see core/Session.h). Their text, cursors
-// and scroll positions are written a few seconds after they change, on a thread of their
-// own, and when the window closes or the program quits; a long box is read in slices
-// between events, so typing never waits. The next start puts them back before the window
-// shows. One program keeps them at a time: a second one says so and keeps nothing.
-// Closing a window whose list is neither kept nor exported since it changed asks first.
+// Keeps the window's boxes, and the project open with them, for the next start (see
+// core/Session.h). Their text, cursors and scroll positions are written a few seconds
+// after they change, on a thread of their own, and when the window closes or the program
+// quits; a long box is read in slices between events, so typing never waits. The next start puts them back
+// before the window shows. One program keeps them at a time: a second one says so and keeps nothing. Closing
+// a window whose list is neither kept nor exported since it changed asks first.
 class SessionKeeper : public QObject
 {
     Q_OBJECT
@@ -48,6 +48,10 @@ public:
     void listExported() { m_listExported = true; }
     // Writes every change not written yet, at once.
     void saveNow();
+    // The open project as openProjectText() gives it, empty for none: kept with the boxes.
+    void keepProject(const QString &text);
+    // The project kept with the boxes restored, or since then.
+    QString project() const { return m_project; }
 
 signals:
     // A sentence for the status bar.
@@ -96,8 +100,9 @@ private:
     Boxes m_boxes;
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    std::array<quint64, 4> m_generation{}; // changes of each part so far
-    std::array<quint64, 4> m_written{};    // the generation each part's file holds
+    static constexpr std::size_t kParts = std::size(tarvique::kSessionParts);
+    std::array<quint64, kParts> m_generation{}; // changes of each part so far
+    std::array<quint64, kParts> m_written{};    // the generation each part's file holds
     QTimer m_delay;
     QElapsedTimer m_waitingSince;
     QTimer m_stepper;
@@ -108,4 +113,5 @@ private:
     std::optional<tarvique::SessionView> m_viewToRestore;
     bool m_listExported = true;
     bool m_toldWriteFailed = false;
+    QString m_project;
 };

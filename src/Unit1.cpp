@@ -194,10 +194,12 @@ void TForm1::chooseJoinMode(int index)
 
 void TForm1::setPhraseOptions(const PhraseOptions &options)
 {
+    const bool changed = options != m_options;
     m_options = options;
     showJoinMode();
     reportSettingsWrite(m_settings.setPhraseOptions(options));
-    m_projects->noteSettingsChanged();
+    if (changed)
+        m_projects->noteSettingsChanged();
 }
 
 void TForm1::setTidiesImports(bool tidy)
@@ -208,26 +210,35 @@ void TForm1::setTidiesImports(bool tidy)
 
 void TForm1::setExportProfile(const ExportProfile &profile)
 {
+    const bool changed = profile != m_exportProfile;
     m_exportProfile = profile;
     reportSettingsWrite(m_settings.setExportProfile(profile));
-    m_projects->noteSettingsChanged();
+    if (changed)
+        m_projects->noteSettingsChanged();
 }
 
 void TForm1::setCheckOptions(const CheckOptions &options)
 {
+    const bool changed = options != m_checkOptions;
     m_checkOptions = options;
     reportSettingsWrite(m_settings.setCheckOptions(options));
-    m_projects->noteSettingsChanged();
+    if (changed)
+        m_projects->noteSettingsChanged();
 }
 
-// The last session's boxes are back before the window shows.
+// The last session's boxes, and the project open with them, are back before the window
+// shows.
 void TForm1::setUpSession()
 {
     m_session = std::make_unique<SessionKeeper>(this, SessionKeeper::Boxes{Edit1, Memo2, Memo1});
     connect(m_session.get(), &SessionKeeper::said, this, &TForm1::showStatus);
     connect(m_exports, &ExportFlow::listSaved, m_session.get(), &SessionKeeper::listExported);
-    if (m_settings.restoresSession())
-        m_session->restoreAndKeep();
+    connect(m_projects, &ProjectFlow::stateChanged, m_session.get(),
+            [this] { m_session->keepProject(m_projects->sessionText()); });
+    if (!m_settings.restoresSession())
+        return;
+    m_session->restoreAndKeep();
+    m_projects->restore(m_session->project());
 }
 
 void TForm1::setRestoresSession(bool restore)
@@ -248,6 +259,7 @@ void TForm1::reportSettingsWrite(bool written)
 void TForm1::openOptions()
 {
     OptionsDialog dialog(m_options, m_exportProfile, Edit1->text(), keywordLinesOf(Memo2->document()), this);
+    dialog.offerMakingDefaults(m_projects->isOpen());
     dialog.setTidiesImports(tidiesImports());
     dialog.setRestoresSession(m_settings.restoresSession());
     dialog.setCheckOptions(m_checkOptions);
@@ -263,6 +275,8 @@ void TForm1::openOptions()
         setExportProfile(dialog.exportProfile());
     if (dialog.checkOptions() != m_checkOptions)
         setCheckOptions(dialog.checkOptions());
+    if (dialog.makesDefaults())
+        m_projects->makeDefaults();
 }
 
 void TForm1::showStatus(const QString &message)
@@ -297,11 +311,7 @@ void TForm1::chooseImportFiles()
 
 void TForm1::importFiles(const QStringList &paths)
 {
-    // A project dropped on the window is opened, not read for keywords.
-    if (paths.size() == 1 && paths.constFirst().endsWith(QStringLiteral(".tvq"), Qt::CaseInsensitive))
-        m_projects->open(paths.constFirst());
-    else
-        m_imports->importFiles(paths);
+    m_imports->importFiles(paths);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -720,7 +720,7 @@ void TestPhraseCommands::optionsOpenFromTheButtonAndItsMenu()
     QStringList items;
     QVERIFY(withOptionsMenu(m_window.get(), [&](QMenu *menu) { items = menuLayout(menu); }));
     QCOMPARE(items, (QStringList{"列表去重", "导出为…", "平台检查…", "选项…", "|", "新建项目", "打开项目…",
-                                 "保存项目", "项目另存为…", "最近的项目", "将项目设置设为默认"}));
+                                 "保存项目", "项目另存为…", "最近的项目"}));
 
     OptionsShown opened;
     OptionsShown changed;

@@ -8,11 +8,13 @@
 #include "core/ProjectFile.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,17 +63,48 @@ QString projectStatus(TForm1 *window)
     return status && status->isVisibleTo(window) ? status->text() : QString();
 }
 
-void dropFile(QPlainTextEdit *box, const QString &path)
+// Drags a local file over the widget and drops it there, as a file manager does.
+void dropFile(QWidget *target, const QString &path)
 {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at(20, 20);
+    // Some file managers offer the file's address as text too.
+    mime.setText(QUrl::fromLocalFile(path).toString());
+    const QPoint at(5, 5);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &enter);
+    QApplication::sendEvent(target, &enter);
     QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &move);
+    QApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &drop);
+    QApplication::sendEvent(target, &drop);
+}
+
+// The widget of the window a test row names.
+QWidget *widgetNamed(TForm1 *window, const QString &name)
+{
+    if (name == u"主关键词")
+        return window->Edit1;
+    if (name == u"副关键词")
+        return window->Memo2->viewport();
+    if (name == u"关键词列表")
+        return window->Memo1->viewport();
+    if (name == u"按钮")
+        return window->bsSkinButton1;
+    return window->sbar;
+}
+
+// Leaves the options dialog with the button of that object name, recording whether 设为默认
+// was there to press.
+DialogScript::Answer leaveOptionsWith(const QString &button, bool *defaultsOffered)
+{
+    return [button, defaultsOffered](QWidget *dialog) {
+        *defaultsOffered =
+            dialog->findChild<QPushButton *>(QStringLiteral("makeDefaults"))->isVisibleTo(dialog);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *pressed = button == u"cancel" ? buttons->button(QDialogButtonBox::Cancel)
+                                                   : dialog->findChild<QPushButton *>(button);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+    };
 }
 
 } // namespace
@@ -95,10 +128,17 @@ private slots:
     void unsavedChangesAreAskedAbout();
     void recentProjectsGreyWhatIsGone();
     void projectSettingsBecomeDefaults();
+    void projectDroppedAnywhereOpens_data();
+    void projectDroppedAnywhereOpens();
+    void restartBringsTheProjectAndItsChangesBack();
+    void restartWithTheProjectFileLostKeepsEverything_data();
+    void restartWithTheProjectFileLostKeepsEverything();
 
 private:
     // A project 客户A saved from the window's boxes, with csv as its export format.
     QString saveClientProject();
+    // A bid set and a line of the list changed, neither saved into the project.
+    void changeBidAndList();
 
     WindowFixture m_window;
     std::unique_ptr<QTemporaryDir> m_dir; // each test's own
@@ -245,11 +285,124 @@ void TestProjects::recentProjectsGreyWhatIsGone()
 
 void TestProjects::projectSettingsBecomeDefaults()
 {
+    bool offered = true;
+    {
+        DialogScript withoutProject;
+        withoutProject.then(leaveOptionsWith(QStringLiteral("cancel"), &offered));
+        m_window->openOptions();
+        QVERIFY2(withoutProject.playedOut(), qPrintable(withoutProject.report()));
+    }
+    QVERIFY(!offered);
+
     QVERIFY(!saveClientProject().isEmpty());
     QCOMPARE(iniValue("export/format"), QString());
-    QVERIFY(choose(m_window.get(), QStringLiteral("将项目设置设为默认")));
+    DialogScript script;
+    script.then(leaveOptionsWith(QStringLiteral("makeDefaults"), &offered));
+    m_window->openOptions();
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QVERIFY(offered);
     QCOMPARE(iniValue("export/format"), QStringLiteral("csv"));
     QCOMPARE(iniValue("export/perAdgroup"), QStringLiteral("5000"));
+    // Nothing of the project changed.
+    QCOMPARE(projectStatus(m_window.get()), QStringLiteral("项目：客户A"));
+}
+
+void TestProjects::projectDroppedAnywhereOpens_data()
+{
+    QTest::addColumn<QString>("target");
+    for (const char *target : {"主关键词", "副关键词", "关键词列表", "按钮", "状态栏"})
+        QTest::newRow(target) << QString::fromUtf8(target);
+}
+
+void TestProjects::projectDroppedAnywhereOpens()
+{
+    QFETCH(QString, target);
+    const QString path = saveClientProject();
+    QVERIFY(!path.isEmpty());
+    QVERIFY(choose(m_window.get(), QStringLiteral("新建项目")));
+    m_window->Memo1->setPlainText(QStringLiteral("未保存"));
+    MessageSeen seen;
+    DialogScript script;
+    script.then(DialogScript::press(QMessageBox::Discard, &seen));
+    dropFile(widgetNamed(m_window.get(), target), path);
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(seen.text, QStringLiteral("项目“未命名项目”有未保存的更改。"));
+    QTRY_VERIFY(!m_window->isRunning());
+    QCOMPARE(projectStatus(m_window.get()), QStringLiteral("项目：客户A"));
+    QCOMPARE(m_window->Edit1->text(), QStringLiteral("北京"));
+    QCOMPARE(m_window->Memo2->toPlainText(), QStringLiteral("鲜花\n速递"));
+    QCOMPARE(m_window->Memo1->toPlainText(), QStringLiteral("1. 北京鲜花\n"));
+}
+
+void TestProjects::changeBidAndList()
+{
+    ExportProfile profile = m_window->exportProfile();
+    profile.bid = QStringLiteral("1.5");
+    m_window->setExportProfile(profile);
+    m_window->Memo1->setPlainText(QStringLiteral("1. 北京鲜花\n2. 北京速递\n"));
+}
+
+void TestProjects::restartBringsTheProjectAndItsChangesBack()
+{
+    const QString path = saveClientProject();
+    QVERIFY(!path.isEmpty());
+    changeBidAndList();
+
+    TForm1 *window = m_window.restart();
+    QCOMPARE(projectStatus(window), QStringLiteral("项目：客户A *"));
+    QCOMPARE(window->projects()->path(), path);
+    QCOMPARE(window->exportProfile().bid, QStringLiteral("1.5"));
+    QCOMPARE(window->exportProfile().format, ExportFormat::Csv);
+    QCOMPARE(window->Memo1->toPlainText(), QStringLiteral("1. 北京鲜花\n2. 北京速递\n"));
+    QVERIFY(choose(window, QStringLiteral("保存项目")));
+    QCOMPARE(projectStatus(window), QStringLiteral("项目：客户A"));
+    const ProjectReading read = readProject(path);
+    QCOMPARE(read.project->settings.value("export/bid").toString(), QStringLiteral("1.5"));
+    QCOMPARE(read.project->list, QStringLiteral("1. 北京鲜花\n2. 北京速递\n"));
+    // Saved, the project comes back as its file holds it.
+    QCOMPARE(projectStatus(m_window.restart()), QStringLiteral("项目：客户A"));
+}
+
+void TestProjects::restartWithTheProjectFileLostKeepsEverything_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("gone") << true << "文件已不存在";
+    QTest::newRow("damaged") << false << "不是 Tarvique 项目文件";
+}
+
+void TestProjects::restartWithTheProjectFileLostKeepsEverything()
+{
+    QFETCH(bool, removed);
+    QFETCH(QString, reason);
+    const QString path = saveClientProject();
+    QVERIFY(!path.isEmpty());
+    changeBidAndList();
+    QVERIFY(removed ? QFile::remove(path) : writeFile(path, "not a zip"));
+
+    MessageSeen seen;
+    TForm1 *window = nullptr;
+    {
+        DialogScript told;
+        told.then(DialogScript::press(QMessageBox::Ok, &seen));
+        window = m_window.restart();
+        QVERIFY2(told.playedOut(), qPrintable(told.report()));
+    }
+    QCOMPARE(seen.text, QStringLiteral("上次打开的项目 %1 无法读取：%2\n"
+                                       "项目的内容和未保存的更改都已恢复，请用“项目另存为…”保存。")
+                            .arg(path, reason));
+    QCOMPARE(projectStatus(window), QStringLiteral("项目：客户A *"));
+    QCOMPARE(window->exportProfile().bid, QStringLiteral("1.5"));
+    QCOMPARE(window->Edit1->text(), QStringLiteral("北京"));
+    QCOMPARE(window->Memo1->toPlainText(), QStringLiteral("1. 北京鲜花\n2. 北京速递\n"));
+
+    const QString elsewhere = m_dir->filePath(QStringLiteral("客户A2.tvq"));
+    DialogScript saveAs;
+    saveAs.then(DialogScript::saveAs(elsewhere));
+    QVERIFY2(choose(window, QStringLiteral("保存项目"), saveAs), qPrintable(saveAs.report()));
+    const ProjectReading read = readProject(elsewhere);
+    QCOMPARE(read.project->settings.value("export/bid").toString(), QStringLiteral("1.5"));
+    QCOMPARE(read.project->list, QStringLiteral("1. 北京鲜花\n2. 北京速递\n"));
 }
 
 QTEST_MAIN(TestProjects)

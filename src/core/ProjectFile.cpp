@@ -153,14 +153,9 @@ std::optional<QString> readSettings(const QJsonObject &settings, Project &projec
     return std::nullopt;
 }
 
-// project.json into the project, or what is wrong with it.
-ProjectReading readDescription(const QByteArray &bytes, Project &project)
+// project.json's object into the project, or what is wrong with it.
+ProjectReading readDescription(const QJsonObject &description, Project &project)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return fault(ProjectFault::DamagedPart, kDescription);
-    const QJsonObject description = document.object();
     const QJsonValue format = description.value(u"format");
     const double number = format.toDouble(0);
     if (!format.isDouble() || number < 1 || std::trunc(number) != number)
@@ -179,12 +174,24 @@ ProjectReading readDescription(const QByteArray &bytes, Project &project)
     return {};
 }
 
-ProjectReading readArchive(void *archive)
+// project.json into the project, or what is wrong with it.
+ProjectReading readDescription(const QByteArray &bytes, Project &project)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return fault(ProjectFault::DamagedPart, kDescription);
+    return readDescription(document.object(), project);
+}
+
+enum class Texts { Unpacked, OnlyFound };
+
+ProjectReading readArchive(void *archive, Texts texts)
 {
     if (!fitsUnpacked(archive, kMaxProjectUnpacked))
         return fault(ProjectFault::TooLarge);
     Project project;
-    const std::pair<const QString *, QString *> texts[] = {
+    const std::pair<const QString *, QString *> parts[] = {
         {&kMainPart, &project.mainKeyword}, {&kKeywordsPart, &project.keywords}, {&kListPart, &project.list}};
     const ZipPart description = readZipPart(archive, kDescription);
     if (!description.found)
@@ -193,7 +200,12 @@ ProjectReading readArchive(void *archive)
         return fault(ProjectFault::DamagedPart, kDescription);
     if (ProjectReading read = readDescription(description.bytes, project); read.fault != ProjectFault::None)
         return read;
-    for (const auto &[name, text] : texts) {
+    for (const auto &[name, text] : parts) {
+        if (texts == Texts::OnlyFound) {
+            if (!hasZipPart(archive, *name))
+                return fault(ProjectFault::MissingPart, *name);
+            continue;
+        }
         const ZipPart part = readZipPart(archive, *name);
         if (!part.found)
             return fault(ProjectFault::MissingPart, *name);
@@ -205,16 +217,28 @@ ProjectReading readArchive(void *archive)
     return {.project = std::move(project)};
 }
 
-QByteArray descriptionOf(const Project &project)
+QJsonObject descriptionOf(const Project &project)
 {
     QJsonObject settings;
     for (auto setting = project.settings.begin(); setting != project.settings.end(); ++setting) {
         if (const std::optional<ValueKind> kind = kindOf(setting.key()))
             settings.insert(setting.key(), jsonFromSetting(*kind, setting.value()));
     }
-    const QJsonObject description{
-        {u"format"_qs, kProjectFormat}, {u"name"_qs, project.name}, {u"settings"_qs, settings}};
-    return QJsonDocument(description).toJson(QJsonDocument::Indented);
+    return {{u"format"_qs, kProjectFormat}, {u"name"_qs, project.name}, {u"settings"_qs, settings}};
+}
+
+ProjectReading readFile(const QString &path, Texts texts)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {.fault = ProjectFault::Unreadable, .system = file.errorString()};
+    // A device or a pipe holds no archive: minizip needs a file it can seek.
+    if (file.isSequential())
+        return fault(ProjectFault::NotAProject);
+    const ZipArchive archive = openZipArchive(&file);
+    if (!archive)
+        return fault(ProjectFault::NotAProject);
+    return readArchive(archive.get(), texts);
 }
 
 SaveResult failed(const QFileDevice &file)
@@ -234,16 +258,34 @@ bool isProjectSetting(const QString &key)
 
 ProjectReading readProject(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {.fault = ProjectFault::Unreadable, .system = file.errorString()};
-    // A device or a pipe holds no archive: minizip needs a file it can seek.
-    if (file.isSequential())
-        return fault(ProjectFault::NotAProject);
-    const ZipArchive archive = openZipArchive(&file);
-    if (!archive)
-        return fault(ProjectFault::NotAProject);
-    return readArchive(archive.get());
+    return readFile(path, Texts::Unpacked);
+}
+
+ProjectReading checkProject(const QString &path)
+{
+    return readFile(path, Texts::OnlyFound);
+}
+
+QString openProjectText(const OpenProject &open)
+{
+    const QJsonObject kept{
+        {u"path"_qs, open.path}, {u"unsaved"_qs, open.unsaved}, {u"project"_qs, descriptionOf(open.project)}};
+    return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
+std::optional<OpenProject> openProjectFromText(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonObject kept = document.object();
+    const QJsonValue path = kept.value(u"path");
+    const QJsonValue unsaved = kept.value(u"unsaved");
+    const QJsonValue description = kept.value(u"project");
+    if (!path.isString() || !unsaved.isBool() || !description.isObject())
+        return std::nullopt;
+    OpenProject open{.path = path.toString(), .unsaved = unsaved.toBool()};
+    if (readDescription(description.toObject(), open.project).fault != ProjectFault::None)
+        return std::nullopt;
+    return open;
 }
 
 SaveResult writeProject(const Project &project, const QString &path)
@@ -254,7 +296,7 @@ SaveResult writeProject(const Project &project, const QString &path)
     // The list is by far the largest part: the fastest deflation keeps a long one quick.
     constexpr int kFast = 1;
     ZipWriter zip(&file);
-    const bool whole = zip.add(kDescription, descriptionOf(project))
+    const bool whole = zip.add(kDescription, QJsonDocument(descriptionOf(project)).toJson())
                        && zip.add(kMainPart, project.mainKeyword.toUtf8())
                        && zip.add(kKeywordsPart, project.keywords.toUtf8())
                        && zip.add(kListPart, project.list.toUtf8(), kFast) && zip.close();

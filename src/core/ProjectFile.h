@@ -55,6 +55,21 @@ struct ProjectReading {
 bool isProjectSetting(const QString &key);
 
 ProjectReading readProject(const QString &path);
+// What readProject would find wrong with the archive and its project.json, and whether every
+// box's entry is there; the boxes' texts are not unpacked, so a long list is checked at once.
+ProjectReading checkProject(const QString &path);
+
+// A project open in the window, as the session keeps it for the next start: its file (empty
+// before it was first saved), whether the window holds changes the file does not, and its
+// name and settings; the boxes are kept by the session apart.
+struct OpenProject {
+    QString path;
+    bool unsaved = false;
+    Project project;
+};
+// {"path": "...", "unsaved": true, "project": {project.json's object}}
+QString openProjectText(const OpenProject &open);
+std::optional<OpenProject> openProjectFromText(const QString &text);
 
 // Written beside the target and renamed over it once whole: the old file stays as it was on
 // any failure.

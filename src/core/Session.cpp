@@ -29,6 +29,8 @@ QByteArray partName(SessionPart part)
         return QByteArrayLiteral("list");
     case SessionPart::View:
         return QByteArrayLiteral("view");
+    case SessionPart::Project:
+        return QByteArrayLiteral("project");
     }
     return {};
 }

@@ -18,16 +18,19 @@ namespace tarvique {
 // A file is read only when it is no larger than kMaxSessionTextBytes plus its header, its
 // header names its part, the byte count is exactly what follows the header, the checksum
 // matches and the text is valid UTF-8; anything else is damaged.
-enum class SessionPart { MainKeyword, Keywords, List, View };
+// The project part holds the open project as openProjectText() writes it (core/ProjectFile.h),
+// empty while none is open.
+enum class SessionPart { MainKeyword, Keywords, List, View, Project };
 inline constexpr SessionPart kSessionParts[] = {SessionPart::MainKeyword, SessionPart::Keywords,
-                                                SessionPart::List, SessionPart::View};
+                                                SessionPart::List, SessionPart::View, SessionPart::Project};
 
 // The largest text a part keeps, in UTF-8 bytes: well above any list the window can show.
 inline constexpr qint64 kMaxSessionTextBytes = 1LL << 30;
 
 // $XDG_DATA_HOME/Tarvique/session (~/.local/share/Tarvique/session).
 QString defaultSessionFolder();
-// "main-keyword.session", "keywords.session", "list.session", "view.session".
+// "main-keyword.session", "keywords.session", "list.session", "view.session",
+// "project.session".
 QString sessionFileName(SessionPart part);
 
 enum class SessionRead { Read, Missing, Unreadable, TooLarge, NotASession, Truncated, Corrupt };

@@ -99,6 +99,11 @@ ZipPart readZipPart(void *archive, const QString &name)
     return part;
 }
 
+bool hasZipPart(void *archive, const QString &name)
+{
+    return unzLocateFile(archive, name.toUtf8().constData(), 1) == UNZ_OK;
+}
+
 bool fitsUnpacked(void *archive, qint64 limit)
 {
     quint64 total = 0;

@@ -28,6 +28,9 @@ struct ZipPart {
 // the archive declares, so checking fitsUnpacked() first bounds what reading can produce.
 ZipPart readZipPart(void *archive, const QString &name);
 
+// Whether the archive has an entry of that name; nothing is unpacked.
+bool hasZipPart(void *archive, const QString &name);
+
 // Whether the entries' declared sizes together stay within the limit.
 bool fitsUnpacked(void *archive, qint64 limit);
 
