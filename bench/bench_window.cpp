@@ -540,7 +540,8 @@ void benchImport()
 // written; then the next start bringing it back, until the window is drawn.
 // Opening and saving a project whose list holds 916,895 lines (scheme four on 70 keywords)
 // through the window: time until the boxes show it or the file is whole, and the longest
-// stall meanwhile.
+// stall meanwhile; and the floor any QPlainTextEdit list has, its bare document taking the
+// same list (measured in the same run, the machine being shared).
 void benchProject()
 {
     TForm1 window(quietAddresses());
@@ -556,6 +557,11 @@ void benchProject()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("客户A.tvq"));
     writeProject(project, path);
+    double floor = 0;
+    {
+        BareDocument bare(*window.Memo1);
+        floor = secondsOf([&] { bare.insertAndDraw(project.list); });
+    }
     project = {};
     window.Memo1->clearAsStep();
     drawNow(window);
@@ -584,6 +590,8 @@ void benchProject()
     std::printf("a project of %lld lines (%.1f MB file)%s\n", (long long)lines,
                 double(QFileInfo(path).size()) / 1e6, whole ? "" : ", NOT opened whole");
     printTarget("open, until the list is drawn", opening, 3, " s", Goal::AtMost, 2.0);
+    std::printf("bare document insert of the list %8.3f s\n", floor);
+    printTarget("open / bare document insert", opening / floor, 2, "x", Goal::AtMost, 1.6);
     printTarget("longest event-loop stall while opening", openStall, 3, " s", Goal::AtMost, 0.1);
     printTarget("save, until the file is whole", saving, 3, " s", Goal::AtMost, 2.0);
     printTarget("longest event-loop stall while saving", saveStall, 3, " s", Goal::AtMost, 0.1);

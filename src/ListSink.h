@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QTextBlock>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class QPlainTextEdit;
+class QThread;
 class QTextCursor;
 class QTextDocument;
 class TextBox;
@@ -84,6 +86,39 @@ private:
     qint64 m_inserted = 0;
 };
 
+// Replaces the whole text of a box as ListRewriteSink does, but the new document is filled
+// on a thread of its own in large pieces, which QTextDocument takes several times faster
+// than the small ones a step between events allows: the run's steps only wait a moment and
+// say how far it got. Taken back, the thread stops and the box never changed.
+class ThreadedRewriteSink : public tarvique::SchemeRun::Sink
+{
+public:
+    ThreadedRewriteSink(TextBox *box, QString text);
+    ~ThreadedRewriteSink() override;
+
+    // Progress counts the characters inserted.
+    qint64 total() const override { return m_total; }
+    qint64 produced() const override;
+    std::optional<qint64> takeNext(qint64 maxCharacters) override;
+    bool finish() override;
+    bool takeBack(qint64 maxCharacters) override;
+    QString errorString() const override { return {}; }
+
+private:
+    void fill();
+    void stop();
+
+    QPointer<TextBox> m_box;
+    std::unique_ptr<QTextDocument> m_next;
+    QString m_text; // the thread's while it runs
+    const qint64 m_total;
+    QThread *const m_home;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<qint64> m_inserted{0};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_filled{false}; // and the document back on the window's thread
+};
+
 // 列表去重 in pieces: goes through the list's lines a piece at a time, then, if any phrase
 // repeats, rewrites the list as a ListRewriteSink does.
 class ListDedupSink : public tarvique::SchemeRun::Sink
@@ -120,6 +155,8 @@ class BoxesRewriteSink : public tarvique::SchemeRun::Sink
 {
 public:
     void add(TextBox *box, QString text);
+    // A text that may be as long as a list gets, filled as ThreadedRewriteSink does.
+    void addLong(TextBox *box, QString text);
 
     qint64 total() const override;
     qint64 produced() const override;
@@ -129,7 +166,7 @@ public:
     QString errorString() const override { return {}; }
 
 private:
-    std::vector<std::unique_ptr<ListRewriteSink>> m_boxes;
+    std::vector<std::unique_ptr<tarvique::SchemeRun::Sink>> m_boxes;
 };
 
 // Reads boxes' plain texts a piece at a time, as toPlainText() gives them, so that a long

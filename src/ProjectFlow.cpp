@@ -142,7 +142,7 @@ void ProjectFlow::open(const QString &path)
     auto project = std::make_shared<Project>(*std::move(read.project));
     auto boxes = std::make_unique<BoxesRewriteSink>();
     boxes->add(m_window->Memo2, std::exchange(project->keywords, {}));
-    boxes->add(m_window->Memo1, std::exchange(project->list, {}));
+    boxes->addLong(m_window->Memo1, std::exchange(project->list, {}));
     m_replacingBoxes = true;
     emit keywordsHeld();
     SchemeRun *run = m_runs.start(std::move(boxes));

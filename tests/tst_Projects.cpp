@@ -124,6 +124,8 @@ private slots:
     void cleanup() { m_window.close(); }
     void projectKeepsBoxesAndSettingsApartFromTheFile();
     void damagedProjectLeavesTheWindowAsItWas();
+    void cancelledOpeningLeavesTheWindowAsItWas_data();
+    void cancelledOpeningLeavesTheWindowAsItWas();
     void unsavedChangesAreAskedAbout_data();
     void unsavedChangesAreAskedAbout();
     void recentProjectsGreyWhatIsGone();
@@ -229,6 +231,36 @@ void TestProjects::damagedProjectLeavesTheWindowAsItWas()
     QCOMPARE(m_window->Memo2->toPlainText(), QStringLiteral("手机"));
     QCOMPARE(m_window->Memo1->toPlainText(), QStringLiteral("1. 上海手机\n"));
     QCOMPARE(projectStatus(m_window.get()), QString());
+    QVERIFY(!m_window->projects()->isOpen());
+}
+
+void TestProjects::cancelledOpeningLeavesTheWindowAsItWas_data()
+{
+    QTest::addColumn<int>("stepsFirst");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("while the list fills") << 1;
+}
+
+void TestProjects::cancelledOpeningLeavesTheWindowAsItWas()
+{
+    QFETCH(int, stepsFirst);
+    QStringList lines;
+    for (int line = 1; line <= 200'000; ++line)
+        lines.append(QStringLiteral("%1. 北京鲜花").arg(line));
+    const QString path = m_dir->filePath(QStringLiteral("长.tvq"));
+    QCOMPARE(writeProject({.name = u"长"_qs, .list = lines.join(u'\n')}, path).outcome, SaveResult::Saved);
+    m_window.enterKeywords(QStringLiteral("上海"), {QStringLiteral("手机")});
+    m_window->Memo1->setPlainText(QStringLiteral("1. 上海手机\n"));
+
+    m_window->projects()->open(path);
+    QVERIFY(m_window->isRunning());
+    for (int step = 0; step < stepsFirst; ++step)
+        QCoreApplication::processEvents();
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("cancelRun")), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->isRunning());
+    QCOMPARE(m_window->Edit1->text(), QStringLiteral("上海"));
+    QCOMPARE(m_window->Memo2->toPlainText(), QStringLiteral("手机"));
+    QCOMPARE(m_window->Memo1->toPlainText(), QStringLiteral("1. 上海手机\n"));
     QVERIFY(!m_window->projects()->isOpen());
 }
 
