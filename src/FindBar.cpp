@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,6 +27,44 @@ QToolButton *barButton(const QString &text, const QString &name, QWidget *parent
     button->setObjectName(name);
     button->setAutoRaise(true);
     return button;
+}
+
+// Pieces of the text read at once: reading the text block by block takes several times as long.
+constexpr int kPieceCharacters = 1 << 18;
+
+// The text between two positions, a character a position (a line break is U+2029).
+QString textBetween(QTextDocument *document, int from, int to)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(from);
+    cursor.setPosition(std::min(to, document->characterCount() - 1), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+// The first hit at or after the position, piece by piece.
+std::optional<int> hitAfter(QTextDocument *document, const QString &text, int position)
+{
+    const int end = document->characterCount() - 1;
+    for (int from = position; from < end; from += kPieceCharacters) {
+        const qsizetype at =
+            textBetween(document, from, from + kPieceCharacters + int(text.size()) - 1).indexOf(text);
+        if (at >= 0)
+            return from + int(at);
+    }
+    return std::nullopt;
+}
+
+// The last hit that starts before the position, piece by piece.
+std::optional<int> hitBefore(QTextDocument *document, const QString &text, int position)
+{
+    for (int to = position; to > 0; to -= kPieceCharacters) {
+        const int from = std::max(0, to - kPieceCharacters);
+        const QString piece = textBetween(document, from, to + int(text.size()) - 1);
+        const qsizetype at = piece.lastIndexOf(text, to - from - 1);
+        if (at >= 0)
+            return from + int(at);
+    }
+    return std::nullopt;
 }
 
 bool isKey(QEvent *event, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -124,15 +163,18 @@ void FindBar::findFrom(int position, bool backward)
     const QString text = m_text->text();
     if (text.isEmpty())
         return;
-    QTextDocument::FindFlags flags = QTextDocument::FindCaseSensitively;
-    if (backward)
-        flags |= QTextDocument::FindBackward;
-    const QTextDocument *document = m_box->document();
-    QTextCursor hit = document->find(text, position, flags);
-    if (hit.isNull())
-        hit = document->find(text, backward ? document->characterCount() - 1 : 0, flags);
-    if (!hit.isNull())
-        m_box->setTextCursor(hit);
+    QTextDocument *document = m_box->document();
+    const int end = document->characterCount() - 1;
+    std::optional<int> hit =
+        backward ? hitBefore(document, text, position) : hitAfter(document, text, position);
+    if (!hit)
+        hit = backward ? hitBefore(document, text, end) : hitAfter(document, text, 0);
+    if (hit) {
+        QTextCursor cursor(m_box->document());
+        cursor.setPosition(*hit);
+        cursor.setPosition(*hit + int(text.size()), QTextCursor::KeepAnchor);
+        m_box->setTextCursor(cursor);
+    }
     showCount();
 }
 
@@ -144,25 +186,31 @@ void FindBar::restartCount()
         showCount();
         return;
     }
-    m_nextBlock = m_box->document()->begin();
+    m_countedUpTo = 0;
     m_counting.start();
     showCount();
 }
 
-// Counts the hits of a slice of the text's lines; a hit never spans lines, as the text to
-// find is one line.
+// Counts the hits of a few pieces of the text at a time.
 void FindBar::countSome()
 {
     const QString text = m_text->text();
+    QTextDocument *document = m_box->document();
+    const int end = document->characterCount() - 1;
     QElapsedTimer slice;
     slice.start();
-    for (int lines = 0; m_nextBlock.isValid(); m_nextBlock = m_nextBlock.next(), ++lines) {
-        if (lines % 256 == 0 && slice.nsecsElapsed() > kCountSliceNs)
-            return;
-        const QString line = m_nextBlock.text();
-        for (qsizetype at = line.indexOf(text); at >= 0; at = line.indexOf(text, at + text.size()))
-            m_hits.push_back(m_nextBlock.position() + int(at));
+    while (m_countedUpTo < end && slice.nsecsElapsed() < kCountSliceNs) {
+        const int pieceEnd = std::min(end, m_countedUpTo + kPieceCharacters);
+        // The piece reaches as far past its end as a hit starting in it can.
+        const QString piece = textBetween(document, m_countedUpTo, pieceEnd + int(text.size()) - 1);
+        const qsizetype inPiece = pieceEnd - m_countedUpTo;
+        for (qsizetype at = piece.indexOf(text); at >= 0 && at < inPiece;
+             at = piece.indexOf(text, at + text.size()))
+            m_hits.push_back(m_countedUpTo + int(at));
+        m_countedUpTo = pieceEnd;
     }
+    if (m_countedUpTo < end)
+        return;
     m_counting.stop();
     showCount();
     emit counted();

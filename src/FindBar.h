@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QTextBlock>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,6 +47,6 @@ private:
     QLineEdit *m_text;
     QLabel *m_count;
     QTimer m_counting;
-    QTextBlock m_nextBlock;
+    int m_countedUpTo = 0;   // the position counting has reached
     std::vector<int> m_hits; // where each hit starts, in the order of the text
 };
