@@ -5,9 +5,11 @@
 // memory per line; the longest stall with very long lines, while a cancelled run is taken
 // back, and while 列表去重 rewrites a million-line list; undo and redo of a 916,895-line
 // run, of 清除 and of 列表去重; importing a 1,000,000-line file; the longest stall while the
-// session of a 916,895-line list is saved, and the next start bringing it back.
+// session of a 916,895-line list is saved, and the next start bringing it back; 查找 in a
+// 916,895-line list.
 #include "AppSetup.h"
 #include "ExportFile.h"
+#include "FindBar.h"
 #include "ListSink.h"
 #include "ProjectFlow.h"
 #include "SessionKeeper.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QProgressBar>
@@ -498,6 +501,46 @@ void benchUndo()
                 redoOnto, (long long)onto.listLineCount());
 }
 
+// 查找 in the list of scheme four on 70 keywords (916,895 lines): the time until the one hit
+// on the list's last line is selected, from its first line (the longest way to a first hit),
+// and the longest stall while the hits of a text on every line are counted.
+void benchFind()
+{
+    TForm1 window(quietAddresses());
+    prepare(window, 70);
+    window.setLargeRunThreshold(1LL << 40, 1LL << 40);
+    runScheme(window, window.bsSkinButton4);
+    drawNow(window);
+    auto *bar = window.findChild<FindBar *>(QStringLiteral("Memo1Find"));
+    auto *text = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
+    bar->open();
+    window.Memo1->moveCursor(QTextCursor::Start);
+    text->setText(QStringLiteral("词66 词67 词68 词69"));
+    const double firstHit = secondsOf([&] {
+        bar->findNext();
+        drawNow(window);
+    });
+    const int hitLine = window.Memo1->textCursor().blockNumber() + 1;
+    // The bar takes a selected hit as its text when opened.
+    window.Memo1->moveCursor(QTextCursor::Start);
+    text->setText(QStringLiteral("手机"));
+    QEventLoop loop;
+    QObject::connect(bar, &FindBar::counted, &loop, &QEventLoop::quit);
+    double stall = 0;
+    const double counting = secondsOf([&] {
+        Heartbeat heartbeat;
+        bar->open();
+        loop.exec();
+        stall = heartbeat.longest();
+    });
+    std::printf("查找 in %lld lines: the hit on line %d selected from the first line\n",
+                (long long)window.listLineCount(), hitLine);
+    printTarget("first hit", firstHit, 3, " s", Goal::AtMost, 0.1);
+    std::printf("counting a text on every line: %.3f s, %s\n", counting, qPrintable(bar->countText()));
+    printTarget("longest event-loop stall while counting", stall, 3, " s", Goal::AtMost, 0.1);
+    std::printf("\n");
+}
+
 } // namespace
 
 // A 1,000,000-line UTF-8 file imported into the empty keyword box (tidied, as by default):
@@ -663,7 +706,7 @@ int main(int argc, char *argv[])
         {"long-lines", benchLongLines}, {"cancel", benchCancel},
         {"dedup", benchListDedup},      {"undo", benchUndo},
         {"import", benchImport},        {"session", benchSessionSave},
-        {"project", benchProject}};
+        {"project", benchProject},      {"find", benchFind}};
     const QStringList chosen = app.arguments().mid(1);
     for (const auto &[name, run] : parts) {
         if (chosen.isEmpty() || chosen.contains(QLatin1String(name)))

@@ -4,6 +4,7 @@
 #include "CheckThreads.h"
 #include "EditMenu.h"
 #include "ExportFlow.h"
+#include "FindBar.h"
 #include "ImportFlow.h"
 #include "KeywordReader.h"
 #include "OptionsDialog.h"
@@ -107,6 +108,8 @@ void TForm1::setUpTextBoxes()
     installEditMenu(Memo1, {m_dedupAction});
     vsb1->follow(Memo2);
     vbs2->follow(Memo1);
+    new FindBar(Memo2);
+    new FindBar(Memo1);
 }
 
 // The phrase options' controls: the join mode's quick choice, 整理, and 选项 with its menu.
