@@ -41,30 +41,32 @@ QString textBetween(QTextDocument *document, int from, int to)
     return cursor.selectedText();
 }
 
-// The first hit at or after the position, piece by piece.
-std::optional<int> hitAfter(QTextDocument *document, const QString &text, int position)
+// The nearest hit in the piece of text next to the position, forward or back.
+std::optional<int> hitNearby(QTextDocument *document, const QString &text, int position, bool backward)
 {
-    const int end = document->characterCount() - 1;
-    for (int from = position; from < end; from += kPieceCharacters) {
-        const qsizetype at =
-            textBetween(document, from, from + kPieceCharacters + int(text.size()) - 1).indexOf(text);
-        if (at >= 0)
-            return from + int(at);
-    }
-    return std::nullopt;
+    const int from = backward ? std::max(0, position - kPieceCharacters) : position;
+    const int to = backward ? position : position + kPieceCharacters;
+    const QString piece = textBetween(document, from, to + int(text.size()) - 1);
+    const qsizetype at = backward ? (position > from ? piece.lastIndexOf(text, position - from - 1) : -1)
+                                  : piece.indexOf(text);
+    if (at < 0)
+        return std::nullopt;
+    return from + int(at);
 }
 
-// The last hit that starts before the position, piece by piece.
-std::optional<int> hitBefore(QTextDocument *document, const QString &text, int position)
+// The nearest hit from the position on, or starting before it. Past the piece next to the
+// position the document's raw text is searched: one copy of its pieces, several times faster
+// than reading it through a cursor, with the document's positions (a line break is U+2029).
+std::optional<int> nearestHit(QTextDocument *document, const QString &text, int position, bool backward)
 {
-    for (int to = position; to > 0; to -= kPieceCharacters) {
-        const int from = std::max(0, to - kPieceCharacters);
-        const QString piece = textBetween(document, from, to + int(text.size()) - 1);
-        const qsizetype at = piece.lastIndexOf(text, to - from - 1);
-        if (at >= 0)
-            return from + int(at);
-    }
-    return std::nullopt;
+    if (const auto hit = hitNearby(document, text, position, backward))
+        return hit;
+    const QString raw = document->toRawText();
+    const qsizetype at =
+        backward ? (position > 0 ? raw.lastIndexOf(text, position - 1) : -1) : raw.indexOf(text, position);
+    if (at < 0)
+        return std::nullopt;
+    return int(at);
 }
 
 bool isKey(QEvent *event, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -165,10 +167,9 @@ void FindBar::findFrom(int position, bool backward)
         return;
     QTextDocument *document = m_box->document();
     const int end = document->characterCount() - 1;
-    std::optional<int> hit =
-        backward ? hitBefore(document, text, position) : hitAfter(document, text, position);
+    std::optional<int> hit = nearestHit(document, text, position, backward);
     if (!hit)
-        hit = backward ? hitBefore(document, text, end) : hitAfter(document, text, 0);
+        hit = nearestHit(document, text, backward ? end : 0, backward);
     if (hit) {
         QTextCursor cursor(m_box->document());
         cursor.setPosition(*hit);
