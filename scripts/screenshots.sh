@@ -15,10 +15,11 @@ bash scripts/setup.sh >/dev/null
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
-# The pictures' own tools: a window manager draws the windows' frames and titles, optipng makes
-# the files small without changing a pixel.
+# The pictures' own tools: a window manager draws the windows' frames and titles; pngquant (a
+# palette of 256 colours, which a window's picture does not tell from the original) and optipng
+# make the files small.
 missing=()
-for p in openbox optipng; do
+for p in openbox optipng pngquant; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -46,5 +47,6 @@ xvfb-run -a -s "-screen 0 1280x800x24" env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
            "$DRIVER" -silent; status=$?
            kill "$wm"
            exit $status'
+pngquant --quality 80-100 --speed 1 --strip --ext .png --force "$out"/*.png
 optipng -quiet -o2 "$out"/*.png
 ls -l "$out"
