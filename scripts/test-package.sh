@@ -72,6 +72,8 @@ expected=(
   /usr/share/icons/hicolor/scalable/apps/tarvique.svg
   /usr/share/man/man1/tarvique.1.gz
   /usr/share/man/man1/tarvique-cli.1.gz
+  /usr/share/man/zh_CN/man1/tarvique.1.gz
+  /usr/share/man/zh_CN/man1/tarvique-cli.1.gz
   /usr/share/doc/tarvique/copyright
   /usr/share/doc/tarvique/changelog.gz
 )
@@ -97,8 +99,14 @@ for program in /usr/bin/tarvique /usr/bin/tarvique-cli; do
     fail "$program misses libraries: $(ldd "$program" | grep 'not found')"
   fi
 done
-for page in /usr/share/man/man1/tarvique.1.gz /usr/share/man/man1/tarvique-cli.1.gz /usr/share/doc/tarvique/changelog.gz; do
+for page in /usr/share/man/man1/tarvique.1.gz /usr/share/man/man1/tarvique-cli.1.gz \
+  /usr/share/man/zh_CN/man1/tarvique.1.gz /usr/share/man/zh_CN/man1/tarvique-cli.1.gz /usr/share/doc/tarvique/changelog.gz; do
   gzip -t "$page" || fail "$page is not a whole gzip file"
+done
+# A Chinese reader gets the Chinese pages from man itself.
+for program in tarvique tarvique-cli; do
+  [ "$(LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 man -w "$program")" = "/usr/share/man/zh_CN/man1/$program.1.gz" ] \
+    || fail "man -w $program under zh_CN.UTF-8 finds $(LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 man -w "$program" 2>&1)"
 done
 
 step "validating the desktop entry and the AppStream metadata"
