@@ -65,7 +65,8 @@ private:
     ElidedLabel *m_preview;
     QLabel *m_valueError;
     decltype(tarvique::ExportProfile::templates) m_templates;
-    tarvique::BulkPlatform m_keptPlatform; // the profile's, while a format for no platform is chosen
+    tarvique::BulkPlatform m_keptPlatform =
+        tarvique::BulkPlatform::Baidu; // the profile's, while a format for no platform is chosen
     bool m_valid = true;
     bool m_oneMatch = false; // m_matchOne is shown instead of the check boxes
 };
