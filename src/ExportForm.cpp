@@ -58,6 +58,9 @@ Enum dataOf(const QComboBox *combo)
     return Enum(combo->currentData().toInt());
 }
 
+// The format entries of the Chinese platforms' sheets name their platform here.
+constexpr int kPlatformRole = Qt::UserRole + 1;
+
 } // namespace
 
 ExportForm::ExportForm(const ExportProfile &profile, const QString &mainKeyword, const QString &firstPhrase,
@@ -71,7 +74,7 @@ ExportForm::ExportForm(const ExportProfile &profile, const QString &mainKeyword,
     showProfile(profile);
     m_oneMatch = takesOneMatchType(profile.format);
     connect(m_format, &QComboBox::activated, this, &ExportForm::takeFormat);
-    for (QComboBox *combo : {m_format, m_encoding, m_eol, m_platform, m_matchOne})
+    for (QComboBox *combo : {m_format, m_encoding, m_eol, m_matchOne})
         connect(combo, &QComboBox::currentIndexChanged, this, &ExportForm::showPreview);
     for (QCheckBox *box : m_match)
         connect(box, &QCheckBox::toggled, this, &ExportForm::showPreview);
@@ -83,18 +86,24 @@ ExportForm::ExportForm(const ExportProfile &profile, const QString &mainKeyword,
 
 void ExportForm::addFields()
 {
+    // Each Chinese platform's sheet is a format of its own to the user: 百度批量上传表 ...
     m_format = comboNamed(QStringLiteral("exportFormat"));
-    for (ExportFormat format : kExportFormats)
-        m_format->addItem(exportFormatTitle(format), int(format));
+    for (ExportFormat format : kExportFormats) {
+        if (format != ExportFormat::CnBulk) {
+            m_format->addItem(exportFormatTitle(format), int(format));
+            continue;
+        }
+        for (BulkPlatform platform : kBulkPlatforms) {
+            m_format->addItem(bulkPlatformTitle(platform) + exportFormatTitle(format), int(format));
+            m_format->setItemData(m_format->count() - 1, int(platform), kPlatformRole);
+        }
+    }
     m_encoding = comboNamed(QStringLiteral("exportEncoding"));
     for (TextEncoding encoding : kTextEncodings)
         m_encoding->addItem(textEncodingTitle(encoding), int(encoding));
     m_eol = comboNamed(QStringLiteral("exportEol"));
-    m_eol->addItem(QStringLiteral("CR LF"), int(LineEnd::CrLf));
-    m_eol->addItem(QStringLiteral("LF"), int(LineEnd::Lf));
-    m_platform = comboNamed(QStringLiteral("exportPlatform"));
-    for (BulkPlatform platform : kBulkPlatforms)
-        m_platform->addItem(bulkPlatformTitle(platform), int(platform));
+    for (LineEnd eol : {LineEnd::CrLf, LineEnd::Lf})
+        m_eol->addItem(lineEndTitle(eol), int(eol));
     m_split = countBox(QStringLiteral("exportSplit"));
     m_split->setToolTip(QStringLiteral(
         "一个关键词的每种匹配方式各占一行；N 不小于匹配方式的个数时，同一关键词的各行在同一个文件里"));
@@ -145,12 +154,13 @@ void ExportForm::addFields()
         grid->addWidget(new QLabel(label), row, column * 2);
         grid->addWidget(field, row, column * 2 + 1);
     };
-    addPair(0, 0, QStringLiteral("格式"), m_format);
-    addPair(0, 1, QStringLiteral("平台"), m_platform);
-    addPair(1, 0, QStringLiteral("编码"), m_encoding);
-    addPair(1, 1, QStringLiteral("换行"), m_eol);
-    addPair(2, 0, QStringLiteral("每个文件最多 N 行"), m_split);
-    addPair(2, 1, QStringLiteral("每个单元最多 N 行"), m_perAdgroup);
+    // The long labels share the first column; the short ones the second.
+    grid->addWidget(new QLabel(QStringLiteral("格式")), 0, 0);
+    grid->addWidget(m_format, 0, 1, 1, 3);
+    addPair(1, 0, QStringLiteral("每个文件最多 N 行"), m_split);
+    addPair(1, 1, QStringLiteral("编码"), m_encoding);
+    addPair(2, 0, QStringLiteral("每个单元最多 N 行"), m_perAdgroup);
+    addPair(2, 1, QStringLiteral("换行"), m_eol);
     grid->addWidget(new QLabel(QStringLiteral("匹配方式")), 3, 0);
     grid->addLayout(matchRow, 3, 1, 1, 3);
     addPair(4, 0, QStringLiteral("推广计划"), m_campaign);
@@ -200,13 +210,13 @@ void ExportForm::readTemplate()
         showTemplateFailure(this, path, templateFaultText(bulkTemplate));
         return;
     }
-    m_templates[size_t(dataOf<BulkPlatform>(m_platform))] = bulkTemplate.header;
+    m_templates[size_t(chosenPlatform())] = bulkTemplate.header;
     showPreview();
 }
 
 void ExportForm::clearTemplate()
 {
-    m_templates[size_t(dataOf<BulkPlatform>(m_platform))].clear();
+    m_templates[size_t(chosenPlatform())].clear();
     showPreview();
 }
 
@@ -228,10 +238,10 @@ void ExportForm::showTemplate(const ExportProfile &chosen)
 
 void ExportForm::showProfile(const ExportProfile &profile)
 {
-    selectData(m_format, profile.format);
+    m_keptPlatform = profile.platform;
+    selectFormat(profile.format, profile.platform);
     selectData(m_encoding, profile.encoding);
     selectData(m_eol, profile.eol);
-    selectData(m_platform, profile.platform);
     m_split->setValue(int(profile.split));
     m_perAdgroup->setValue(int(profile.perAdgroup));
     for (qsizetype i = 0; i < m_match.size(); ++i)
@@ -244,6 +254,25 @@ void ExportForm::showProfile(const ExportProfile &profile)
     m_url->setText(profile.url);
     m_templates = profile.templates;
     m_csvGuard->setChecked(profile.csvGuard);
+}
+
+void ExportForm::selectFormat(ExportFormat format, BulkPlatform platform)
+{
+    for (int at = 0; at < m_format->count(); ++at) {
+        const QVariant sheetOf = m_format->itemData(at, kPlatformRole);
+        if (m_format->itemData(at).toInt() == int(format)
+            && (!sheetOf.isValid() || sheetOf.toInt() == int(platform))) {
+            m_format->setCurrentIndex(at);
+            return;
+        }
+    }
+}
+
+// The platform of the sheet chosen, or the profile's while another format is.
+BulkPlatform ExportForm::chosenPlatform() const
+{
+    const QVariant sheetOf = m_format->currentData(kPlatformRole);
+    return sheetOf.isValid() ? BulkPlatform(sheetOf.toInt()) : m_keptPlatform;
 }
 
 // A format chosen by the user brings its own encoding: Excel reads CSV only with the BOM.
@@ -259,7 +288,7 @@ ExportProfile ExportForm::profile() const
     profile.format = dataOf<ExportFormat>(m_format);
     profile.encoding = dataOf<TextEncoding>(m_encoding);
     profile.eol = dataOf<LineEnd>(m_eol);
-    profile.platform = dataOf<BulkPlatform>(m_platform);
+    profile.platform = chosenPlatform();
     profile.split = m_split->value();
     profile.perAdgroup = m_perAdgroup->value();
     if (takesOneMatchType(profile.format)) {
@@ -285,7 +314,6 @@ void ExportForm::showPreview()
     showMatchChoice();
     const ExportProfile chosen = profile();
     m_encoding->setEnabled(chosen.format != ExportFormat::Xlsx);
-    m_platform->setEnabled(chosen.format == ExportFormat::CnBulk);
     showTemplate(chosen);
     m_csvGuard->setEnabled(chosen.format == ExportFormat::Csv || chosen.format == ExportFormat::Tsv);
     m_preview->setFullText(QStringLiteral("首行预览：") + firstRowPreview(chosen, m_mainKeyword, m_phrase));

@@ -42,13 +42,14 @@ private:
     void readTemplate();
     void clearTemplate();
     void showTemplate(const tarvique::ExportProfile &chosen);
+    void selectFormat(tarvique::ExportFormat format, tarvique::BulkPlatform platform);
+    tarvique::BulkPlatform chosenPlatform() const;
 
     QString m_mainKeyword;
     QString m_phrase;
     QComboBox *m_format;
     QComboBox *m_encoding;
     QComboBox *m_eol;
-    QComboBox *m_platform;
     QSpinBox *m_split;
     QSpinBox *m_perAdgroup;
     QList<QCheckBox *> m_match;
@@ -64,6 +65,8 @@ private:
     ElidedLabel *m_preview;
     QLabel *m_valueError;
     decltype(tarvique::ExportProfile::templates) m_templates;
+    tarvique::BulkPlatform m_keptPlatform =
+        tarvique::BulkPlatform::Baidu; // the profile's, while a format for no platform is chosen
     bool m_valid = true;
     bool m_oneMatch = false; // m_matchOne is shown instead of the check boxes
 };

@@ -79,11 +79,17 @@ public:
     bool takeBack(qint64 maxCharacters) override;
     QString errorString() const override { return {}; }
 
+    // The lines of the new text, and those of them inserted so far.
+    qint64 lineCount() const { return m_lines; }
+    qint64 linesInserted() const;
+
 private:
     QPointer<TextBox> m_box;
     std::unique_ptr<QTextDocument> m_next;
     QString m_text;
     qint64 m_inserted = 0;
+    qint64 m_lines;
+    qint64 m_breaksInserted = 0;
 };
 
 // Replaces the whole text of a box as ListRewriteSink does, but the new document is filled
@@ -120,7 +126,8 @@ private:
 };
 
 // 列表去重 in pieces: goes through the list's lines a piece at a time, then, if any phrase
-// repeats, rewrites the list as a ListRewriteSink does.
+// repeats, rewrites the list as a ListRewriteSink does. Progress counts lines: those read of
+// the list, then those written of what is left.
 class ListDedupSink : public tarvique::SchemeRun::Sink
 {
 public:
@@ -140,8 +147,8 @@ private:
     qint64 scan(qint64 maxCharacters);
 
     QPointer<TextBox> m_list;
-    qint64 m_length;
-    qint64 m_scanned = 0;
+    qint64 m_lines;
+    qint64 m_scanned = 0; // lines
     QTextBlock m_next;
     tarvique::ListDeduper m_deduper;
     tarvique::ListDedup m_result;

@@ -28,8 +28,8 @@ struct ModeChoice {
 constexpr ModeChoice kModeChoices[] = {
     {JoinMode::Blank, u"空格（默认）", u"joinBlank"},
     {JoinMode::None, u"无", u"joinNone"},
-    {JoinMode::Smart, u"智能：仅字母数字之间加空格", u"joinSmart"},
-    {JoinMode::SmartSpaced, u"智能：中英文之间也加空格", u"joinSmartSpaced"},
+    {JoinMode::Smart, u"智能连接", u"joinSmart"},
+    {JoinMode::SmartSpaced, u"智能连接（中英文间加空格）", u"joinSmartSpaced"},
     {JoinMode::Custom, u"自定义", u"joinCustom"},
 };
 
@@ -78,7 +78,8 @@ OptionsDialog::OptionsDialog(const PhraseOptions &options, const ExportProfile &
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
-    setFixedSize(440, 380);
+    // At least as large as its longest tab needs in the font it is shown in.
+    setFixedSize(QSize(440, 380).expandedTo(sizeHint()));
     showPreview();
 }
 

@@ -6,11 +6,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,12 +21,44 @@
 
 namespace tarvique {
 
+namespace {
+
+// Qt's file types name folders and drives in English whatever its catalogues say; files
+// keep the type the system's MIME database gives in the user's language.
+class ChineseFileTypes : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("驱动器");
+        if (info.isDir())
+            return QStringLiteral("文件夹");
+        return QFileIconProvider::type(info);
+    }
+};
+
+// Once the dialog has its own widgets (DontUseNativeDialog). Size, type and date fit their
+// columns: a narrow one cut 「纯文本文档」 to 「纯…档」.
+void nameFileTypesInChinese(QFileDialog &dialog)
+{
+    static ChineseFileTypes types;
+    dialog.setIconProvider(&types);
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
+} // namespace
+
 void setUpExportDialog(QFileDialog *dialog)
 {
     dialog->setObjectName(QStringLiteral("sd"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    nameFileTypesInChinese(*dialog);
     dialog->setDefaultSuffix(QString());
     // One filter, named "*.* ", that shows every file, with or without a dot in its name.
     dialog->setNameFilter(QStringLiteral("*.*  (*)"));
@@ -268,6 +303,7 @@ QStringList askImportFiles(QWidget *parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    nameFileTypesInChinese(dialog);
     dialog.setNameFilters(
         {QStringLiteral("关键词文件 (*.txt *.csv *.tsv *.xlsx)"), QStringLiteral("所有文件 (*)")});
     if (dialog.exec() != QDialog::Accepted)
@@ -282,6 +318,7 @@ QString askProjectToOpen(QWidget *parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    nameFileTypesInChinese(dialog);
     dialog.setNameFilters({QStringLiteral("Tarvique 项目 (*.tvq)"), QStringLiteral("所有文件 (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -295,6 +332,7 @@ QString askTemplateFile(QWidget *parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    nameFileTypesInChinese(dialog);
     dialog.setNameFilters({QStringLiteral("平台模板 (*.xlsx *.csv)"), QStringLiteral("所有文件 (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -307,6 +345,7 @@ QString askProjectSavePath(QWidget *parent, const QString &name)
     dialog.setObjectName(QStringLiteral("saveProjectDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    nameFileTypesInChinese(dialog);
     dialog.setNameFilter(QStringLiteral("Tarvique 项目 (*.tvq)"));
     dialog.setDefaultSuffix(QStringLiteral("tvq"));
     dialog.selectFile(name + QStringLiteral(".tvq"));
@@ -357,7 +396,7 @@ ImportDestination askImportDestination(QWidget *parent, qsizetype lines, qsizety
 {
     const QLocale locale;
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("副关键词框已有 %1 行。导入的 %2 个关键词：")
+                    QStringLiteral("副关键词框已有 %1 行，导入的 %2 个关键词追加到末尾还是替换现有内容？")
                         .arg(locale.toString(lines), locale.toString(keywords)),
                     QMessageBox::Yes | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("追加"));

@@ -78,7 +78,7 @@ QString askTemplateFile(QWidget *parent);
 void showTemplateFailure(QWidget *parent, const QString &path, const QString &reason);
 
 enum class ImportDestination { Append, Replace, Cancel };
-// 「副关键词框已有 %1 行。导入的 %2 个关键词：」 with 追加 (Yes, the default), 替换
+// 「副关键词框已有 %1 行，导入的 %2 个关键词追加到末尾还是替换现有内容？」 with 追加 (Yes, the default), 替换
 // (Discard) and 取消 (Cancel, also Esc).
 ImportDestination askImportDestination(QWidget *parent, qsizetype lines, qsizetype keywords);
 

@@ -76,7 +76,7 @@ void SchemeFlow::generate(const QString &mainKeyword, int wordsPerPhrase)
     connect(&m_runs, &RunController::completed, reading, [this, read, mainKeyword, wordsPerPhrase] {
         runOnKeywords(mainKeyword, read->takePool(), wordsPerPhrase);
     });
-    sayFailuresOf(reading);
+    sayOutcomeOf(reading);
 }
 
 void SchemeFlow::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t> keywords, int wordsPerPhrase)
@@ -149,7 +149,7 @@ void SchemeFlow::startListRun(PhraseGenerator phrases, const std::optional<RunPh
                               qint64 firstNumber, const CheckContext &context)
 {
     if (!skipsViolations(m_checks)) {
-        sayFailuresOf(m_runs.start(std::make_unique<ListSink>(m_list, std::move(phrases))));
+        sayOutcomeOf(m_runs.start(std::make_unique<ListSink>(m_list, std::move(phrases))));
         return;
     }
     const SkipRules skip{m_checks.current(), context};
@@ -159,7 +159,7 @@ void SchemeFlow::startListRun(PhraseGenerator phrases, const std::optional<RunPh
     SchemeRun *started = m_runs.start(std::move(sink));
     connect(&m_runs, &RunController::completed, started,
             [this, list] { emit statusMessage(skippedMessage(list->skipped(), m_checks.platform)); });
-    sayFailuresOf(started);
+    sayOutcomeOf(started);
 }
 
 void SchemeFlow::dedupList()
@@ -171,11 +171,13 @@ void SchemeFlow::dedupList()
     SchemeRun *started = m_runs.start(std::move(sink));
     connect(&m_runs, &RunController::completed, started,
             [this, dedup] { emit statusMessage(dedupMessage(dedup->result())); });
-    sayFailuresOf(started);
+    sayOutcomeOf(started);
 }
 
-void SchemeFlow::sayFailuresOf(SchemeRun *run)
+// Why the run failed, or that taking it back left the list as it was.
+void SchemeFlow::sayOutcomeOf(SchemeRun *run)
 {
     connect(&m_runs, &RunController::failed, run,
             [this](const QString &reason) { emit statusMessage(reason); });
+    connect(&m_runs, &RunController::cancelled, run, [this] { emit statusMessage(cancelledListRunText()); });
 }

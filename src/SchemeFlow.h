@@ -61,7 +61,7 @@ private:
     void startListRun(tarvique::PhraseGenerator phrases,
                       const std::optional<tarvique::RunPhrases> &checkedRun, qint64 firstNumber,
                       const tarvique::CheckContext &context);
-    void sayFailuresOf(tarvique::SchemeRun *run);
+    void sayOutcomeOf(tarvique::SchemeRun *run);
 
     QWidget *m_window;
     RunController &m_runs;

@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -161,8 +162,13 @@ enum JoinModeEntry { BlankEntry, NoneEntry, SmartEntry, CustomEntry };
 
 } // namespace
 
+// 智能连接 stands for both smart modes; the tool tip tells which one is set.
 void TForm1::showJoinMode()
 {
+    joinMode->setToolTip(QStringLiteral("主关键词与副关键词之间的连接方式")
+                         + (m_options.join == JoinMode::SmartSpaced
+                                ? QStringLiteral("：智能连接（中英文间加空格）")
+                                : QString()));
     switch (m_options.join) {
     case JoinMode::Blank:
         joinMode->setCurrentIndex(BlankEntry);
@@ -339,6 +345,7 @@ void TForm1::setUpStatusBar()
 {
     sbar->setSizeGripEnabled(false);
     bsSkinLinkLabel1->setLink(QStringLiteral("【点击查看帮助】"), m_addresses.help);
+    sbar->setAside(bsSkinLinkLabel1);
 }
 
 // The status bar's left side: the list's line count, and while a run is under way its
@@ -364,13 +371,30 @@ void TForm1::setUpRunControls()
     connect(m_runs, &RunController::progressed, this, &TForm1::showRunProgress);
     connect(m_runs, &RunController::ended, this, &TForm1::runEnded);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::showLineCount);
+    connect(Memo2, &QPlainTextEdit::textChanged, this, &TForm1::showKeywordCount);
     setRunning(false);
     showLineCount();
+    showKeywordCount();
 }
 
 void TForm1::showLineCount()
 {
     m_lineCount->setText(QStringLiteral("共 %1 行").arg(QLocale().toString(listLineCount())));
+}
+
+// From the box's line count, not its text: each key typed into a long box stays cheap. A
+// count of six digits takes a smaller type rather than running under 导入.
+void TForm1::showKeywordCount()
+{
+    const QString text =
+        QStringLiteral("副关键词（%1）").arg(groupedNumber(SchemeFlow::lineCountOf(Memo2->document())));
+    QFont font = this->font();
+    constexpr int kSmallestPixels = 9;
+    while (font.pixelSize() > kSmallestPixels
+           && QFontMetrics(font).horizontalAdvance(text) > bsSkinStdLabel2->width())
+        font.setPixelSize(font.pixelSize() - 1);
+    bsSkinStdLabel2->setFont(font);
+    bsSkinStdLabel2->setText(text);
 }
 
 // The panes' profile is made after the panes, so the window releases it after their pages.
@@ -479,6 +503,9 @@ void TForm1::setRunning(bool running)
     m_progress->setRange(0, 1000);
     m_progress->setVisible(running);
     m_cancel->setVisible(running);
+    // The help link steps aside while the progress takes the left: the run's messages keep
+    // their room.
+    bsSkinLinkLabel1->setVisible(!running);
     m_escape->setEnabled(running);
 }
 
@@ -504,8 +531,11 @@ void TForm1::Button5Click()
 
 void TForm1::Button3Click()
 {
-    if (!m_runs->isRunning())
-        Memo1->clearAsStep();
+    if (m_runs->isRunning())
+        return;
+    Memo1->clearAsStep();
+    // What was said about the list's phrases no longer holds.
+    sbar->clearMessage();
 }
 
 void TForm1::btnExportClick()

@@ -129,6 +129,7 @@ private:
     void showRunProgress(qint64 produced, qint64 total);
     void setRunning(bool running);
     void showLineCount();
+    void showKeywordCount();
 
     const tarvique::Addresses m_addresses;
     const UpdateSite::Limits m_updateLimits;

@@ -323,6 +323,11 @@ QString cancelledExportText(qint64 filesWritten)
     return QStringLiteral("已取消，已写入前 %1 个文件").arg(groupedNumber(filesWritten));
 }
 
+QString cancelledListRunText()
+{
+    return QStringLiteral("已取消，关键词列表已恢复");
+}
+
 QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
 {
     if (!problem)

@@ -60,6 +60,9 @@ QString exportedText(qint64 rows, const QString &firstPath, qint64 files);
 // An export stopped by the user: 「已取消，未写入文件」, or for a split whose first files were
 // written already 「已取消，已写入前 3 个文件」.
 QString cancelledExportText(qint64 filesWritten);
+// A run into the keyword list stopped by the user, the list as it was before:
+// 「已取消，关键词列表已恢复」.
+QString cancelledListRunText();
 
 // What is told before a run: 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
 // 「其中最多 …」 for a count that is only a bound, 「全部符合百度的要求。」 when none breaks them.

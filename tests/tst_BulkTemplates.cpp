@@ -119,6 +119,12 @@ void choose(QWidget *dialog, const char *combo, Enum value)
     box->setCurrentIndex(box->findData(int(value)));
 }
 
+void chooseText(QWidget *dialog, const char *combo, const QString &text)
+{
+    auto *box = dialog->findChild<QComboBox *>(combo);
+    box->setCurrentIndex(box->findText(text));
+}
+
 const QString kBaiduTemplateKey = QStringLiteral("export/baidu/template");
 
 } // namespace
@@ -351,8 +357,7 @@ void TestBulkTemplates::optionsReadTheTemplateAndClearIt()
         DialogScript script;
         script
             .then([](QWidget *dialog) {
-                choose(dialog, "exportFormat", ExportFormat::CnBulk);
-                choose(dialog, "exportPlatform", BulkPlatform::Qihoo360);
+                chooseText(dialog, "exportFormat", "360批量上传表");
                 clickIn(dialog, "exportTemplateRead");
             })
             .then(DialogScript::saveAs(templatePath))

@@ -322,7 +322,7 @@ void TestImportFlow::existingTextIsAppendedOrReplacedAsOneUndoStep_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("question");
 
-    const QString question = "副关键词框已有 2 行。导入的 2 个关键词：";
+    const QString question = "副关键词框已有 2 行，导入的 2 个关键词追加到末尾还是替换现有内容？";
     QTest::newRow("追加") << "旧词\n老词"
                           << "yes"
                           << "旧词\n老词\n新词\n北京" << question;

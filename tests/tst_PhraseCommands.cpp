@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -1209,22 +1210,24 @@ void TestPhraseCommands::cancelledDedupLeavesTheListAndNothingToRedo()
     QVERIFY(withOptionsMenu(m_window.get(), [&](QMenu *menu) { QVERIFY(clickMenuItem(menu, "列表去重")); }));
     QVERIFY(m_window->isRunning());
     const qsizetype started = pieces.size(); // the progress bar set to nought
-    // Reading the list is the first third of the progress; the new list is written after.
+    // The progress counts the lines read of the list, then the lines written of those left.
+    const auto reading = [progress] {
+        return progress->format().endsWith(" / " + QLocale().toString(200257));
+    };
     if (rewriting)
-        QVERIFY(QTest::qWaitFor([&] { return progress->value() > 400 || !m_window->isRunning(); },
-                                kRunPatienceMs));
+        QVERIFY(QTest::qWaitFor([&] { return !reading() || !m_window->isRunning(); }, kRunPatienceMs));
     else
         QVERIFY(pieces.wait(10000));
     QVERIFY(m_window->isRunning());
     QVERIFY(pieces.size() > started);
-    QCOMPARE(progress->value() > 400, rewriting);
+    QCOMPARE(reading(), !rewriting);
     // The list shows the old lines until the new ones are complete.
     QCOMPARE(m_window->listLineCount(), 200257);
     QTest::mouseClick(m_window->findChild<QPushButton *>("cancelRun"), Qt::LeftButton);
     QVERIFY(ended.size() == 1 || ended.wait(kRunPatienceMs));
     QVERIFY(!m_window->isRunning());
     QVERIFY(m_window->Memo1->toPlainText() == twice);
-    QCOMPARE(status(), QString());
+    QCOMPARE(status(), QString("已取消，关键词列表已恢复"));
 
     m_window->Memo1->setFocus();
     QTest::keyClick(m_window->Memo1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);

@@ -359,7 +359,7 @@ void TestWindow::controlsStandWhereTheLayoutPutsThem_data()
     QTest::newRow("main keyword") << "Edit1"
                                   << "bsSkinGroupBox1" << QRect(8, 40, 161, 18) << "";
     QTest::newRow("secondary label") << "bsSkinStdLabel2"
-                                     << "bsSkinGroupBox1" << QRect(8, 64, 48, 13) << "副关键词";
+                                     << "bsSkinGroupBox1" << QRect(8, 64, 96, 13) << "副关键词（0）";
     QTest::newRow("join mode") << "joinMode"
                                << "bsSkinGroupBox1" << QRect(96, 21, 81, 18) << "";
     QTest::newRow("import") << "importKeywords"

@@ -21,7 +21,7 @@ constexpr NamedValue<ExportFormat> kFormatNames[] = {
     {ExportFormat::Xlsx, u"xlsx", u"Excel 工作簿"},
     {ExportFormat::GoogleEditor, u"google-editor", u"Google Ads Editor"},
     {ExportFormat::MsAdsBulk, u"msads-bulk", u"Microsoft Advertising 批量文件"},
-    {ExportFormat::CnBulk, u"cn-bulk", u"中文平台批量表"},
+    {ExportFormat::CnBulk, u"cn-bulk", u"批量上传表"},
 };
 
 constexpr NamedValue<MatchType> kMatchNames[] = {
@@ -31,8 +31,8 @@ constexpr NamedValue<MatchType> kMatchNames[] = {
 };
 
 constexpr NamedValue<LineEnd> kLineEndNames[] = {
-    {LineEnd::CrLf, u"crlf", u"CR LF（Windows）"},
-    {LineEnd::Lf, u"lf", u"LF"},
+    {LineEnd::CrLf, u"crlf", u"Windows（CRLF）"},
+    {LineEnd::Lf, u"lf", u"Unix（LF）"},
 };
 
 constexpr NamedValue<BulkPlatform> kPlatformNames[] = {
@@ -157,6 +157,11 @@ QString lineEndName(LineEnd eol)
 std::optional<LineEnd> lineEndNamed(const QString &name)
 {
     return kLineEnds.valueOf(name);
+}
+
+QString lineEndTitle(LineEnd eol)
+{
+    return kLineEnds.titleOf(eol).toString();
 }
 
 QString bulkPlatformName(BulkPlatform platform)

@@ -67,6 +67,8 @@ std::optional<QList<MatchType>> matchTypesNamed(const QString &names);
 QString matchTypesName(const QList<MatchType> &types);
 QString lineEndName(LineEnd eol);
 std::optional<LineEnd> lineEndNamed(const QString &name);
+// 「Windows（CRLF）」, 「Unix（LF）」
+QString lineEndTitle(LineEnd eol);
 QString bulkPlatformName(BulkPlatform platform);
 std::optional<BulkPlatform> bulkPlatformNamed(const QString &name);
 QString bulkPlatformTitle(BulkPlatform platform);
