@@ -49,6 +49,16 @@ const Option kOptions[] = {
     {{"max-words"}, u"N"},
     {{"on-violation"}, u"A"},
     {{"numbered"}, nullptr},
+    {{"group"}, u"NAME=FILE"},
+    {{"optional"}, u"NAME"},
+    {{"pattern"}, u"NAMES"},
+    {{"only-with"}, u"WORD"},
+    {{"without"}, u"WORD"},
+    {{"chars"}, u"MIN-MAX"},
+    {{"bytes"}, u"MAX"},
+    {{"no-repeat"}, nullptr},
+    {{"exclude-list"}, u"FILE"},
+    {{"adgroup-by"}, u"NAME"},
     {{"count"}, nullptr},
     {{"o", "output"}, u"FILE"},
     {{"project"}, u"FILE"},
@@ -276,9 +286,127 @@ QString readInputFormat(const QCommandLineParser &parser, CliOptions &options, b
     return {};
 }
 
-// Fills options from a parsed command line; the first thing wrong, or nothing.
-QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+// The option as typed: -m or --main.
+QString dashed(const QString &name)
 {
+    return (name.size() == 1 ? u"-" : u"--") + name;
+}
+
+constexpr const char *kGroupOptions[] = {"optional", "pattern",      "only-with", "without",   "chars",
+                                         "bytes",    "exclude-list", "no-repeat", "adgroup-by"};
+
+QString unknownGroup(bool chinese, const char *option, const QString &name)
+{
+    return pick(chinese, u"%1 中的组“%2”不存在（用 --group 给出）",
+                u"%1 names the group \"%2\", which no --group gives")
+        .arg("--" + QLatin1String(option), name);
+}
+
+// --group NAME=FILE, each name once, at most six, standard input once.
+QString readGroupFiles(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    QStringList names;
+    bool standardInput = false;
+    for (const QString &value : parser.values("group")) {
+        const qsizetype equals = value.indexOf(u'=');
+        if (equals <= 0 || equals == value.size() - 1)
+            return badValue(chinese, "--group", value, u"组名=文件", u"NAME=FILE");
+        const QString name = value.first(equals);
+        const QString file = value.sliced(equals + 1);
+        if (names.contains(name))
+            return pick(chinese, u"组名“%1”重复", u"the group name \"%1\" is given twice").arg(name);
+        if (names.size() == kMaxGroups)
+            return pick(chinese, u"组“%1”是第 7 个组：最多 6 个",
+                        u"the group \"%1\" is a seventh; at most six")
+                .arg(name);
+        if (file == u"-" && std::exchange(standardInput, true))
+            return pick(chinese, u"只能有一个组从标准输入（-）读取",
+                        u"only one group may read standard input (-)");
+        names.append(name);
+        options.groupFiles.append({name, file});
+    }
+    return {};
+}
+
+// The patterns, optional groups and ad group names, by the groups' names.
+QString readGroupNames(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    QStringList names;
+    for (const CliOptions::GroupFile &group : options.groupFiles)
+        names.append(group.name);
+    for (const QString &name : parser.values("optional")) {
+        if (!names.contains(name))
+            return unknownGroup(chinese, "optional", name);
+        options.optionalGroups.append(name);
+    }
+    for (const QString &value : parser.values("pattern")) {
+        const QStringList pattern = value.split(u' ', Qt::SkipEmptyParts);
+        if (pattern.isEmpty())
+            return badValue(chinese, "--pattern", value, u"以空格分隔的组名",
+                            u"group names separated by blanks");
+        for (const QString &name : pattern) {
+            if (!names.contains(name))
+                return unknownGroup(chinese, "pattern", name);
+        }
+        options.patterns.append(pattern);
+    }
+    options.adgroupBy = parser.value("adgroup-by");
+    if (parser.isSet("adgroup-by") && !names.contains(options.adgroupBy))
+        return unknownGroup(chinese, "adgroup-by", options.adgroupBy);
+    return {};
+}
+
+// --chars MIN-MAX, --bytes MAX, the words, --no-repeat, --exclude-list.
+QString readGroupFilters(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    GroupFilters &filters = options.filters;
+    if (parser.isSet("chars")) {
+        const QStringList range = parser.value("chars").split(u'-');
+        const std::optional<qint64> min =
+            range.size() == 2 ? numberIn(range[0], 0, kMaxLengthLimit) : std::nullopt;
+        const std::optional<qint64> max =
+            range.size() == 2 ? numberIn(range[1], 1, kMaxLengthLimit) : std::nullopt;
+        if (!min || !max || *min > *max)
+            return badValue(chinese, "--chars", parser.value("chars"), u"最少-最多字数，如 4-12",
+                            u"a range of characters such as 4-12");
+        filters.minCharacters = int(*min);
+        filters.maxCharacters = int(*max);
+    }
+    if (parser.isSet("bytes")) {
+        const std::optional<qint64> max = numberIn(parser.value("bytes"), 1, kMaxLengthLimit);
+        if (!max)
+            return badValue(chinese, "--bytes", parser.value("bytes"), u"1 到 10000 的整数", u"1 to 10000");
+        filters.maxBytes = int(*max);
+    }
+    filters.onlyWith = parser.values("only-with");
+    filters.without = parser.values("without");
+    filters.noRepeat = parser.isSet("no-repeat");
+    options.excludeFile = parser.value("exclude-list");
+    return {};
+}
+
+// A combination run: --group and what goes with it; scheme runs' -m, -k and -w do not mix.
+QString readGroupOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    for (const char *scheme : {"m", "k", "w"}) {
+        if (parser.isSet(scheme))
+            return pick(chinese, u"--group 不可与 %1 同用", u"--group cannot be used together with %1")
+                .arg(dashed(QLatin1String(scheme)));
+    }
+    if (QString error = readGroupFiles(parser, options, chinese); !error.isEmpty())
+        return error;
+    if (QString error = readGroupNames(parser, options, chinese); !error.isEmpty())
+        return error;
+    return readGroupFilters(parser, options, chinese);
+}
+
+// Scheme runs: -m, -k and -w.
+QString readSchemeOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    for (const char *option : kGroupOptions) {
+        if (parser.isSet(option))
+            return pick(chinese, u"--%1 需要 --group", u"--%1 needs --group").arg(QLatin1String(option));
+    }
     if (!parser.isSet("m"))
         return pick(chinese, u"缺少 -m（主关键词；可为空：-m \"\"）",
                     u"-m is missing (the main keyword; may be empty: -m \"\")");
@@ -291,6 +419,18 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     for (const QString &main : parser.values("m"))
         options.mainKeywords.append(singleLine(main));
     options.keywordFile = parser.value("k");
+    const std::optional<QList<int>> schemes = schemesOf(parser.value("w"));
+    if (!schemes)
+        return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4",
+                    u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
+            .arg(parser.value("w"));
+    options.schemes = *schemes;
+    return {};
+}
+
+// What scheme and combination runs share: how files are read, the join, the output.
+QString readCommonOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
     if (parser.isSet("column")) {
         bool ok = false;
         options.column = parser.value("column").toInt(&ok) - 1;
@@ -301,12 +441,6 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     }
     if (QString error = readInputFormat(parser, options, chinese); !error.isEmpty())
         return error;
-    const std::optional<QList<int>> schemes = schemesOf(parser.value("w"));
-    if (!schemes)
-        return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4",
-                    u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
-            .arg(parser.value("w"));
-    options.schemes = *schemes;
     options.tidy = parser.isSet("tidy");
     options.numbered = parser.isSet("numbered");
     options.countOnly = parser.isSet("count");
@@ -331,15 +465,24 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     }
     if (QString error = readExportOptions(parser, options, chinese); !error.isEmpty())
         return error;
-    if (QString error = readCheckOptions(parser, options, chinese); !error.isEmpty())
-        return error;
-    return {};
+    return readCheckOptions(parser, options, chinese);
 }
 
-// The option as typed: -m or --main.
-QString dashed(const QString &name)
+// Fills options from a parsed command line; the first thing wrong, or nothing.
+QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
-    return (name.size() == 1 ? u"-" : u"--") + name;
+    const QString runError = parser.isSet("group") ? readGroupOptions(parser, options, chinese)
+                                                   : readSchemeOptions(parser, options, chinese);
+    if (!runError.isEmpty())
+        return runError;
+    if (QString error = readCommonOptions(parser, options, chinese); !error.isEmpty())
+        return error;
+    const ExportFormat format = options.profile.format;
+    if (!options.adgroupBy.isEmpty() && format != ExportFormat::GoogleEditor
+        && format != ExportFormat::MsAdsBulk && format != ExportFormat::CnBulk)
+        return pick(chinese, u"--adgroup-by 只用于批量表格式（-f google-editor、msads-bulk 或 cn-bulk）",
+                    u"--adgroup-by goes with the bulk sheets only (-f google-editor, msads-bulk or cn-bulk)");
+    return {};
 }
 
 // QCommandLineParser's own error text is English only: the tool says it in its own words.
@@ -371,7 +514,7 @@ QStringList projectArguments(const Project &project, const QCommandLineParser &g
         if (!given.isSet(QLatin1String(option)) && !value.isEmpty())
             arguments.append(u"--" + QLatin1String(option) + u'=' + value);
     };
-    if (!given.isSet("m"))
+    if (!given.isSet("m") && !given.isSet("group"))
         arguments.append(u"--main=" + singleLine(project.mainKeyword));
     const std::pair<const char *, const char *> plain[] = {
         {"format", "export/format"},     {"encoding", "export/encoding"},     {"eol", "export/eol"},
@@ -419,7 +562,7 @@ ParsedCommandLine withProject(const QCommandLineParser &given, const QStringList
         return parsed;
     }
     // The project's keywords are its box's lines, as the window reads them.
-    if (!given.isSet("k"))
+    if (!given.isSet("k") && !given.isSet("group"))
         parsed.options.projectKeywords = keywordsOf(project.keywords);
     parsed.usageError = readOptions(parser, parsed.options, chinese);
     parsed.options.rules = platformRulesFrom(project.settings, parsed.options.platform);
