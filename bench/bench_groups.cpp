@@ -129,12 +129,11 @@ int main(int argc, char **argv)
     const double scheme = secondsPerByte(out, [&] {
         return std::make_unique<RunWriter>(out, utf8Text(), QList{RunPhrases{{}, words(u"关键"_qs, 183), 3}});
     });
-    const double groups = secondsPerByte(out, [&] {
-        return std::make_unique<RunWriter>(out, utf8Text(), GroupWriting{threeGroups(100)});
-    });
+    const double groups = secondsPerByte(
+        out, [&] { return std::make_unique<RunWriter>(out, utf8Text(), GroupWriting{threeGroups(100)}); });
     std::printf("groups %.2f ns/byte, scheme %.2f ns/byte\n", groups * 1e9, scheme * 1e9);
-    printTarget("1,000,000 phrases of three groups / scheme run, per byte", groups / scheme, 2, "x", Goal::AtMost,
-                1.5);
+    printTarget("1,000,000 phrases of three groups / scheme run, per byte", groups / scheme, 2, "x",
+                Goal::AtMost, 1.5);
 
     const QString listPath = writeExcludeList(dir + u"/exclude.txt", 1'000'000);
     auto exclude = std::make_shared<ExcludeList>();
@@ -162,16 +161,20 @@ int main(int argc, char **argv)
     const double listMegabytes = double(QFileInfo(listPath).size()) / (1 << 20);
     QStringList arguments;
     for (const WordGroup &group : threeGroups(300).groups)
-        arguments << "--group" << group.name + u'=' + writeGroupFile(dir + u'/' + group.name + u".txt", group.words);
+        arguments << "--group"
+                  << group.name + u'=' + writeGroupFile(dir + u'/' + group.name + u".txt", group.words);
     const long large = cliPeakKilobytes(arguments + QStringList{"-o", "/dev/null"});
-    printTarget("tarvique-cli, 27,000,000 phrases: peak resident", large / 1024.0, 1, " MB", Goal::AtMost, 64);
+    printTarget("tarvique-cli, 27,000,000 phrases: peak resident", large / 1024.0, 1, " MB", Goal::AtMost,
+                64);
     arguments.clear();
     for (const WordGroup &group : threeGroups(100).groups)
-        arguments << "--group" << group.name + u'=' + writeGroupFile(dir + u'/' + group.name + u".txt", group.words);
-    const long withList = cliPeakKilobytes(arguments + QStringList{"--exclude-list", listPath, "-o", "/dev/null"});
+        arguments << "--group"
+                  << group.name + u'=' + writeGroupFile(dir + u'/' + group.name + u".txt", group.words);
+    const long withList =
+        cliPeakKilobytes(arguments + QStringList{"--exclude-list", listPath, "-o", "/dev/null"});
     std::printf("exclude list file: %.1f MB\n", listMegabytes);
-    printTarget("tarvique-cli with the exclude list: peak resident - list", withList / 1024.0 - listMegabytes, 1,
-                " MB", Goal::AtMost, 64);
+    printTarget("tarvique-cli with the exclude list: peak resident - list", withList / 1024.0 - listMegabytes,
+                1, " MB", Goal::AtMost, 64);
     QFile::remove(out);
     return 0;
 }

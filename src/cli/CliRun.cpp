@@ -331,6 +331,8 @@ std::optional<GroupRun> CliRun::readGroups(int *exitCode)
     }
     if (m_options.excludeFile.isEmpty())
         return run;
+    if ((run.filters.exclude = readPlainExcludeList(m_options.excludeFile)))
+        return run;
     const std::optional<QStringList> lines = readKeywordsOf(m_options.excludeFile, false, exitCode);
     if (!lines)
         return std::nullopt;

@@ -1,10 +1,16 @@
 #include "core/GroupRun.h"
 
 #include "core/Checked.h"
+#include "core/EncodingDetection.h"
+#include "core/HugePages.h"
+#include "core/KeywordImport.h"
 #include "core/Tidy.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <deque>
@@ -21,12 +27,22 @@ constexpr qint64 kMaxCount = std::numeric_limits<qint64>::max();
 // names what the run makes at most.
 constexpr qint64 kKindTuplesCounted = 1 << 16;
 
+// Latin letters live below U+0250 and in U+1E00-1EFF; nothing else is asked its script.
 QChar latinFolded(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x80)
         return u >= u'A' && u <= u'Z' ? QChar(char16_t(u + 32)) : c;
-    return c.script() == QChar::Script_Latin ? c.toCaseFolded() : c;
+    const bool mayBeLatin = u < 0x250 || (u >= 0x1E00 && u <= 0x1EFF);
+    return mayBeLatin && c.script() == QChar::Script_Latin ? c.toCaseFolded() : c;
+}
+
+// isBlank, asking Unicode's tables only about the few characters that may be spaces.
+bool isBlankUnit(char16_t u)
+{
+    if (u < 0x80)
+        return u == u' ' || u == u'\t';
+    return (u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x205F) || u == 0x3000) && isBlank(u);
 }
 
 // Whether the words of a sequence from `word` on can be taken by the pattern's groups from
@@ -97,18 +113,24 @@ void appendFolded(QStringView text, QString &out)
         ++from;
     while (to > from && isEdgeBlank(text[to - 1]))
         --to;
+    // Written in place: folding never makes a text longer.
+    const qsizetype start = out.size();
+    out.resize(start + (to - from));
+    QChar *const begin = out.data() + start;
+    QChar *at = begin;
     bool blankBefore = false;
     for (qsizetype i = from; i < to; ++i) {
         const QChar c = halfWidthOf(text[i]);
-        if (isBlank(c.unicode())) {
+        if (isBlankUnit(c.unicode())) {
             if (!blankBefore)
-                out += u' ';
+                *at++ = u' ';
             blankBefore = true;
             continue;
         }
         blankBefore = false;
-        out += latinFolded(c);
+        *at++ = latinFolded(c);
     }
+    out.resize(start + (at - begin));
 }
 
 // ExcludeList
@@ -119,20 +141,75 @@ QStringView ExcludeList::lineAt(size_t at) const
     return QStringView(m_text.data() + start, m_ends[at] - start);
 }
 
+namespace {
+
+// Mixed so that both halves vary whatever width qHash gives: the low half picks the slot, the
+// high half is kept in it.
+quint64 hashOf(QStringView text)
+{
+    quint64 hash = quint64(qHash(text));
+    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
+    return hash ^ (hash >> 31);
+}
+
+// The word of the small table a hash sets, and its two bits there.
+size_t wordOfHash(quint64 hash, size_t words)
+{
+    return size_t(hash >> 40) & (words - 1);
+}
+
+quint64 bitsOfHash(quint64 hash)
+{
+    return (1ULL << ((hash >> 32) & 63)) | (1ULL << ((hash >> 26) & 63));
+}
+
+quint32 lineOfSlot(quint64 slot)
+{
+    return quint32(slot);
+}
+
+quint64 slotFor(quint64 hash, size_t line)
+{
+    return (hash & 0xFFFF'FFFF'0000'0000ULL) | quint64(line + 1);
+}
+
+} // namespace
+
 size_t ExcludeList::slotOf(QStringView folded) const
 {
+    const quint64 hash = hashOf(folded);
     const size_t mask = m_slots.size() - 1;
-    size_t at = qHash(folded) & mask;
-    while (m_slots[at] != 0 && lineAt(m_slots[at] - 1) != folded)
+    size_t at = size_t(hash) & mask;
+    while (m_slots[at] != 0
+           && ((m_slots[at] ^ hash) >> 32 != 0 || lineAt(lineOfSlot(m_slots[at]) - 1) != folded))
         at = (at + 1) & mask;
     return at;
 }
 
+// Sixteen bits of the small table a line: about one text in seventy not on the list looks on.
 void ExcludeList::grow()
 {
     m_slots.assign(std::max<size_t>(16, m_slots.size() * 2), 0);
-    for (size_t line = 0; line < m_ends.size(); ++line)
-        m_slots[slotOf(lineAt(line))] = quint32(line + 1);
+    adviseHugePages(m_slots.data(), m_slots.size() * sizeof(quint64));
+    m_bits.assign(m_slots.size() / 8, 0);
+    for (size_t line = 0; line < m_ends.size(); ++line) {
+        const QStringView text = lineAt(line);
+        const quint64 hash = hashOf(text);
+        m_slots[slotOf(text)] = slotFor(hash, line);
+        m_bits[wordOfHash(hash, m_bits.size())] |= bitsOfHash(hash);
+    }
+}
+
+void ExcludeList::reserve(qsizetype characters, qsizetype lines)
+{
+    m_text.reserve(size_t(characters));
+    m_ends.reserve(size_t(lines));
+    size_t slotCount = 16;
+    while (slotCount < size_t(lines) * 2)
+        slotCount *= 2;
+    m_slots.resize(slotCount / 2); // grow() doubles it
+    grow();
 }
 
 void ExcludeList::addLine(QStringView line)
@@ -148,14 +225,103 @@ void ExcludeList::addLine(QStringView line)
         return; // a line given twice is one line
     m_text.insert(m_text.end(), folded.utf16(), folded.utf16() + folded.size());
     m_ends.push_back(quint32(m_text.size()));
-    m_slots[at] = quint32(m_ends.size());
+    const quint64 hash = hashOf(folded);
+    m_slots[at] = slotFor(hash, m_ends.size() - 1);
+    m_bits[wordOfHash(hash, m_bits.size())] |= bitsOfHash(hash);
     if (m_ends.size() * 2 > m_slots.size())
         grow();
 }
 
 bool ExcludeList::holdsFolded(QStringView folded) const
 {
-    return !m_slots.empty() && m_slots[slotOf(folded)] != 0;
+    if (m_slots.empty())
+        return false;
+    const quint64 hash = hashOf(folded);
+    const quint64 bits = bitsOfHash(hash);
+    if ((m_bits[wordOfHash(hash, m_bits.size())] & bits) != bits)
+        return false;
+    return m_slots[slotOf(folded)] != 0;
+}
+
+namespace {
+
+constexpr qsizetype kPieceBytes = 1 << 20;
+
+// Every piece of a file from its start; false when it cannot be read to its end.
+template <typename Take>
+bool forEachPiece(QFile &file, Take take)
+{
+    if (!file.seek(0))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(kPieceBytes);
+        if (piece.isEmpty())
+            return false;
+        take(QByteArrayView(piece));
+    }
+    return true;
+}
+
+// Whether the encoding reads every byte of the file without error.
+bool readsCleanly(QFile &file, const QByteArray &encoding)
+{
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid())
+        return false;
+    QString text;
+    const bool read = forEachPiece(file, [&](QByteArrayView piece) {
+        if (!decoder.hasError())
+            text = decoder.decode(piece);
+    });
+    return read && !decoder.hasError();
+}
+
+// The import's order: a byte order mark, strict UTF-8, the detectors (on the first piece).
+QByteArray plainTextEncoding(QFile &file, QByteArrayView head)
+{
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(head))
+        return QStringConverter::nameForEncoding(*bom);
+    if (readsCleanly(file, "UTF-8"))
+        return "UTF-8";
+    const QByteArray detected = detectedEncoding(head);
+    return !detected.isEmpty() && readsCleanly(file, detected) ? detected : QByteArray();
+}
+
+} // namespace
+
+std::shared_ptr<ExcludeList> readPlainExcludeList(const QString &path)
+{
+    QFile file(path);
+    if (keywordFormatOf(path) != KeywordFormat::Text || !QFileInfo(path).isFile()
+        || QFileInfo(path).size() > kTextImportLimit || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray head = file.read(kPieceBytes);
+    qsizetype lines = 1;
+    bool binary = false;
+    if (!forEachPiece(file, [&](QByteArrayView piece) {
+            lines += piece.count('\n');
+            binary = binary || piece.contains('\0');
+        }))
+        return nullptr;
+    const QByteArray encoding = plainTextEncoding(file, head);
+    if (encoding.isEmpty() || (binary && !encoding.startsWith("UTF-16")))
+        return nullptr;
+    QStringDecoder start(encoding.constData(), QStringDecoder::Flag::Stateless);
+    if (looksLikeTable(QString(start.decode(head)), u'\t'))
+        return nullptr; // a table's column is the import's to choose
+    auto list = std::make_shared<ExcludeList>();
+    list->reserve(file.size(), lines);
+    QStringDecoder decoder(encoding.constData());
+    QString rest;
+    const bool read = forEachPiece(file, [&](QByteArrayView piece) {
+        rest += decoder.decode(piece);
+        const qsizetype lastBreak = rest.lastIndexOf(u'\n');
+        for (QStringView line : QStringView(rest).first(lastBreak + 1).tokenize(u'\n'))
+            list->addLine(line.endsWith(u'\r') ? line.chopped(1) : line);
+        rest.remove(0, lastBreak + 1);
+    });
+    list->addLine(rest);
+    return read ? list : nullptr;
 }
 
 // WordMatcher
@@ -201,6 +367,30 @@ WordMatcher::WordMatcher(const QStringList &words)
             queue.push_back(child);
         }
     }
+    tabulate();
+}
+
+// Worth it up to a table of a few megabytes.
+void WordMatcher::tabulate()
+{
+    constexpr size_t kMostEntries = size_t(1) << 20;
+    std::vector<char16_t> units;
+    for (const auto &[key, child] : m_children)
+        units.push_back(char16_t(key & 0xFFFF));
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    const size_t classes = units.size() + 1;
+    if (classes * m_fail.size() > kMostEntries)
+        return;
+    m_classes = int(classes);
+    m_classOf.assign(0x10000, 0);
+    for (size_t i = 0; i < units.size(); ++i)
+        m_classOf[units[i]] = quint16(i + 1);
+    m_next.assign(classes * m_fail.size(), 0);
+    for (size_t node = 0; node < m_fail.size(); ++node) {
+        for (size_t i = 0; i < units.size(); ++i)
+            m_next[node * classes + i + 1] = stepFrom(int(node), units[i]);
+    }
 }
 
 int WordMatcher::childOf(int node, char16_t unit) const
@@ -223,6 +413,14 @@ int WordMatcher::stepFrom(int node, char16_t unit) const
 bool WordMatcher::findsIn(QStringView folded) const
 {
     int node = 0;
+    if (m_classes > 0) {
+        for (QChar c : folded) {
+            node = m_next[size_t(node) * size_t(m_classes) + m_classOf[c.unicode()]];
+            if (m_match[size_t(node)])
+                return true;
+        }
+        return false;
+    }
     for (QChar c : folded) {
         node = stepFrom(node, c.unicode());
         if (m_match[size_t(node)])

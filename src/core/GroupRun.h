@@ -38,6 +38,8 @@ void appendFolded(QStringView text, QString &out);
 class ExcludeList
 {
 public:
+    // Room for about this many characters and lines, so that filling it never moves them.
+    void reserve(qsizetype characters, qsizetype lines);
     void addLine(QStringView line);
     qsizetype size() const { return qsizetype(m_ends.size()); }
     // Whether a folded text is one of the lines.
@@ -49,9 +51,21 @@ private:
     void grow();
 
     std::vector<char16_t> m_text;
-    std::vector<quint32> m_ends;  // line i ends at m_ends[i], and starts where i - 1 ends
-    std::vector<quint32> m_slots; // open addressing: a line's number + 1, or 0 for none
+    std::vector<quint32> m_ends; // line i ends at m_ends[i], and starts where i - 1 ends
+    // Open addressing: a line's number + 1 in the low half, 0 for none, and the high half of its
+    // hash, so that a text not on the list is seldom compared with one that is.
+    std::vector<quint64> m_slots;
+    // Two bits of each line's hash in one word of a small table, which a text not on the list
+    // mostly misses without reaching into the large one.
+    std::vector<quint64> m_bits;
 };
+
+// A list of keywords in a plain text file, read a piece at a time so that only its bytes and
+// the list's own copy are ever held: its encoding found as the import finds it (a byte order
+// mark, else strict UTF-8, else the detectors' certain answer). Nothing for anything else
+// (tables, workbooks, an encoding not found, a file that cannot be read), which the import
+// reads and words instead.
+std::shared_ptr<ExcludeList> readPlainExcludeList(const QString &path);
 
 // Finds any of many words in a folded text in one pass over it (Aho–Corasick).
 class WordMatcher
@@ -64,6 +78,13 @@ public:
 private:
     int childOf(int node, char16_t unit) const;
     int stepFrom(int node, char16_t unit) const;
+    void tabulate();
+
+    // Where the words are few, every step looked up in one table: the node times the number of
+    // classes, plus the class of the unit (each unit of the words a class, all others class 0).
+    std::vector<quint16> m_classOf;
+    int m_classes = 0;
+    std::vector<int> m_next;
 
     std::vector<int> m_fail;
     std::vector<bool> m_match;                   // a word ends here, or at a node it falls back to
