@@ -633,8 +633,10 @@ bool GroupPhrases::considerCurrent()
         if (madeBeforeBy(m_patterns, m_pattern, leftOut, checks, m_length, fits))
             return false;
     }
+    if (!m_filtering)
+        return true;
     joinCurrent();
-    return !m_filtering || passesFilters();
+    return passesFilters();
 }
 
 void GroupPhrases::joinCurrent()
@@ -688,17 +690,31 @@ bool GroupPhrases::passesFilters()
 
 std::optional<QStringView> GroupPhrases::next()
 {
+    if (!nextWords())
+        return std::nullopt;
+    if (!m_filtering)
+        joinCurrent(); // the filters joined it already
+    return QStringView(m_phrase);
+}
+
+bool GroupPhrases::nextWords()
+{
     while (m_countable && m_produced < m_total) {
         if (m_produced > 0)
             step();
         ++m_produced;
         if (considerCurrent()) {
             ++m_kept;
-            return QStringView(m_phrase);
+            return true;
         }
     }
     m_length = 0;
-    return std::nullopt;
+    return false;
+}
+
+bool GroupPhrases::blankBetween(int left, int right) const
+{
+    return smartJoinNeedsBlank(m_join, m_last[size_t(left)], m_first[size_t(right)]);
 }
 
 QStringView GroupPhrases::wordOf(int group) const

@@ -176,7 +176,18 @@ public:
 
     // The next phrase kept, or nothing at the end; the view lives until the next call.
     std::optional<QStringView> next();
-    // The word the phrase next() gave last takes from a group; empty when it has none.
+    // The same phrase as its words, not joined, for a writer that holds them encoded: the
+    // phrase's wordAt(0 .. length() - 1), numbers into words().
+    bool nextWords();
+    int length() const { return m_length; }
+    int wordAt(int at) const { return m_sequence[size_t(at)]; }
+    const std::vector<QString> &words() const { return m_words; }
+    JoinMode join() const { return m_join; }
+    const QString &separator() const { return m_separator; }
+    // Whether a smart join puts a blank between two words.
+    bool blankBetween(int left, int right) const;
+    // The word the phrase next() or nextWords() gave last takes from a group; empty when it
+    // has none.
     QStringView wordOf(int group) const;
 
     // The next kept phrases, with separator between lines (none before the run's first),

@@ -371,6 +371,92 @@ private:
     std::optional<QString> m_adGroup;
 };
 
+// A combination run's phrases as plain lines in a code set that encodes piece by piece: every
+// word encoded once, the lines put together from their bytes.
+template <typename Bytes>
+class EncodedGroupLines : public RunWriter::Engine
+{
+public:
+    template <typename Target>
+    EncodedGroupLines(std::unique_ptr<GroupPhrases> phrases, const ExportProfile &profile, bool numbered,
+                      Target &&target)
+        : m_phrases(std::move(phrases)),
+          m_codec(codecOf(profile.encoding)),
+          m_bytes(std::forward<Target>(target), m_codec),
+          m_byteOrderMark(byteOrderMarkOf(profile.encoding)),
+          m_lineEnd(profile.eol == LineEnd::CrLf ? "\r\n" : "\n"),
+          m_numbered(numbered)
+    {
+        QStringEncoder encoder = encoderFor(m_codec);
+        qsizetype longestWord = 0;
+        for (const QString &word : m_phrases->words()) {
+            m_words.push_back(encoder.encode(word));
+            longestWord = std::max(longestWord, m_words.back().size());
+        }
+        m_separator = encoder.encode(m_phrases->separator());
+        // Six words, their joins, a number and its ". ", the line end.
+        m_longestLine = kMaxGroups * (longestWord + m_separator.size() + 1) + 24 + m_lineEnd.size();
+    }
+
+    bool begin() override { return m_bytes.open() && m_bytes.write(m_byteOrderMark); }
+    void startRun(const RunPhrases &, qint64, std::optional<RunVerdicts>) override {}
+    qint64 runProduced() const override { return m_phrases->produced(); }
+    qint64 runTotal() const override { return m_phrases->total(); }
+    std::optional<qint64> writeNext(qint64 maxCharacters) override
+    {
+        const qint64 producedBefore = m_phrases->produced();
+        m_chunk.resize(qsizetype(maxCharacters + m_longestLine));
+        char *const begin = m_chunk.data();
+        char *at = begin;
+        while (at - begin + (m_phrases->produced() - producedBefore) < maxCharacters
+               && m_phrases->nextWords())
+            at = writeLine(at);
+        return m_bytes.write(QByteArrayView(begin, at - begin))
+                   ? std::optional(qint64(at - begin) + (m_phrases->produced() - producedBefore))
+                   : std::nullopt;
+    }
+    bool endRun() override { return m_phrases->kept() == 0 || m_bytes.write(m_lineEnd); }
+    bool finish() override { return m_bytes.commit(); }
+    void discard() override { m_bytes.discard(); }
+    ExportResult result() const override { return m_bytes.result(); }
+
+private:
+    static char *put(char *at, QByteArrayView bytes)
+    {
+        std::memcpy(at, bytes.data(), size_t(bytes.size()));
+        return at + bytes.size();
+    }
+
+    char *writeLine(char *at)
+    {
+        if (m_phrases->kept() > 1)
+            at = put(at, m_lineEnd);
+        if (m_numbered)
+            at = put(put(at, QByteArray::number(m_phrases->kept())), ". ");
+        const bool smart = isSmart(m_phrases->join());
+        for (int i = 0; i < m_phrases->length(); ++i) {
+            const int word = m_phrases->wordAt(i);
+            if (i > 0 && !smart)
+                at = put(at, m_separator);
+            else if (i > 0 && m_phrases->blankBetween(m_phrases->wordAt(i - 1), word))
+                *at++ = ' ';
+            at = put(at, m_words[size_t(word)]);
+        }
+        return at;
+    }
+
+    std::unique_ptr<GroupPhrases> m_phrases;
+    QByteArray m_codec;
+    Bytes m_bytes;
+    QByteArray m_byteOrderMark;
+    QByteArray m_lineEnd; // ASCII in every code set that encodes piece by piece
+    bool m_numbered;
+    std::vector<QByteArray> m_words;
+    QByteArray m_separator;
+    qint64 m_longestLine = 0;
+    QByteArray m_chunk;
+};
+
 // A combination run's phrases as plain lines in any code set, optionally numbered.
 template <typename Bytes>
 class GroupLines : public RunWriter::Engine
@@ -517,15 +603,22 @@ void RunWriter::makeGroupEngine(const ExportProfile &profile, const GroupWriting
 {
     const bool plainLines = profile.format == ExportFormat::Txt && profile.match.isEmpty()
                             && profile.split == 0 && !m_options.checks;
+    const bool encoded = plainLines && encodesPieceByPiece(profile.encoding);
     if constexpr (std::is_same_v<Target, const QString>) {
-        if (plainLines)
+        if (encoded)
+            m_engine = std::make_unique<EncodedGroupLines<FileBytes>>(std::move(m_groups), profile,
+                                                                      m_options.numbered, target);
+        else if (plainLines)
             m_engine = std::make_unique<GroupLines<FileBytes>>(std::move(m_groups), profile,
                                                                m_options.numbered, target);
         else
             m_engine = std::make_unique<GroupRows<ExportWriter>>(
                 std::move(m_groups), groups.adgroupBy, m_options.checks, target, profile, QString(), m_total);
     } else {
-        if (plainLines)
+        if (encoded)
+            m_engine = std::make_unique<EncodedGroupLines<DeviceBytes>>(std::move(m_groups), profile,
+                                                                        m_options.numbered, target);
+        else if (plainLines)
             m_engine = std::make_unique<GroupLines<DeviceBytes>>(std::move(m_groups), profile,
                                                                  m_options.numbered, target);
         else
