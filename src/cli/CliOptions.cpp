@@ -471,8 +471,8 @@ QString readCommonOptions(const QCommandLineParser &parser, CliOptions &options,
 // Fills options from a parsed command line; the first thing wrong, or nothing.
 QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
-    const QString runError = parser.isSet("group") ? readGroupOptions(parser, options, chinese)
-                                                   : readSchemeOptions(parser, options, chinese);
+    QString runError = parser.isSet("group") ? readGroupOptions(parser, options, chinese)
+                                             : readSchemeOptions(parser, options, chinese);
     if (!runError.isEmpty())
         return runError;
     if (QString error = readCommonOptions(parser, options, chinese); !error.isEmpty())

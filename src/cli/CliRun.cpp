@@ -279,8 +279,11 @@ int CliRun::refuseOutputOver(const QString &file)
     const auto output = fileOf(m_options.output);
     if (!output || output != fileOf(file))
         return ExitSuccess;
-    return fail(ExitUsageError, u"输出文件 %1 就是输入文件，请换一个输出文件",
-                u"the output %1 is an input file; give another output file", {m_options.output});
+    if (file == m_options.keywordFile)
+        return fail(ExitUsageError, u"输出文件 %1 就是副关键词文件，请换一个输出文件",
+                    u"the output %1 is the keyword file; give another output file", {m_options.output});
+    return fail(ExitUsageError, u"输出文件 %1 就是输入文件 %2，请换一个输出文件",
+                u"the output %1 is the input file %2; give another output file", {m_options.output, file});
 }
 
 int CliRun::run()

@@ -820,6 +820,7 @@ std::optional<Checked> GroupPhrases::firstOfShape(size_t at, unsigned leftOut, c
     }
     const int words = int(groups.size());
     std::vector<std::map<unsigned, qint64>::const_iterator> kindAt;
+    kindAt.reserve(groups.size());
     for (int group : groups)
         kindAt.push_back(kinds[size_t(group)].begin());
     const auto fits = [&](int group, int word) { return (kindAt[size_t(word)]->first >> group) & 1U; };
