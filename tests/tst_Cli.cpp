@@ -1346,6 +1346,7 @@ void TestCli::groupRunsRefuseWhatCannotRun_data()
     QTest::newRow("no name") << QStringList{"--group", "=/dev/null"} << "--group";
     QTest::newRow("bad range") << QStringList{"--chars", "9-3"} << "--chars";
     QTest::newRow("ad groups of a text file") << QStringList{"--adgroup-by", "地域"} << "--adgroup-by";
+    QTest::newRow("output over a group's file") << QStringList{"-o", "DIR/p.txt"} << "p.txt";
 }
 
 void TestCli::groupRunsRefuseWhatCannotRun()
