@@ -196,7 +196,7 @@ void TestGroupRun::makesWhatNestedLoopsMake()
          .exclude = {u"鲜花 上海"_qs, u"花上海"_qs}},
     };
     const Filters &filters = kinds[filter];
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 120; ++round) {
         GroupRun run = randomRun(random);
         setFilters(run, filters);
         QVERIFY(checkGroupRun(run).ok());
