@@ -173,6 +173,13 @@ private slots:
     void damagedProjectFailsWithItsReason();
     void newFilesFollowTheUmask_data();
     void newFilesFollowTheUmask();
+    void groupRunsRefuseWhatCannotRun_data();
+    void groupRunsRefuseWhatCannotRun();
+    void groupRunsCombineFilterAndCount();
+    void excludeListIsReadInAnyCommonEncoding_data();
+    void excludeListIsReadInAnyCommonEncoding();
+    void adGroupsAreNamedByAGroupsWord_data();
+    void adGroupsAreNamedByAGroupsWord();
 };
 
 void TestCli::writesWhatTheWindowExports_data()
@@ -1307,6 +1314,136 @@ void TestCli::newFilesFollowTheUmask()
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     QCOMPARE(runCliAfter(inFolder + "; umask 022", arguments).exitCode, 0);
     QCOMPARE(modeOf(files[0]), mode_t(0640));
+}
+
+namespace {
+
+// Three group files in a directory: 地域, 产品, 修饰.
+QStringList groupOptions(const QTemporaryDir &dir)
+{
+    writeFile(dir.filePath("r.txt"), "北京\n上海\n");
+    writeFile(dir.filePath("p.txt"), "鲜花\n鲜花速递\n");
+    writeFile(dir.filePath("m.txt"), "速递\n礼盒\n");
+    return {"--group", "地域=" + dir.filePath("r.txt"), "--group", "产品=" + dir.filePath("p.txt"),
+            "--group", "修饰=" + dir.filePath("m.txt")};
+}
+
+} // namespace
+
+void TestCli::groupRunsRefuseWhatCannotRun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("named"); // in the message
+    QTest::newRow("with -m") << QStringList{"-m", "x"} << "-m";
+    QTest::newRow("with -w") << QStringList{"-w", "1"} << "-w";
+    QTest::newRow("unknown group in a pattern") << QStringList{"--pattern", "地域 颜色"} << "颜色";
+    QTest::newRow("unknown optional group") << QStringList{"--optional", "颜色"} << "颜色";
+    QTest::newRow("a seventh group") << QStringList{"--group", "四=/dev/null", "--group", "五=/dev/null",
+                                                    "--group", "六=/dev/null", "--group", "七=/dev/null"}
+                                     << "七";
+    QTest::newRow("an empty group") << QStringList{"--group", "空=DIR/blank.txt"} << "空";
+    QTest::newRow("a name twice") << QStringList{"--group", "地域=/dev/null"} << "地域";
+    QTest::newRow("no name") << QStringList{"--group", "=/dev/null"} << "--group";
+    QTest::newRow("bad range") << QStringList{"--chars", "9-3"} << "--chars";
+    QTest::newRow("ad groups of a text file") << QStringList{"--adgroup-by", "地域"} << "--adgroup-by";
+    QTest::newRow("output over a group's file") << QStringList{"-o", "DIR/p.txt"} << "p.txt";
+}
+
+void TestCli::groupRunsRefuseWhatCannotRun()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("blank.txt"), " \n\n");
+    const Outcome run = runCli(groupOptions(dir) + options.replaceInStrings(u"DIR"_qs, dir.path()));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(QString::fromUtf8(run.err).contains(named), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+}
+
+// Patterns, filters and the count; group options without --group are refused.
+void TestCli::groupRunsCombineFilterAndCount()
+{
+    QTemporaryDir dir;
+    const QStringList patterns{"--pattern", "地域 产品", "--pattern", "产品 修饰 地域",
+                               "-j",        "none",      "--eol",     "lf"};
+    const Outcome run =
+        runCli(groupOptions(dir) + patterns + QStringList{"--no-repeat", "--without", "礼盒"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out),
+             u"北京鲜花\n北京鲜花速递\n上海鲜花\n上海鲜花速递\n鲜花速递北京\n鲜花速递上海\n"_qs);
+    const Outcome exact = runCli(groupOptions(dir) + patterns + QStringList{"--optional", "地域", "--count"});
+    QCOMPARE(exact.exitCode, 0);
+    QCOMPARE(exact.out, "18\n"); // 2 without 地域 + 4 with it, then 2 × 2 × 3
+    const Outcome atMost = runCli(groupOptions(dir) + patterns + QStringList{"--no-repeat", "--count"});
+    QCOMPARE(atMost.out, "12\n");
+    QVERIFY2(atMost.err.contains("at most 12"), atMost.err.constData());
+    const Outcome alone = runCli({"-m", "x", "-k", dir.filePath("r.txt"), "-w", "1", "--no-repeat"});
+    QCOMPARE(alone.exitCode, 2);
+    QVERIFY2(alone.err.contains("--no-repeat needs --group"), alone.err.constData());
+}
+
+void TestCli::excludeListIsReadInAnyCommonEncoding_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("GBK") << QByteArray("GBK");
+}
+
+// Lines compared as tidied, Latin case aside: " 北京  鲜花" and "上海 鲜花速递" are left out.
+void TestCli::excludeListIsReadInAnyCommonEncoding()
+{
+    QFETCH(QByteArray, codec);
+    QTemporaryDir dir;
+    QStringEncoder encoder(codec.constData());
+    const QByteArray list = encoder.encode(u" 北京  鲜花\r\n上海 鲜花速递\r\n广州 鲜花\r\n深圳 鲜花礼盒\r\n"
+                                           u"杭州 鲜花速递\r\n南京 鲜花店\r\n"_qs);
+    writeFile(dir.filePath("old.txt"), list);
+    const Outcome run = runCli(groupOptions(dir).mid(0, 4)
+                               + QStringList{"--exclude-list", dir.filePath("old.txt"), "--eol", "lf"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), u"北京 鲜花速递\n上海 鲜花\n"_qs);
+}
+
+void TestCli::adGroupsAreNamedByAGroupsWord_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("adGroups"); // of each row, in order
+    QTest::newRow("workbook") << "b.xlsx" << QStringList{}
+                              << QStringList{"北京", "北京", "上海", "上海", "北京", "上海", "北京", "上海"};
+    QTest::newRow("csv, numbered on past the limit")
+        << "b.csv" << QStringList{"--per-adgroup", "1", "-e", "utf-8"}
+        << QStringList{"北京_001", "北京_002", "上海_001", "上海_002",
+                       "北京_003", "上海_003", "北京_004", "上海_004"};
+}
+
+// 地域 names the ad groups; a name met again goes on with its numbers.
+void TestCli::adGroupsAreNamedByAGroupsWord()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, adGroups);
+    QTemporaryDir dir;
+    const QString output = dir.filePath(file);
+    const Outcome run =
+        runCli(groupOptions(dir).mid(0, 4)
+               + QStringList{"--pattern", "地域 产品", "--pattern", "产品 地域", "--adgroup-by", "地域", "-f",
+                             "cn-bulk", "-j", "none", "-o", output}
+               + options);
+    QCOMPARE(run.exitCode, 0);
+    QList<QStringList> rows;
+    if (file.endsWith(u".xlsx")) {
+        const testsupport::Workbook workbook = testsupport::readWorkbook(output);
+        QVERIFY(workbook.read);
+        rows = workbook.sheets[0].rows;
+    } else {
+        rows = csvRows(output);
+    }
+    QStringList written;
+    for (const QStringList &row : rows.sliced(1))
+        written.append(row[1]);
+    QCOMPARE(written, adGroups);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

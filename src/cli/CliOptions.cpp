@@ -49,6 +49,16 @@ const Option kOptions[] = {
     {{"max-words"}, u"N"},
     {{"on-violation"}, u"A"},
     {{"numbered"}, nullptr},
+    {{"group"}, u"NAME=FILE"},
+    {{"optional"}, u"NAME"},
+    {{"pattern"}, u"NAMES"},
+    {{"only-with"}, u"WORD"},
+    {{"without"}, u"WORD"},
+    {{"chars"}, u"MIN-MAX"},
+    {{"bytes"}, u"MAX"},
+    {{"no-repeat"}, nullptr},
+    {{"exclude-list"}, u"FILE"},
+    {{"adgroup-by"}, u"NAME"},
     {{"count"}, nullptr},
     {{"o", "output"}, u"FILE"},
     {{"project"}, u"FILE"},
@@ -276,9 +286,127 @@ QString readInputFormat(const QCommandLineParser &parser, CliOptions &options, b
     return {};
 }
 
-// Fills options from a parsed command line; the first thing wrong, or nothing.
-QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+// The option as typed: -m or --main.
+QString dashed(const QString &name)
 {
+    return (name.size() == 1 ? u"-" : u"--") + name;
+}
+
+constexpr const char *kGroupOptions[] = {"optional", "pattern",      "only-with", "without",   "chars",
+                                         "bytes",    "exclude-list", "no-repeat", "adgroup-by"};
+
+QString unknownGroup(bool chinese, const char *option, const QString &name)
+{
+    return pick(chinese, u"%1 中的组“%2”不存在（用 --group 给出）",
+                u"%1 names the group \"%2\", which no --group gives")
+        .arg("--" + QLatin1String(option), name);
+}
+
+// --group NAME=FILE, each name once, at most six, standard input once.
+QString readGroupFiles(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    QStringList names;
+    bool standardInput = false;
+    for (const QString &value : parser.values("group")) {
+        const qsizetype equals = value.indexOf(u'=');
+        if (equals <= 0 || equals == value.size() - 1)
+            return badValue(chinese, "--group", value, u"组名=文件", u"NAME=FILE");
+        const QString name = value.first(equals);
+        const QString file = value.sliced(equals + 1);
+        if (names.contains(name))
+            return pick(chinese, u"组名“%1”重复", u"the group name \"%1\" is given twice").arg(name);
+        if (names.size() == kMaxGroups)
+            return pick(chinese, u"组“%1”是第 7 个组：最多 6 个",
+                        u"the group \"%1\" is a seventh; at most six")
+                .arg(name);
+        if (file == u"-" && std::exchange(standardInput, true))
+            return pick(chinese, u"只能有一个组从标准输入（-）读取",
+                        u"only one group may read standard input (-)");
+        names.append(name);
+        options.groupFiles.append({name, file});
+    }
+    return {};
+}
+
+// The patterns, optional groups and ad group names, by the groups' names.
+QString readGroupNames(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    QStringList names;
+    for (const CliOptions::GroupFile &group : options.groupFiles)
+        names.append(group.name);
+    for (const QString &name : parser.values("optional")) {
+        if (!names.contains(name))
+            return unknownGroup(chinese, "optional", name);
+        options.optionalGroups.append(name);
+    }
+    for (const QString &value : parser.values("pattern")) {
+        const QStringList pattern = value.split(u' ', Qt::SkipEmptyParts);
+        if (pattern.isEmpty())
+            return badValue(chinese, "--pattern", value, u"以空格分隔的组名",
+                            u"group names separated by blanks");
+        for (const QString &name : pattern) {
+            if (!names.contains(name))
+                return unknownGroup(chinese, "pattern", name);
+        }
+        options.patterns.append(pattern);
+    }
+    options.adgroupBy = parser.value("adgroup-by");
+    if (parser.isSet("adgroup-by") && !names.contains(options.adgroupBy))
+        return unknownGroup(chinese, "adgroup-by", options.adgroupBy);
+    return {};
+}
+
+// --chars MIN-MAX, --bytes MAX, the words, --no-repeat, --exclude-list.
+QString readGroupFilters(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    GroupFilters &filters = options.filters;
+    if (parser.isSet("chars")) {
+        const QStringList range = parser.value("chars").split(u'-');
+        const std::optional<qint64> min =
+            range.size() == 2 ? numberIn(range[0], 0, kMaxLengthLimit) : std::nullopt;
+        const std::optional<qint64> max =
+            range.size() == 2 ? numberIn(range[1], 1, kMaxLengthLimit) : std::nullopt;
+        if (!min || !max || *min > *max)
+            return badValue(chinese, "--chars", parser.value("chars"), u"最少-最多字数，如 4-12",
+                            u"a range of characters such as 4-12");
+        filters.minCharacters = int(*min);
+        filters.maxCharacters = int(*max);
+    }
+    if (parser.isSet("bytes")) {
+        const std::optional<qint64> max = numberIn(parser.value("bytes"), 1, kMaxLengthLimit);
+        if (!max)
+            return badValue(chinese, "--bytes", parser.value("bytes"), u"1 到 10000 的整数", u"1 to 10000");
+        filters.maxBytes = int(*max);
+    }
+    filters.onlyWith = parser.values("only-with");
+    filters.without = parser.values("without");
+    filters.noRepeat = parser.isSet("no-repeat");
+    options.excludeFile = parser.value("exclude-list");
+    return {};
+}
+
+// A combination run: --group and what goes with it; scheme runs' -m, -k and -w do not mix.
+QString readGroupOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    for (const char *scheme : {"m", "k", "w"}) {
+        if (parser.isSet(scheme))
+            return pick(chinese, u"--group 不可与 %1 同用", u"--group cannot be used together with %1")
+                .arg(dashed(QLatin1String(scheme)));
+    }
+    if (QString error = readGroupFiles(parser, options, chinese); !error.isEmpty())
+        return error;
+    if (QString error = readGroupNames(parser, options, chinese); !error.isEmpty())
+        return error;
+    return readGroupFilters(parser, options, chinese);
+}
+
+// Scheme runs: -m, -k and -w.
+QString readSchemeOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
+    for (const char *option : kGroupOptions) {
+        if (parser.isSet(option))
+            return pick(chinese, u"--%1 需要 --group", u"--%1 needs --group").arg(QLatin1String(option));
+    }
     if (!parser.isSet("m"))
         return pick(chinese, u"缺少 -m（主关键词；可为空：-m \"\"）",
                     u"-m is missing (the main keyword; may be empty: -m \"\")");
@@ -291,6 +419,18 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     for (const QString &main : parser.values("m"))
         options.mainKeywords.append(singleLine(main));
     options.keywordFile = parser.value("k");
+    const std::optional<QList<int>> schemes = schemesOf(parser.value("w"));
+    if (!schemes)
+        return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4",
+                    u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
+            .arg(parser.value("w"));
+    options.schemes = *schemes;
+    return {};
+}
+
+// What scheme and combination runs share: how files are read, the join, the output.
+QString readCommonOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
+{
     if (parser.isSet("column")) {
         bool ok = false;
         options.column = parser.value("column").toInt(&ok) - 1;
@@ -301,12 +441,6 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     }
     if (QString error = readInputFormat(parser, options, chinese); !error.isEmpty())
         return error;
-    const std::optional<QList<int>> schemes = schemesOf(parser.value("w"));
-    if (!schemes)
-        return pick(chinese, u"-w 的值“%1”无效：应为 1 到 4，或如 1,3、1-4",
-                    u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
-            .arg(parser.value("w"));
-    options.schemes = *schemes;
     options.tidy = parser.isSet("tidy");
     options.numbered = parser.isSet("numbered");
     options.countOnly = parser.isSet("count");
@@ -331,15 +465,24 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     }
     if (QString error = readExportOptions(parser, options, chinese); !error.isEmpty())
         return error;
-    if (QString error = readCheckOptions(parser, options, chinese); !error.isEmpty())
-        return error;
-    return {};
+    return readCheckOptions(parser, options, chinese);
 }
 
-// The option as typed: -m or --main.
-QString dashed(const QString &name)
+// Fills options from a parsed command line; the first thing wrong, or nothing.
+QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
-    return (name.size() == 1 ? u"-" : u"--") + name;
+    QString runError = parser.isSet("group") ? readGroupOptions(parser, options, chinese)
+                                             : readSchemeOptions(parser, options, chinese);
+    if (!runError.isEmpty())
+        return runError;
+    if (QString error = readCommonOptions(parser, options, chinese); !error.isEmpty())
+        return error;
+    const ExportFormat format = options.profile.format;
+    if (!options.adgroupBy.isEmpty() && format != ExportFormat::GoogleEditor
+        && format != ExportFormat::MsAdsBulk && format != ExportFormat::CnBulk)
+        return pick(chinese, u"--adgroup-by 只用于批量表格式（-f google-editor、msads-bulk 或 cn-bulk）",
+                    u"--adgroup-by goes with the bulk sheets only (-f google-editor, msads-bulk or cn-bulk)");
+    return {};
 }
 
 // QCommandLineParser's own error text is English only: the tool says it in its own words.
@@ -371,7 +514,7 @@ QStringList projectArguments(const Project &project, const QCommandLineParser &g
         if (!given.isSet(QLatin1String(option)) && !value.isEmpty())
             arguments.append(u"--" + QLatin1String(option) + u'=' + value);
     };
-    if (!given.isSet("m"))
+    if (!given.isSet("m") && !given.isSet("group"))
         arguments.append(u"--main=" + singleLine(project.mainKeyword));
     const std::pair<const char *, const char *> plain[] = {
         {"format", "export/format"},     {"encoding", "export/encoding"},     {"eol", "export/eol"},
@@ -419,7 +562,7 @@ ParsedCommandLine withProject(const QCommandLineParser &given, const QStringList
         return parsed;
     }
     // The project's keywords are its box's lines, as the window reads them.
-    if (!given.isSet("k"))
+    if (!given.isSet("k") && !given.isSet("group"))
         parsed.options.projectKeywords = keywordsOf(project.keywords);
     parsed.usageError = readOptions(parser, parsed.options, chinese);
     parsed.options.rules = platformRulesFrom(project.settings, parsed.options.platform);
@@ -492,6 +635,7 @@ QString helpText(bool chinese)
     if (chinese) {
         return QStringLiteral(
             "tarvique-cli -m 主关键词 -k 副关键词文件 -w 方案 [选项]\n"
+            "tarvique-cli --group 组名=文件 ... [--pattern \"组名 组名 …\" ...] [选项]\n"
             "\n"
             "示例：\n"
             "  tarvique-cli -m 北京 -k keywords.txt -w 2 -o out.txt\n"
@@ -499,6 +643,8 @@ QString helpText(bool chinese)
             "  tarvique-cli -m 手机 -m 电脑 -k kw.txt -w 3 --count\n"
             "  tarvique-cli -m 手机 -k kw.xlsx -w 3 --platform baidu --on-violation skip -f cn-bulk --split "
             "5000 -o 百度.xlsx\n"
+            "  tarvique-cli --group 地域=city.txt --group 产品=p.txt --group 修饰=m.txt --optional 修饰 \\\n"
+            "      --pattern \"地域 产品 修饰\" --pattern \"产品 修饰 地域\" --no-repeat -o out.txt\n"
             "\n"
             "  -m, --main TEXT        主关键词，可为空（-m \"\"）；可重复，按给出顺序逐个生成\n"
             "  -k, --keywords FILE    副关键词文件：TXT/CSV/TSV/XLSX，编码自动识别；\"-\" 为标准输入\n"
@@ -535,7 +681,24 @@ QString helpText(bool chinese)
             "      --max-length N, --max-words N    覆盖平台的上限\n"
             "      --on-violation A   report（默认）| skip | fail（需 --platform，或由 -f 的平台决定）\n"
             "      --numbered         输出列表格式“N. 短语”，各次生成连续编号\n"
-            "      --count            只输出将生成的短语数，不生成\n"
+            "      --count            只输出将生成的短语数，不生成（多列组合有筛选条件时为最多行数）\n"
+            "\n"
+            "多列组合（不可与 -m、-k、-w 同用）：\n"
+            "      --group 组名=文件   一个词组，文件按 -k 的方式读取（\"-\" "
+            "为标准输入，只限一组）；可重复，最多 6 组\n"
+            "      --optional 组名     该组可空：短语可以不含该组的词\n"
+            "      --pattern \"组名 …\" 一种组合顺序；可重复，依次生成（默认：各组按给出顺序）；\n"
+            "                         重复的短语只在第一次出现的位置写出\n"
+            "      --only-with 词      只保留含有其中至少一个词的短语；可重复\n"
+            "      --without 词        去掉含有其中任一个词的短语；可重复\n"
+            "                         （按整理规则比较：全角同半角，不分拉丁字母大小写）\n"
+            "      --chars 最少-最多    只保留字数在此范围内的短语\n"
+            "      --bytes 最多        只保留不超过此字节数的短语（按百度计：非 ASCII 字符计 2 字节）\n"
+            "      --no-repeat        去掉重复词：一个词包含另一个词的短语（鲜花 + 鲜花速递）\n"
+            "      --exclude-list FILE  "
+            "排除已有关键词：去掉与文件中某行相同的短语（整理后比较，不分大小写）\n"
+            "      --adgroup-by 组名   批量表中按该组的词命名单元（北京、上海 …），超过 --per-adgroup "
+            "时接着编号\n"
             "  -o, --output FILE      输出文件；省略或 \"-\" 为标准输出（只在全部写完后替换）\n"
             "      --project FILE     以项目（.tvq）的主关键词、副关键词和设置为默认值；命令行选项优先；\n"
             "                         不使用项目的关键词列表\n"
@@ -550,6 +713,7 @@ QString helpText(bool chinese)
     }
     return QStringLiteral(
         "tarvique-cli -m MAIN -k FILE -w N [options]\n"
+        "tarvique-cli --group NAME=FILE ... [--pattern \"NAME NAME ...\" ...] [options]\n"
         "\n"
         "Examples:\n"
         "  tarvique-cli -m 北京 -k keywords.txt -w 2 -o out.txt\n"
@@ -557,6 +721,8 @@ QString helpText(bool chinese)
         "  tarvique-cli -m 手机 -m 电脑 -k kw.txt -w 3 --count\n"
         "  tarvique-cli -m 手机 -k kw.xlsx -w 3 --platform baidu --on-violation skip -f cn-bulk --split 5000 "
         "-o baidu.xlsx\n"
+        "  tarvique-cli --group 地域=city.txt --group 产品=p.txt --group 修饰=m.txt --optional 修饰 \\\n"
+        "      --pattern \"地域 产品 修饰\" --pattern \"产品 修饰 地域\" --no-repeat -o out.txt\n"
         "\n"
         "  -m, --main TEXT        main keyword; may be empty (-m \"\"); repeatable: one run per main "
         "keyword, in order\n"
@@ -598,7 +764,26 @@ QString helpText(bool chinese)
         "      --on-violation A   report (default) | skip | fail (with --platform, or the -f format's "
         "platform)\n"
         "      --numbered         write the list's form, \"N. phrase\", numbering from 1 across runs\n"
-        "      --count            print the number of phrases and exit without generating\n"
+        "      --count            print the number of phrases and exit without generating (with a\n"
+        "                         combination run's filters: the most it makes)\n"
+        "\n"
+        "Combination runs (not with -m, -k or -w):\n"
+        "      --group NAME=FILE  a word group, its file read as -k reads it (\"-\" = standard input, one\n"
+        "                         group only); repeatable, up to 6\n"
+        "      --optional NAME    a phrase may leave this group out\n"
+        "      --pattern \"NAME ...\"  one order of groups; repeatable, run in turn (default: every group "
+        "in\n"
+        "                         the order given); a phrase made twice is written at its first place only\n"
+        "      --only-with WORD   keep the phrases holding at least one of these words; repeatable\n"
+        "      --without WORD     drop the phrases holding any of these words; repeatable (compared as\n"
+        "                         tidied: full width = half width, Latin case ignored)\n"
+        "      --chars MIN-MAX    keep the phrases of MIN to MAX characters\n"
+        "      --bytes MAX        keep the phrases of at most MAX bytes as Baidu counts (non-ASCII: 2)\n"
+        "      --no-repeat        drop a phrase in which one word contains another (鲜花 + 鲜花速递)\n"
+        "      --exclude-list FILE  drop the phrases equal to a line of FILE (tidied, Latin case ignored)\n"
+        "      --adgroup-by NAME  bulk sheets: name each ad group by the word of this group (北京, 上海 "
+        "...),\n"
+        "                         numbered on past --per-adgroup\n"
         "  -o, --output FILE      output file; none or \"-\" = standard output (replaced only on success)\n"
         "      --project FILE     take the main keyword, keywords and settings of a project (.tvq) as\n"
         "                         defaults; options given here win; the project's list is not used\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ExportProfile.h"
+#include "core/GroupRun.h"
 #include "core/Joining.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformRules.h"
@@ -46,6 +47,17 @@ struct CliOptions {
     enum class OnViolation { Report, Skip, Fail };
     OnViolation onViolation = OnViolation::Report;
     bool numbered = false;
+    // A combination run instead of scheme runs: --group NAME=FILE ...
+    struct GroupFile {
+        QString name;
+        QString file; // "-" is standard input
+    };
+    QList<GroupFile> groupFiles;
+    QStringList optionalGroups;
+    QList<QStringList> patterns; // none: every group in the order given
+    GroupFilters filters;        // all but the exclude list, which is read from excludeFile
+    QString excludeFile;
+    QString adgroupBy; // the group whose word names each ad group
     bool countOnly = false;
     QString output; // empty or "-" is standard output
     bool quiet = false;

@@ -72,11 +72,17 @@ public:
     CliRun(const CliOptions &options, bool chinese, CliStreams &streams);
 
     int run();
+    // A combination run: --group.
+    int runGroups();
 
 private:
     int fail(int code, QStringView zh, QStringView en, const QStringList &arguments = {});
     void warn(QStringView zh, QStringView en, const QStringList &arguments = {});
-    QString keywordFileName() const;
+    QString fileName(const QString &file) const;
+    std::optional<QStringList> readKeywordsOf(const QString &file, bool tidy, int *exitCode);
+    std::optional<GroupRun> readGroups(int *exitCode);
+    int refuseOutputOver(const QString &file);
+    int printGroupCount(const GroupCount &count);
     bool toStandardOutput() const { return m_options.output.isEmpty() || m_options.output == u"-"; }
     std::optional<std::pair<dev_t, ino_t>> fileOf(const QString &path) const;
     int refuseOutputOverInput();
@@ -84,10 +90,12 @@ private:
     std::optional<qint64> phraseCount(qsizetype keywords) const;
     int printCount(const QStringList &keywords, qint64 total);
     int refuseUnencodable(const QStringList &keywords);
+    int refuseUnencodablePart(const std::optional<UnencodablePart> &part);
     QList<RunPhrases> runsOf(const QStringList &keywords) const;
     std::unique_ptr<RunWriter> writerOf(const QStringList &keywords);
     std::optional<RuleChecks> ruleChecks();
     int write(const QStringList &keywords, qint64 total);
+    int writeWith(RunWriter &writer, qint64 total);
     int sayWhatWasRemoved(const ExportResult &result);
     int failedWriting(const ExportResult &result);
     bool forEachPhrase(const QStringList &keywords, const std::function<bool(qint64, QStringView)> &take);
@@ -104,6 +112,7 @@ private:
     PlatformRules m_rules;
     CheckContext m_checkContext;
     std::optional<PhraseChecker> m_checker;
+    std::optional<GroupWriting> m_groups; // a combination run's, instead of the scheme runs
     QElapsedTimer m_sinceProgress;
     bool m_interrupted = false;
 };
@@ -133,10 +142,9 @@ void CliRun::warn(QStringView zh, QStringView en, const QStringList &arguments)
     tell(m_streams, pick(m_chinese, zh, en), arguments);
 }
 
-QString CliRun::keywordFileName() const
+QString CliRun::fileName(const QString &file) const
 {
-    return m_options.keywordFile == u"-" ? pick(m_chinese, u"标准输入", u"standard input")
-                                         : m_options.keywordFile;
+    return file == u"-" ? pick(m_chinese, u"标准输入", u"standard input") : file;
 }
 
 // The keywords as the window's import reads them; a file without any makes no phrase.
@@ -144,25 +152,31 @@ std::optional<QStringList> CliRun::readKeywords(int *exitCode)
 {
     if (m_options.keywordFile.isEmpty() && m_options.projectKeywords)
         return m_options.tidy ? tidyKeywords(*m_options.projectKeywords) : *m_options.projectKeywords;
+    return readKeywordsOf(m_options.keywordFile, m_options.tidy, exitCode);
+}
+
+// A file of keywords ("-": standard input), as -k reads it.
+std::optional<QStringList> CliRun::readKeywordsOf(const QString &file, bool tidy, int *exitCode)
+{
     const ImportOptions options{
         .column = m_options.column, .encoding = m_options.inputEncoding, .format = m_options.inputFormat};
     const ImportResult read =
-        m_options.keywordFile == u"-" ? readKeywordDevice(
-            &m_streams.input, m_options.inputFormat.value_or(KeywordFormat::Unnamed), options)
-                                      : readKeywordFile(m_options.keywordFile, options);
+        file == u"-" ? readKeywordDevice(&m_streams.input,
+                                         m_options.inputFormat.value_or(KeywordFormat::Unnamed), options)
+                     : readKeywordFile(file, options);
     switch (read.error) {
     case ImportError::None:
         if (read.strayQuoteLine > 0)
             warn(u"%1 第 %2 行的引号没有配对，已按普通字符读取。",
                  u"%1, line %2: a quote is never closed; it was read as a plain character.",
-                 {keywordFileName(), QString::number(read.strayQuoteLine)});
-        return m_options.tidy ? tidyKeywords(read.keywords) : read.keywords;
+                 {fileName(file), QString::number(read.strayQuoteLine)});
+        return tidy ? tidyKeywords(read.keywords) : read.keywords;
     case ImportError::Empty:
         return QStringList();
     case ImportError::Unreadable:
     case ImportError::PermissionDenied:
         *exitCode = fail(ExitIoFailure, u"无法读取 %1：%2", u"cannot read %1: %2",
-                         {keywordFileName(), importFailureText(read, m_chinese)});
+                         {fileName(file), importFailureText(read, m_chinese)});
         return std::nullopt;
     case ImportError::TooLarge:
     case ImportError::Damaged:
@@ -173,7 +187,7 @@ std::optional<QStringList> CliRun::readKeywords(int *exitCode)
         break;
     }
     *exitCode = fail(ExitDataError, u"无法读取 %1 中的关键词：%2", u"cannot read the keywords of %1: %2",
-                     {keywordFileName(), importFailureText(read, m_chinese)});
+                     {fileName(file), importFailureText(read, m_chinese)});
     return std::nullopt;
 }
 
@@ -219,21 +233,26 @@ int CliRun::refuseUnencodable(const QStringList &keywords)
     for (const QString &main : m_options.mainKeywords) {
         const RunPhrases run{main, skipsKeywords ? QStringList() : keywords, 1, m_options.join,
                              m_options.custom};
-        const std::optional<UnencodablePart> part = unencodablePart(run, m_options.profile, m_options.output);
-        if (part && holdsEveryCharacter(m_codec))
-            return fail(ExitDataError, u"%1含有无法编码的字符（不成对的 UTF-16 代理项）",
-                        u"%1 holds a character no encoding can represent (an unpaired UTF-16 surrogate)",
-                        {unencodablePartText(*part, m_chinese)});
-        if (part)
-            return fail(
-                ExitDataError,
+        if (int refused = refuseUnencodablePart(unencodablePart(run, m_options.profile, m_options.output)))
+            return refused;
+    }
+    return ExitSuccess;
+}
+
+int CliRun::refuseUnencodablePart(const std::optional<UnencodablePart> &part)
+{
+    if (!part)
+        return ExitSuccess;
+    if (holdsEveryCharacter(m_codec))
+        return fail(ExitDataError, u"%1含有无法编码的字符（不成对的 UTF-16 代理项）",
+                    u"%1 holds a character no encoding can represent (an unpaired UTF-16 surrogate)",
+                    {unencodablePartText(*part, m_chinese)});
+    return fail(ExitDataError,
                 u"%1含有 %2 无法表示的字符；请改用 -e utf-8 或 -e gb18030（要用 Excel 打开的文件用 -e "
                 u"utf-8-bom）",
                 u"%1 holds a character %2 cannot represent; use -e utf-8 or -e gb18030 (-e utf-8-bom "
                 u"for a file meant for Excel)",
                 {unencodablePartText(*part, m_chinese), QString::fromLatin1(m_codec)});
-    }
-    return ExitSuccess;
 }
 
 // The file behind a path, or behind the input for "-": its device and inode.
@@ -250,13 +269,21 @@ std::optional<std::pair<dev_t, ino_t>> CliRun::fileOf(const QString &path) const
 // Writing the keyword list's own file would replace the keywords with phrases.
 int CliRun::refuseOutputOverInput()
 {
-    if (toStandardOutput())
+    return refuseOutputOver(m_options.keywordFile);
+}
+
+int CliRun::refuseOutputOver(const QString &file)
+{
+    if (toStandardOutput() || file.isEmpty())
         return ExitSuccess;
     const auto output = fileOf(m_options.output);
-    if (!output || output != fileOf(m_options.keywordFile))
+    if (!output || output != fileOf(file))
         return ExitSuccess;
-    return fail(ExitUsageError, u"输出文件 %1 就是副关键词文件，请换一个输出文件",
-                u"the output %1 is the keyword file; give another output file", {m_options.output});
+    if (file == m_options.keywordFile)
+        return fail(ExitUsageError, u"输出文件 %1 就是副关键词文件，请换一个输出文件",
+                    u"the output %1 is the keyword file; give another output file", {m_options.output});
+    return fail(ExitUsageError, u"输出文件 %1 就是输入文件 %2，请换一个输出文件",
+                u"the output %1 is the input file %2; give another output file", {m_options.output, file});
 }
 
 int CliRun::run()
@@ -286,6 +313,86 @@ int CliRun::run()
     return write(*keywords, *total);
 }
 
+// The groups' files as -k reads them, the exclude list hashed once.
+std::optional<GroupRun> CliRun::readGroups(int *exitCode)
+{
+    GroupRun run{.groups = {},
+                 .patterns = m_options.patterns,
+                 .join = m_options.join,
+                 .custom = m_options.custom,
+                 .filters = m_options.filters};
+    for (const CliOptions::GroupFile &group : m_options.groupFiles) {
+        const std::optional<QStringList> words = readKeywordsOf(group.file, m_options.tidy, exitCode);
+        if (!words)
+            return std::nullopt;
+        run.groups.append({group.name, *words, m_options.optionalGroups.contains(group.name)});
+    }
+    if (const GroupCheck check = checkGroupRun(run); !check.ok()) {
+        *exitCode =
+            fail(ExitUsageError, u"组“%1”没有关键词", u"the group \"%1\" has no keywords", {check.name});
+        return std::nullopt;
+    }
+    if (m_options.excludeFile.isEmpty())
+        return run;
+    if ((run.filters.exclude = readPlainExcludeList(m_options.excludeFile)))
+        return run;
+    const std::optional<QStringList> lines = readKeywordsOf(m_options.excludeFile, false, exitCode);
+    if (!lines)
+        return std::nullopt;
+    auto exclude = std::make_shared<ExcludeList>();
+    for (const QString &line : *lines)
+        exclude->addLine(line);
+    run.filters.exclude = std::move(exclude);
+    return run;
+}
+
+// The count on a line of its own; with filters, what the run makes at most, which is said.
+int CliRun::printGroupCount(const GroupCount &count)
+{
+    if (!count.exact && !m_options.quiet)
+        warn(u"筛选条件在生成时才排除短语：最多生成 %1 行。",
+             u"the filters leave phrases out as they are made: at "
+             u"most %1 lines.",
+             {QLocale(QLocale::English).toString(count.phrases)});
+    return writeOutput(QByteArray(QByteArray::number(count.phrases) + '\n'), m_chinese, m_streams);
+}
+
+int CliRun::runGroups()
+{
+    int exitCode = ExitSuccess;
+    for (const CliOptions::GroupFile &group : m_options.groupFiles) {
+        if ((exitCode = refuseOutputOver(group.file)))
+            return exitCode;
+    }
+    if ((exitCode = refuseOutputOver(m_options.excludeFile)))
+        return exitCode;
+    const std::optional<GroupRun> run = readGroups(&exitCode);
+    if (!run)
+        return exitCode;
+    const std::optional<GroupCount> count = countGroupPhrases(*run);
+    if (!count)
+        return fail(ExitDataError, u"组合数量过大：无法计数，无法生成。",
+                    u"too many combinations to count; nothing generated.");
+    if (m_options.countOnly)
+        return printGroupCount(*count);
+    if (const qint64 files = exportFileCount(m_options.profile, count->phrases); files > kMaxExportFiles)
+        return fail(ExitUsageError, u"--split %1 将生成 %2 个文件，超过上限 100,000 个；请用更大的 --split",
+                    u"--split %1 would make %2 files, more than the limit of 100,000; give a larger --split",
+                    {QString::number(m_options.profile.split), QLocale(QLocale::English).toString(files)});
+    if (int refused = refuseUnencodablePart(unencodablePart(*run, m_options.profile, m_options.output)))
+        return refused;
+    const auto named = std::find_if(run->groups.begin(), run->groups.end(), [&](const WordGroup &group) {
+        return group.name == m_options.adgroupBy;
+    });
+    m_groups = GroupWriting{*run, m_options.adgroupBy.isEmpty() ? -1 : int(named - run->groups.begin())};
+    const bool adgroupBroken = reportAdgroupProblem(count->phrases);
+    if (m_checker && m_options.onViolation == OnViolation::Fail
+        && (exitCode = violationsFound({}, adgroupBroken)))
+        return exitCode;
+    const std::unique_ptr<RunWriter> writer = writerOf({});
+    return writeWith(*writer, writer->total());
+}
+
 QList<RunPhrases> CliRun::runsOf(const QStringList &keywords) const
 {
     QList<RunPhrases> runs;
@@ -299,6 +406,10 @@ QList<RunPhrases> CliRun::runsOf(const QStringList &keywords) const
 std::unique_ptr<RunWriter> CliRun::writerOf(const QStringList &keywords)
 {
     const RunWriterOptions options{.checks = ruleChecks(), .numbered = m_options.numbered};
+    if (m_groups && toStandardOutput())
+        return std::make_unique<RunWriter>(m_streams.output, m_options.profile, *m_groups, options);
+    if (m_groups)
+        return std::make_unique<RunWriter>(m_options.output, m_options.profile, *m_groups, options);
     if (toStandardOutput())
         return std::make_unique<RunWriter>(m_streams.output, m_options.profile, runsOf(keywords), options);
     return std::make_unique<RunWriter>(m_options.output, m_options.profile, runsOf(keywords), options);
@@ -344,27 +455,32 @@ void CliRun::sayWhatWasSkipped(qint64 skipped)
 int CliRun::write(const QStringList &keywords, qint64 total)
 {
     const std::unique_ptr<RunWriter> writer = writerOf(keywords);
+    return writeWith(*writer, total);
+}
+
+int CliRun::writeWith(RunWriter &writer, qint64 total)
+{
     // A request to terminate is heard at every file of a split at least: with small parts, a
     // chunk's worth of phrases would be thousands of files.
     const qint64 chunk =
         m_options.profile.split > 0 ? std::min(kChunkBytes, m_options.profile.split) : kChunkBytes;
     m_sinceProgress.start();
-    bool written = writer->open();
-    while (written && writer->produced() < writer->total()) {
-        written = writer->takeNext(chunk).has_value();
+    bool written = writer.open();
+    while (written && writer.produced() < writer.total()) {
+        written = writer.takeNext(chunk).has_value();
         if (written && terminateRequested()) {
-            writer->takeBack(kNoCharacterLimit);
+            writer.takeBack(kNoCharacterLimit);
             return ExitInterrupted;
         }
-        showProgress(writer->produced(), total);
+        showProgress(writer.produced(), total);
     }
-    if (written && writer->finish()) {
+    if (written && writer.finish()) {
         showProgress(total, total, true);
-        sayWhatWasSkipped(writer->skipped());
-        return sayWhatWasRemoved(writer->result());
+        sayWhatWasSkipped(writer.skipped());
+        return sayWhatWasRemoved(writer.result());
     }
-    writer->takeBack(kNoCharacterLimit);
-    return failedWriting(writer->result());
+    writer.takeBack(kNoCharacterLimit);
+    return failedWriting(writer.result());
 }
 
 // The parts of an earlier, longer split: removed, which is said, or left, which fails the run
@@ -400,6 +516,17 @@ bool CliRun::forEachPhrase(const QStringList &keywords, const std::function<bool
                                        .custom = m_options.custom};
     QString chunk;
     qint64 place = 0;
+    if (m_groups) {
+        GroupPhrases phrases(m_groups->run);
+        while (const std::optional<QStringView> phrase = phrases.next()) {
+            if (!take(++place, *phrase))
+                return false;
+            m_interrupted = place % 4096 == 0 && terminateRequested();
+            if (m_interrupted)
+                return false;
+        }
+        return true;
+    }
     for (const RunPhrases &run : runsOf(keywords)) {
         PhraseGenerator phrases(run.mainKeyword, keywords, run.wordsPerPhrase, 1, style);
         while (!phrases.atEnd()) {
@@ -478,6 +605,8 @@ void CliRun::showProgress(qint64 written, qint64 total, bool last)
 // named with -o is replaced only once everything was written.
 int runCli(const CliOptions &options, bool chinese, CliStreams &streams)
 {
+    if (options.templateFile.isEmpty() && !options.groupFiles.isEmpty())
+        return CliRun(options, chinese, streams).runGroups();
     if (options.templateFile.isEmpty())
         return CliRun(options, chinese, streams).run();
     const BulkTemplate bulkTemplate = readBulkTemplate(options.templateFile);
@@ -490,7 +619,8 @@ int runCli(const CliOptions &options, bool chinese, CliStreams &streams)
     }
     CliOptions withTemplate = options;
     withTemplate.profile.templates[size_t(options.profile.platform)] = bulkTemplate.header;
-    return CliRun(withTemplate, chinese, streams).run();
+    CliRun run(withTemplate, chinese, streams);
+    return options.groupFiles.isEmpty() ? run.run() : run.runGroups();
 }
 
 } // namespace

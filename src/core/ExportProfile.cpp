@@ -421,6 +421,16 @@ void KeywordTable::startRun(const QString &mainKeyword)
     m_adGroup = m_perAdGroup > 0 ? adGroupOfRow(m_rowsWritten) : m_adGroupBase;
 }
 
+void KeywordTable::nameAdGroup(const QString &name)
+{
+    m_rowsOfNames[{m_campaign, m_adGroupBase}] = m_rowsWritten;
+    m_adGroupBase = !name.isEmpty()             ? name
+                    : !m_givenAdGroup.isEmpty() ? m_givenAdGroup
+                                                : QStringLiteral("关键词单元");
+    m_rowsWritten = m_rowsOfNames[{m_campaign, m_adGroupBase}];
+    m_adGroup = m_perAdGroup > 0 ? adGroupOfRow(m_rowsWritten) : m_adGroupBase;
+}
+
 void KeywordTable::lay(const QStringList &header, const QList<ColumnLayout> &columns)
 {
     m_headerRows = {header};

@@ -182,6 +182,9 @@ public:
 
     // The phrases that follow belong to a run of this main keyword.
     void startRun(const QString &mainKeyword);
+    // The phrases that follow go into the ad group of this name (the profile's, or 关键词单元,
+    // when empty), numbered on from where that name's rows stopped.
+    void nameAdGroup(const QString &name);
 
     // Calls take(row) for each row of the next phrase. The row's views live until the
     // next call.

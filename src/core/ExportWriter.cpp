@@ -223,6 +223,11 @@ void ExportWriter::startRun(const QString &mainKeyword)
     m_table.startRun(mainKeyword);
 }
 
+void ExportWriter::nameAdGroup(const QString &name)
+{
+    m_table.nameAdGroup(name);
+}
+
 // The parts of an earlier, longer split go only once every new part is in place.
 bool ExportWriter::finish()
 {

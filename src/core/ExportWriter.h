@@ -103,6 +103,8 @@ public:
     // The phrases that follow belong to another run: its main keyword names their campaign
     // and ad group unless the profile names them (KeywordTable).
     void startRun(const QString &mainKeyword);
+    // The phrases that follow go into the ad group of this name (KeywordTable::nameAdGroup).
+    void nameAdGroup(const QString &name);
     bool finish();
     // The file under way goes; files already committed stay.
     void discard();

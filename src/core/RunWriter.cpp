@@ -1,5 +1,7 @@
 #include "core/RunWriter.h"
 
+#include "core/NumberedLine.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -212,6 +214,7 @@ public:
 
     bool begin() { return m_text.begin(m_table.headerRows()) || fail(); }
     void startRun(const QString &mainKeyword) { m_table.startRun(mainKeyword); }
+    void nameAdGroup(const QString &name) { m_table.nameAdGroup(name); }
     bool writePhrase(QStringView phrase, qint64)
     {
         bool written = true;
@@ -272,7 +275,7 @@ public:
     void discard() override { m_rows.discard(); }
     ExportResult result() const override { return m_rows.result(); }
 
-private:
+protected:
     bool keeps(QStringView phrase);
 
     Rows m_rows;
@@ -314,7 +317,216 @@ bool TableRows<Rows>::keeps(QStringView phrase)
     return false;
 }
 
+// A combination run's phrases as table rows, each ad group named by the word of a group
+// where one is chosen. Every choice considered counts as work, so a chunk of phrases the
+// filters leave out still ends.
+template <typename Rows>
+class GroupRows : public TableRows<Rows>
+{
+public:
+    template <typename... Target>
+    GroupRows(std::unique_ptr<GroupPhrases> phrases, int adgroupBy, const std::optional<RuleChecks> &checks,
+              Target &&...target)
+        : TableRows<Rows>(checks, std::forward<Target>(target)...),
+          m_phrases(std::move(phrases)),
+          m_adgroupBy(adgroupBy)
+    {
+    }
+
+    void startRun(const RunPhrases &, qint64, std::optional<RunVerdicts>) override
+    {
+        this->m_rows.startRun({});
+    }
+    qint64 runProduced() const override { return m_phrases->produced(); }
+    qint64 runTotal() const override { return m_phrases->total(); }
+    std::optional<qint64> writeNext(qint64 maxCharacters) override
+    {
+        const qint64 producedBefore = m_phrases->produced();
+        qint64 characters = 0;
+        while (characters + (m_phrases->produced() - producedBefore) < maxCharacters) {
+            const std::optional<QStringView> phrase = m_phrases->next();
+            if (!phrase)
+                break;
+            characters += phrase->size() + 1;
+            ++this->m_place;
+            if (m_adgroupBy >= 0)
+                nameAdGroup(m_phrases->wordOf(m_adgroupBy));
+            if (this->keeps(*phrase) && !this->m_rows.writePhrase(*phrase, this->m_place))
+                return std::nullopt;
+        }
+        return characters + (m_phrases->produced() - producedBefore);
+    }
+
+private:
+    void nameAdGroup(QStringView word)
+    {
+        if (m_adGroup && *m_adGroup == word)
+            return;
+        m_adGroup = word.toString();
+        this->m_rows.nameAdGroup(*m_adGroup);
+    }
+
+    std::unique_ptr<GroupPhrases> m_phrases;
+    int m_adgroupBy;
+    std::optional<QString> m_adGroup;
+};
+
+// A combination run's phrases as plain lines in a code set that encodes piece by piece: every
+// word encoded once, the lines put together from their bytes.
+template <typename Bytes>
+class EncodedGroupLines : public RunWriter::Engine
+{
+public:
+    template <typename Target>
+    EncodedGroupLines(std::unique_ptr<GroupPhrases> phrases, const ExportProfile &profile, bool numbered,
+                      Target &&target)
+        : m_phrases(std::move(phrases)),
+          m_codec(codecOf(profile.encoding)),
+          m_bytes(std::forward<Target>(target), m_codec),
+          m_byteOrderMark(byteOrderMarkOf(profile.encoding)),
+          m_lineEnd(profile.eol == LineEnd::CrLf ? "\r\n" : "\n"),
+          m_numbered(numbered)
+    {
+        QStringEncoder encoder = encoderFor(m_codec);
+        qsizetype longestWord = 0;
+        for (const QString &word : m_phrases->words()) {
+            m_words.push_back(encoder.encode(word));
+            longestWord = std::max(longestWord, m_words.back().size());
+        }
+        m_separator = encoder.encode(m_phrases->separator());
+        // Six words, their joins, a number and its ". ", the line end.
+        m_longestLine = kMaxGroups * (longestWord + m_separator.size() + 1) + 24 + m_lineEnd.size();
+    }
+
+    bool begin() override { return m_bytes.open() && m_bytes.write(m_byteOrderMark); }
+    void startRun(const RunPhrases &, qint64, std::optional<RunVerdicts>) override {}
+    qint64 runProduced() const override { return m_phrases->produced(); }
+    qint64 runTotal() const override { return m_phrases->total(); }
+    std::optional<qint64> writeNext(qint64 maxCharacters) override
+    {
+        const qint64 producedBefore = m_phrases->produced();
+        m_chunk.resize(qsizetype(maxCharacters + m_longestLine));
+        char *const begin = m_chunk.data();
+        char *at = begin;
+        while (at - begin + (m_phrases->produced() - producedBefore) < maxCharacters
+               && m_phrases->nextWords())
+            at = writeLine(at);
+        return m_bytes.write(QByteArrayView(begin, at - begin))
+                   ? std::optional(qint64(at - begin) + (m_phrases->produced() - producedBefore))
+                   : std::nullopt;
+    }
+    bool endRun() override { return m_phrases->kept() == 0 || m_bytes.write(m_lineEnd); }
+    bool finish() override { return m_bytes.commit(); }
+    void discard() override { m_bytes.discard(); }
+    ExportResult result() const override { return m_bytes.result(); }
+
+private:
+    static char *put(char *at, QByteArrayView bytes)
+    {
+        std::memcpy(at, bytes.data(), size_t(bytes.size()));
+        return at + bytes.size();
+    }
+
+    char *writeLine(char *at)
+    {
+        if (m_phrases->kept() > 1)
+            at = put(at, m_lineEnd);
+        if (m_numbered)
+            at = put(put(at, QByteArray::number(m_phrases->kept())), ". ");
+        const bool smart = isSmart(m_phrases->join());
+        for (int i = 0; i < m_phrases->length(); ++i) {
+            const int word = m_phrases->wordAt(i);
+            if (i > 0 && !smart)
+                at = put(at, m_separator);
+            else if (i > 0 && m_phrases->blankBetween(m_phrases->wordAt(i - 1), word))
+                *at++ = ' ';
+            at = put(at, m_words[size_t(word)]);
+        }
+        return at;
+    }
+
+    std::unique_ptr<GroupPhrases> m_phrases;
+    QByteArray m_codec;
+    Bytes m_bytes;
+    QByteArray m_byteOrderMark;
+    QByteArray m_lineEnd; // ASCII in every code set that encodes piece by piece
+    bool m_numbered;
+    std::vector<QByteArray> m_words;
+    QByteArray m_separator;
+    qint64 m_longestLine = 0;
+    QByteArray m_chunk;
+};
+
+// A combination run's phrases as plain lines in any code set, optionally numbered.
+template <typename Bytes>
+class GroupLines : public RunWriter::Engine
+{
+public:
+    template <typename Target>
+    GroupLines(std::unique_ptr<GroupPhrases> phrases, const ExportProfile &profile, bool numbered,
+               Target &&target)
+        : m_phrases(std::move(phrases)),
+          m_codec(codecOf(profile.encoding)),
+          m_bytes(std::forward<Target>(target), m_codec),
+          m_encoder(encoderFor(m_codec)),
+          m_byteOrderMark(byteOrderMarkOf(profile.encoding)),
+          m_lineEnd(profile.eol == LineEnd::CrLf ? u"\r\n"_qs : u"\n"_qs),
+          m_numbered(numbered)
+    {
+    }
+
+    bool begin() override { return m_bytes.open() && m_bytes.write(m_byteOrderMark); }
+    void startRun(const RunPhrases &, qint64, std::optional<RunVerdicts>) override {}
+    qint64 runProduced() const override { return m_phrases->produced(); }
+    qint64 runTotal() const override { return m_phrases->total(); }
+    std::optional<qint64> writeNext(qint64 maxCharacters) override
+    {
+        const qint64 producedBefore = m_phrases->produced();
+        m_chunk.resize(0);
+        while (m_chunk.size() + (m_phrases->produced() - producedBefore) < maxCharacters) {
+            const std::optional<QStringView> phrase = m_phrases->next();
+            if (!phrase)
+                break;
+            if (m_phrases->kept() > 1)
+                m_chunk += m_lineEnd;
+            if (m_numbered)
+                m_chunk += QString::number(m_phrases->kept()) + kNumberSeparator;
+            m_chunk += *phrase;
+        }
+        const QByteArray bytes = m_encoder.encode(m_chunk);
+        return m_bytes.write(bytes) ? std::optional(m_chunk.size() + (m_phrases->produced() - producedBefore))
+                                    : std::nullopt;
+    }
+    bool endRun() override
+    {
+        return m_phrases->kept() == 0 || m_bytes.write(QByteArray(m_encoder.encode(m_lineEnd)));
+    }
+    bool finish() override { return m_bytes.commit(); }
+    void discard() override { m_bytes.discard(); }
+    ExportResult result() const override { return m_bytes.result(); }
+
+private:
+    std::unique_ptr<GroupPhrases> m_phrases;
+    QByteArray m_codec;
+    Bytes m_bytes;
+    QStringEncoder m_encoder;
+    QByteArray m_byteOrderMark;
+    QString m_lineEnd;
+    bool m_numbered;
+    QString m_chunk;
+};
+
 } // namespace
+
+std::optional<UnencodablePart> unencodablePart(const GroupRun &run, const ExportProfile &profile,
+                                               const QString &path)
+{
+    RunPhrases words{
+        .mainKeyword = {}, .keywords = {}, .wordsPerPhrase = 1, .join = run.join, .custom = run.custom};
+    for (const WordGroup &group : run.groups)
+        words.keywords += group.words;
+    return unencodablePart(words, profile, path);
+}
 
 std::optional<UnencodablePart> unencodablePart(const RunPhrases &run, const ExportProfile &profile,
                                                const QString &path)
@@ -373,6 +585,60 @@ RunWriter::RunWriter(const QString &path, const ExportProfile &profile, const QL
     else
         m_engine = std::make_unique<TableRows<ExportWriter>>(m_options.checks, path, profile,
                                                              m_runs.value(0).mainKeyword, m_total);
+}
+
+// One run stands for the combination run, whose engine makes its phrases.
+RunWriter::RunWriter(const GroupWriting &groups, RunWriterOptions options)
+    : m_runs{RunPhrases{}},
+      m_options(std::move(options)),
+      m_verdicts{std::nullopt},
+      m_groups(std::make_unique<GroupPhrases>(groups.run))
+{
+    m_total = m_groups->total();
+}
+
+// Plain lines the quick way when nothing is judged; else as a table's rows.
+template <typename Target>
+void RunWriter::makeGroupEngine(const ExportProfile &profile, const GroupWriting &groups, Target &target)
+{
+    const bool plainLines = profile.format == ExportFormat::Txt && profile.match.isEmpty()
+                            && profile.split == 0 && !m_options.checks;
+    const bool encoded = plainLines && encodesPieceByPiece(profile.encoding);
+    if constexpr (std::is_same_v<Target, const QString>) {
+        if (encoded)
+            m_engine = std::make_unique<EncodedGroupLines<FileBytes>>(std::move(m_groups), profile,
+                                                                      m_options.numbered, target);
+        else if (plainLines)
+            m_engine = std::make_unique<GroupLines<FileBytes>>(std::move(m_groups), profile,
+                                                               m_options.numbered, target);
+        else
+            m_engine = std::make_unique<GroupRows<ExportWriter>>(
+                std::move(m_groups), groups.adgroupBy, m_options.checks, target, profile, QString(), m_total);
+    } else {
+        if (encoded)
+            m_engine = std::make_unique<EncodedGroupLines<DeviceBytes>>(std::move(m_groups), profile,
+                                                                        m_options.numbered, target);
+        else if (plainLines)
+            m_engine = std::make_unique<GroupLines<DeviceBytes>>(std::move(m_groups), profile,
+                                                                 m_options.numbered, target);
+        else
+            m_engine = std::make_unique<GroupRows<DeviceTable>>(
+                std::move(m_groups), groups.adgroupBy, m_options.checks, target, profile, QString(), m_total);
+    }
+}
+
+RunWriter::RunWriter(QIODevice &device, const ExportProfile &profile, const GroupWriting &groups,
+                     RunWriterOptions options)
+    : RunWriter(groups, std::move(options))
+{
+    makeGroupEngine(profile, groups, device);
+}
+
+RunWriter::RunWriter(const QString &path, const ExportProfile &profile, const GroupWriting &groups,
+                     RunWriterOptions options)
+    : RunWriter(groups, std::move(options))
+{
+    makeGroupEngine(profile, groups, path);
 }
 
 RunWriter::~RunWriter() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ExportWriter.h"
+#include "core/GroupRun.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
 #include "core/RunPhrases.h"
@@ -27,6 +28,17 @@ struct UnencodablePart {
 // nothing when everything fits.
 std::optional<UnencodablePart> unencodablePart(const RunPhrases &run, const ExportProfile &profile,
                                                const QString &path);
+
+// The same for a combination run: its groups' words, joins and names.
+std::optional<UnencodablePart> unencodablePart(const GroupRun &run, const ExportProfile &profile,
+                                               const QString &path);
+
+// A combination run to write, and the group whose word names each phrase's ad group in a
+// table (-1: the ad groups are named as a scheme run's are).
+struct GroupWriting {
+    GroupRun run;
+    int adgroupBy = -1;
+};
 
 // The rules phrases are judged by as they are written.
 struct SkipRules {
@@ -66,6 +78,13 @@ public:
               RunWriterOptions options = {});
     RunWriter(const QString &path, const ExportProfile &profile, const QList<RunPhrases> &runs,
               RunWriterOptions options = {});
+    // A combination run (it must check out: checkGroupRun), written the same ways. produced()
+    // and total() count its choices; those left out by its filters or as duplicates are never
+    // written.
+    RunWriter(QIODevice &device, const ExportProfile &profile, const GroupWriting &groups,
+              RunWriterOptions options = {});
+    RunWriter(const QString &path, const ExportProfile &profile, const GroupWriting &groups,
+              RunWriterOptions options = {});
     ~RunWriter() override;
 
     // Opens the (first) file, so a target that cannot be written is known before any work.
@@ -84,6 +103,9 @@ public:
 
 private:
     RunWriter(const QList<RunPhrases> &runs, RunWriterOptions options);
+    RunWriter(const GroupWriting &groups, RunWriterOptions options);
+    template <typename Target>
+    void makeGroupEngine(const ExportProfile &profile, const GroupWriting &groups, Target &target);
     bool writesPlainLines(const ExportProfile &profile) const;
     bool moveToRunWithPhrases();
     void startRun(qsizetype index);
@@ -95,6 +117,7 @@ private:
     qsizetype m_run = -1;
     qint64 m_producedBefore = 0; // by the runs before the one in hand
     qint64 m_total = 0;
+    std::unique_ptr<GroupPhrases> m_groups; // a combination run's, until its engine takes them
 };
 
 // The writer of one run to path, leaving out the phrases that break the rules given: a

@@ -11,28 +11,11 @@ namespace tarvique {
 
 namespace {
 
-bool isEdgeBlank(QChar c)
-{
-    return isBlank(c.unicode()) || c == QChar(0x200B) || c == QChar(0xFEFF);
-}
-
 // U+3000 is made half width before inner blanks are collapsed; the other space separators
 // (U+00A0 ...) become a blank here.
 bool isInnerBlank(QChar c)
 {
     return isBlank(c.unicode());
-}
-
-// Full-width digits and Latin letters (U+FF10-FF19, U+FF21-FF3A, U+FF41-FF5A) and the
-// ideographic space, as their half-width forms.
-QChar halfWidthOf(QChar c)
-{
-    const char16_t u = c.unicode();
-    if ((u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A))
-        return QChar(char16_t(u - 0xFEE0));
-    if (u == 0x3000)
-        return QChar(u' ');
-    return c;
 }
 
 QString trimmed(const QString &line)
@@ -67,6 +50,21 @@ QString halfWidth(const QString &line)
 }
 
 } // namespace
+
+bool isEdgeBlank(QChar c)
+{
+    return isBlank(c.unicode()) || c == QChar(0x200B) || c == QChar(0xFEFF);
+}
+
+QChar halfWidthOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A))
+        return QChar(char16_t(u - 0xFEE0));
+    if (u == 0x3000)
+        return QChar(u' ');
+    return c;
+}
 
 QString tidyKeyword(const QString &line, TidyReport *report)
 {

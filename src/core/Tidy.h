@@ -17,6 +17,13 @@ struct TidyReport {
     bool changedAnything() const { return trimmed + collapsed + halfWidth + blankDropped + duplicates > 0; }
 };
 
+// What tidying trims at a line's ends: blanks, tabs, U+200B and U+FEFF.
+bool isEdgeBlank(QChar c);
+
+// Full-width digits and Latin letters (U+FF10-FF19, U+FF21-FF3A, U+FF41-FF5A) and the
+// ideographic space, as their half-width forms; any other character as it is.
+QChar halfWidthOf(QChar c);
+
 // One keyword line tidied: trimmed of blanks (every Unicode space separator: U+0020, U+00A0,
 // U+3000 ...), tabs, U+200B and U+FEFF at both ends, inner runs of blanks and tabs collapsed
 // into one blank, full-width digits, Latin letters and U+3000 made half width. Case and

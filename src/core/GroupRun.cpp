@@ -1,0 +1,851 @@
+#include "core/GroupRun.h"
+
+#include "core/Checked.h"
+#include "core/EncodingDetection.h"
+#include "core/HugePages.h"
+#include "core/KeywordImport.h"
+#include "core/Tidy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <map>
+#include <numeric>
+
+namespace tarvique {
+
+namespace {
+
+constexpr qint64 kMaxCount = std::numeric_limits<qint64>::max();
+// Tuples of word kinds the exact count goes through for one shape of a pattern; past this it
+// names what the run makes at most.
+constexpr qint64 kKindTuplesCounted = 1 << 16;
+
+// Latin letters live below U+0250 and in U+1E00-1EFF; nothing else is asked its script.
+QChar latinFolded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? QChar(char16_t(u + 32)) : c;
+    const bool mayBeLatin = u < 0x250 || (u >= 0x1E00 && u <= 0x1EFF);
+    return mayBeLatin && c.script() == QChar::Script_Latin ? c.toCaseFolded() : c;
+}
+
+// isBlank, asking Unicode's tables only about the few characters that may be spaces.
+bool isBlankUnit(char16_t u)
+{
+    if (u < 0x80)
+        return u == u' ' || u == u'\t';
+    return (u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x205F) || u == 0x3000) && isBlank(u);
+}
+
+// Whether the words of a sequence from `word` on can be taken by the pattern's groups from
+// `position` on, in order, leaving out only optional groups. fits(group, word) says whether a
+// group holds a word.
+template <typename Pattern, typename Fits>
+bool canTake(const Pattern &pattern, size_t position, int word, int words, const Fits &fits)
+{
+    const size_t positions = pattern.groups.size();
+    if (word == words) {
+        for (size_t p = position; p < positions; ++p) {
+            if (pattern.offset[p] == 0)
+                return false;
+        }
+        return true;
+    }
+    if (positions - position < size_t(words - word))
+        return false;
+    if (fits(pattern.groups[position], word) && canTake(pattern, position + 1, word + 1, words, fits))
+        return true;
+    return pattern.offset[position] == 1 && canTake(pattern, position + 1, word, words, fits);
+}
+
+// Whether a sequence the pattern makes with these groups left out came before: an earlier
+// pattern can make it, or this one can with a choice that comes first. Two choices of one
+// pattern first differ at a group one leaves out and the other does not, and "left out" comes
+// first: an earlier choice leaves out a group this one takes a word from, takes the same words
+// before it, and can take the rest after it.
+template <typename Patterns, typename Checks, typename Fits>
+bool madeBeforeBy(const Patterns &patterns, size_t at, unsigned leftOut, const Checks &checks, int words,
+                  const Fits &fits)
+{
+    for (int earlier : checks.earlier) {
+        if (canTake(patterns[size_t(earlier)], 0, 0, words, fits))
+            return true;
+    }
+    if (!checks.self)
+        return false;
+    const auto &pattern = patterns[at];
+    int taken = 0;
+    for (size_t p = 0; p < pattern.groups.size(); ++p) {
+        if (leftOut & (1U << p))
+            continue;
+        if (pattern.offset[p] == 1 && canTake(pattern, p + 1, taken, words, fits))
+            return true;
+        ++taken;
+    }
+    return false;
+}
+
+void countCharacters(QStringView text, qint64 &characters, qint64 &bytes)
+{
+    for (QChar c : text) {
+        if (c.isLowSurrogate())
+            continue;
+        ++characters;
+        bytes += c.unicode() < 0x80 ? 1 : 2;
+    }
+}
+
+} // namespace
+
+void appendFolded(QStringView text, QString &out)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isEdgeBlank(text[from]))
+        ++from;
+    while (to > from && isEdgeBlank(text[to - 1]))
+        --to;
+    // Written in place: folding never makes a text longer.
+    const qsizetype start = out.size();
+    out.resize(start + (to - from));
+    QChar *const begin = out.data() + start;
+    QChar *at = begin;
+    bool blankBefore = false;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = halfWidthOf(text[i]);
+        if (isBlankUnit(c.unicode())) {
+            if (!blankBefore)
+                *at++ = u' ';
+            blankBefore = true;
+            continue;
+        }
+        blankBefore = false;
+        *at++ = latinFolded(c);
+    }
+    out.resize(start + (at - begin));
+}
+
+// ExcludeList
+
+QStringView ExcludeList::lineAt(size_t at) const
+{
+    const quint32 start = at == 0 ? 0 : m_ends[at - 1];
+    return QStringView(m_text.data() + start, m_ends[at] - start);
+}
+
+namespace {
+
+// Mixed so that both halves vary whatever width qHash gives: the low half picks the slot, the
+// high half is kept in it.
+quint64 hashOf(QStringView text)
+{
+    quint64 hash = quint64(qHash(text));
+    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
+    return hash ^ (hash >> 31);
+}
+
+// The word of the small table a hash sets, and its two bits there.
+size_t wordOfHash(quint64 hash, size_t words)
+{
+    return size_t(hash >> 40) & (words - 1);
+}
+
+quint64 bitsOfHash(quint64 hash)
+{
+    return (1ULL << ((hash >> 32) & 63)) | (1ULL << ((hash >> 26) & 63));
+}
+
+quint32 lineOfSlot(quint64 slot)
+{
+    return quint32(slot);
+}
+
+quint64 slotFor(quint64 hash, size_t line)
+{
+    return (hash & 0xFFFF'FFFF'0000'0000ULL) | quint64(line + 1);
+}
+
+} // namespace
+
+size_t ExcludeList::slotOf(QStringView folded) const
+{
+    const quint64 hash = hashOf(folded);
+    const size_t mask = m_slots.size() - 1;
+    size_t at = size_t(hash) & mask;
+    while (m_slots[at] != 0
+           && ((m_slots[at] ^ hash) >> 32 != 0 || lineAt(lineOfSlot(m_slots[at]) - 1) != folded))
+        at = (at + 1) & mask;
+    return at;
+}
+
+// Sixteen bits of the small table a line: about one text in seventy not on the list looks on.
+void ExcludeList::grow()
+{
+    m_slots.assign(std::max<size_t>(16, m_slots.size() * 2), 0);
+    adviseHugePages(m_slots.data(), m_slots.size() * sizeof(quint64));
+    m_bits.assign(m_slots.size() / 8, 0);
+    for (size_t line = 0; line < m_ends.size(); ++line) {
+        const QStringView text = lineAt(line);
+        const quint64 hash = hashOf(text);
+        m_slots[slotOf(text)] = slotFor(hash, line);
+        m_bits[wordOfHash(hash, m_bits.size())] |= bitsOfHash(hash);
+    }
+}
+
+void ExcludeList::reserve(qsizetype characters, qsizetype lines)
+{
+    m_text.reserve(size_t(characters));
+    m_ends.reserve(size_t(lines));
+    size_t slotCount = 16;
+    while (slotCount < size_t(lines) * 2)
+        slotCount *= 2;
+    m_slots.resize(slotCount / 2); // grow() doubles it
+    grow();
+}
+
+void ExcludeList::addLine(QStringView line)
+{
+    QString folded;
+    appendFolded(line, folded);
+    if (folded.isEmpty())
+        return;
+    if (m_slots.empty())
+        grow();
+    const size_t at = slotOf(folded);
+    if (m_slots[at] != 0)
+        return; // a line given twice is one line
+    m_text.insert(m_text.end(), folded.utf16(), folded.utf16() + folded.size());
+    m_ends.push_back(quint32(m_text.size()));
+    const quint64 hash = hashOf(folded);
+    m_slots[at] = slotFor(hash, m_ends.size() - 1);
+    m_bits[wordOfHash(hash, m_bits.size())] |= bitsOfHash(hash);
+    if (m_ends.size() * 2 > m_slots.size())
+        grow();
+}
+
+bool ExcludeList::holdsFolded(QStringView folded) const
+{
+    if (m_slots.empty())
+        return false;
+    const quint64 hash = hashOf(folded);
+    const quint64 bits = bitsOfHash(hash);
+    if ((m_bits[wordOfHash(hash, m_bits.size())] & bits) != bits)
+        return false;
+    return m_slots[slotOf(folded)] != 0;
+}
+
+namespace {
+
+constexpr qsizetype kPieceBytes = 1 << 20;
+
+// Every piece of a file from its start; false when it cannot be read to its end.
+template <typename Take>
+bool forEachPiece(QFile &file, Take take)
+{
+    if (!file.seek(0))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(kPieceBytes);
+        if (piece.isEmpty())
+            return false;
+        take(QByteArrayView(piece));
+    }
+    return true;
+}
+
+// Whether the encoding reads every byte of the file without error.
+bool readsCleanly(QFile &file, const QByteArray &encoding)
+{
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid())
+        return false;
+    QString text;
+    const bool read = forEachPiece(file, [&](QByteArrayView piece) {
+        if (!decoder.hasError())
+            text = decoder.decode(piece);
+    });
+    return read && !decoder.hasError();
+}
+
+// The import's order: a byte order mark, strict UTF-8, the detectors (on the first piece).
+QByteArray plainTextEncoding(QFile &file, QByteArrayView head)
+{
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(head))
+        return QStringConverter::nameForEncoding(*bom);
+    if (readsCleanly(file, "UTF-8"))
+        return "UTF-8";
+    const QByteArray detected = detectedEncoding(head);
+    return !detected.isEmpty() && readsCleanly(file, detected) ? detected : QByteArray();
+}
+
+} // namespace
+
+std::shared_ptr<ExcludeList> readPlainExcludeList(const QString &path)
+{
+    QFile file(path);
+    if (keywordFormatOf(path) != KeywordFormat::Text || !QFileInfo(path).isFile()
+        || QFileInfo(path).size() > kTextImportLimit || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray head = file.read(kPieceBytes);
+    qsizetype lines = 1;
+    bool binary = false;
+    if (!forEachPiece(file, [&](QByteArrayView piece) {
+            lines += piece.count('\n');
+            binary = binary || piece.contains('\0');
+        }))
+        return nullptr;
+    const QByteArray encoding = plainTextEncoding(file, head);
+    if (encoding.isEmpty() || (binary && !encoding.startsWith("UTF-16")))
+        return nullptr;
+    QStringDecoder start(encoding.constData(), QStringDecoder::Flag::Stateless);
+    if (looksLikeTable(QString(start.decode(head)), u'\t'))
+        return nullptr; // a table's column is the import's to choose
+    auto list = std::make_shared<ExcludeList>();
+    list->reserve(file.size(), lines);
+    QStringDecoder decoder(encoding.constData());
+    QString rest;
+    const bool read = forEachPiece(file, [&](QByteArrayView piece) {
+        rest += decoder.decode(piece);
+        const qsizetype lastBreak = rest.lastIndexOf(u'\n');
+        for (QStringView line : QStringView(rest).first(lastBreak + 1).tokenize(u'\n'))
+            list->addLine(line.endsWith(u'\r') ? line.chopped(1) : line);
+        rest.remove(0, lastBreak + 1);
+    });
+    list->addLine(rest);
+    return read ? list : nullptr;
+}
+
+// WordMatcher
+
+WordMatcher::WordMatcher(const QStringList &words)
+    : m_fail{0},
+      m_match{false},
+      m_fromRoot(0x10000, 0)
+{
+    std::vector<std::vector<std::pair<char16_t, int>>> children(1);
+    for (const QString &word : words) {
+        QString folded;
+        appendFolded(word, folded);
+        if (folded.isEmpty())
+            continue;
+        int node = 0;
+        for (QChar c : std::as_const(folded)) {
+            int child = childOf(node, c.unicode());
+            if (child < 0) {
+                child = int(m_fail.size());
+                m_fail.push_back(0);
+                m_match.push_back(false);
+                children.emplace_back();
+                children[size_t(node)].emplace_back(c.unicode(), child);
+                m_children[quint64(node) << 16 | c.unicode()] = child;
+            }
+            node = child;
+        }
+        m_match[size_t(node)] = true;
+    }
+    for (const auto &[unit, child] : children[0])
+        m_fromRoot[unit] = child;
+    // Breadth first, so every node's fallback is done before its children's.
+    std::deque<int> queue;
+    for (const auto &edge : children[0])
+        queue.push_back(edge.second);
+    while (!queue.empty()) {
+        const int node = queue.front();
+        queue.pop_front();
+        for (const auto &[unit, child] : children[size_t(node)]) {
+            m_fail[size_t(child)] = stepFrom(m_fail[size_t(node)], unit);
+            m_match[size_t(child)] = m_match[size_t(child)] || m_match[size_t(m_fail[size_t(child)])];
+            queue.push_back(child);
+        }
+    }
+    tabulate();
+}
+
+// Worth it up to a table of a few megabytes.
+void WordMatcher::tabulate()
+{
+    constexpr size_t kMostEntries = size_t(1) << 20;
+    std::vector<char16_t> units;
+    for (const auto &[key, child] : m_children)
+        units.push_back(char16_t(key & 0xFFFF));
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    const size_t classes = units.size() + 1;
+    if (classes * m_fail.size() > kMostEntries)
+        return;
+    m_classes = int(classes);
+    m_classOf.assign(0x10000, 0);
+    for (size_t i = 0; i < units.size(); ++i)
+        m_classOf[units[i]] = quint16(i + 1);
+    m_next.assign(classes * m_fail.size(), 0);
+    for (size_t node = 0; node < m_fail.size(); ++node) {
+        for (size_t i = 0; i < units.size(); ++i)
+            m_next[node * classes + i + 1] = stepFrom(int(node), units[i]);
+    }
+}
+
+int WordMatcher::childOf(int node, char16_t unit) const
+{
+    const auto found = m_children.find(quint64(node) << 16 | unit);
+    return found == m_children.end() ? -1 : found->second;
+}
+
+int WordMatcher::stepFrom(int node, char16_t unit) const
+{
+    for (;;) {
+        if (node == 0)
+            return m_fromRoot[unit];
+        if (const int child = childOf(node, unit); child >= 0)
+            return child;
+        node = m_fail[size_t(node)];
+    }
+}
+
+bool WordMatcher::findsIn(QStringView folded) const
+{
+    int node = 0;
+    if (m_classes > 0) {
+        for (QChar c : folded) {
+            node = m_next[size_t(node) * size_t(m_classes) + m_classOf[c.unicode()]];
+            if (m_match[size_t(node)])
+                return true;
+        }
+        return false;
+    }
+    for (QChar c : folded) {
+        node = stepFrom(node, c.unicode());
+        if (m_match[size_t(node)])
+            return true;
+    }
+    return false;
+}
+
+// The run's form
+
+bool GroupFilters::any() const
+{
+    return !onlyWith.isEmpty() || !without.isEmpty() || minCharacters > 0 || maxCharacters > 0 || maxBytes > 0
+           || noRepeat || exclude;
+}
+
+GroupCheck checkGroupRun(const GroupRun &run)
+{
+    if (run.groups.isEmpty())
+        return {GroupFault::NoGroups, {}};
+    if (run.groups.size() > kMaxGroups)
+        return {GroupFault::TooManyGroups, run.groups[kMaxGroups].name};
+    QSet<QString> names;
+    for (const WordGroup &group : run.groups) {
+        if (names.contains(group.name))
+            return {GroupFault::DuplicateName, group.name};
+        names.insert(group.name);
+        if (std::all_of(group.words.begin(), group.words.end(),
+                        [](const QString &word) { return word.trimmed().isEmpty(); }))
+            return {GroupFault::EmptyGroup, group.name};
+    }
+    for (const QStringList &pattern : run.patterns) {
+        if (pattern.isEmpty())
+            return {GroupFault::EmptyPattern, {}};
+        for (const QString &name : pattern) {
+            if (!names.contains(name))
+                return {GroupFault::UnknownGroup, name};
+        }
+    }
+    return {};
+}
+
+QList<QList<int>> patternIndexes(const GroupRun &run)
+{
+    QHash<QString, int> indexOf;
+    for (int i = 0; i < run.groups.size(); ++i)
+        indexOf.insert(run.groups[i].name, i);
+    QList<QList<int>> patterns;
+    for (const QStringList &pattern : run.patterns) {
+        QList<int> indexes;
+        for (const QString &name : pattern)
+            indexes.append(indexOf.value(name));
+        patterns.append(indexes);
+    }
+    if (patterns.isEmpty()) {
+        QList<int> every(run.groups.size());
+        std::iota(every.begin(), every.end(), 0);
+        patterns.append(every);
+    }
+    return patterns;
+}
+
+QList<QStringList> everyOrder(const QStringList &names)
+{
+    std::vector<int> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    QList<QStringList> orders;
+    do {
+        QStringList pattern;
+        for (int at : order)
+            pattern.append(names[at]);
+        orders.append(pattern);
+    } while (std::next_permutation(order.begin(), order.end()));
+    return orders;
+}
+
+// GroupPhrases
+
+GroupPhrases::GroupPhrases(const GroupRun &run)
+    : m_join(run.join),
+      m_separator(constantSeparator(run.join, run.custom)),
+      m_filters(run.filters)
+{
+    buildWords(run);
+    Checked total = 0;
+    for (const QList<int> &groups : patternIndexes(run)) {
+        Pattern pattern;
+        Checked choices = 1;
+        for (int group : groups) {
+            const int offset = run.groups[group].optional ? 1 : 0;
+            pattern.groups.push_back(group);
+            pattern.offset.push_back(offset);
+            choices = choices * Checked(qint64(m_groupWords[size_t(group)].size()) + offset);
+        }
+        total = total + choices;
+        m_patterns.push_back(std::move(pattern));
+    }
+    m_total = total.value().value_or(kMaxCount);
+    m_countable = total.fits();
+    m_checks.resize(size_t(1) << m_patterns[0].groups.size());
+    // Blank words match nothing and leave no filter.
+    if (WordMatcher onlyWith(m_filters.onlyWith); !onlyWith.isEmpty())
+        m_onlyWith.emplace(std::move(onlyWith));
+    if (WordMatcher without(m_filters.without); !without.isEmpty())
+        m_without.emplace(std::move(without));
+    m_filtering = m_filters.any();
+}
+
+void GroupPhrases::buildWords(const GroupRun &run)
+{
+    QHash<QString, int> ids;
+    m_groupWords.resize(size_t(run.groups.size()));
+    for (int g = 0; g < run.groups.size(); ++g) {
+        for (const QString &word : run.groups[g].words) {
+            if (word.trimmed().isEmpty())
+                continue;
+            auto found = ids.find(word);
+            if (found == ids.end()) {
+                found = ids.insert(word, int(m_words.size()));
+                m_words.push_back(word);
+                m_placeIn.push_back({-1, -1, -1, -1, -1, -1});
+                m_first.push_back(firstJoinClass(word));
+                m_last.push_back(lastJoinClass(word));
+            }
+            std::array<int, kMaxGroups> &places = m_placeIn[size_t(*found)];
+            if (places[size_t(g)] >= 0)
+                continue; // a word given twice in a group is taken once, at its first place
+            places[size_t(g)] = int(m_groupWords[size_t(g)].size());
+            m_groupWords[size_t(g)].push_back(*found);
+        }
+    }
+    for (const std::array<int, kMaxGroups> &places : m_placeIn) {
+        for (size_t a = 0; a < kMaxGroups; ++a) {
+            for (size_t b = 0; b < kMaxGroups; ++b)
+                m_share[a][b] = m_share[a][b] || (places[a] >= 0 && places[b] >= 0);
+        }
+    }
+}
+
+// Which patterns could make a sequence of these groups' words, by the groups alone: a
+// pattern with no group sharing a word with the one a word came from never makes it.
+GroupPhrases::DuplicateChecks GroupPhrases::duplicateChecks(size_t at, unsigned leftOut) const
+{
+    const Pattern &pattern = m_patterns[at];
+    std::array<int, kMaxGroups> groups{};
+    int words = 0;
+    for (size_t p = 0; p < pattern.groups.size(); ++p) {
+        if (!(leftOut & (1U << p)))
+            groups[size_t(words++)] = pattern.groups[p];
+    }
+    const auto fits = [&](int group, int word) {
+        return m_share[size_t(group)][size_t(groups[size_t(word)])];
+    };
+    DuplicateChecks checks;
+    for (size_t earlier = 0; earlier < at; ++earlier) {
+        if (canTake(m_patterns[earlier], 0, 0, words, fits))
+            checks.earlier.push_back(int(earlier));
+    }
+    DuplicateChecks selfOnly{.earlier = {}, .self = true};
+    checks.self = madeBeforeBy(m_patterns, at, leftOut, selfOnly, words, fits);
+    return checks;
+}
+
+const GroupPhrases::DuplicateChecks &GroupPhrases::checksFor(unsigned leftOut)
+{
+    std::optional<DuplicateChecks> &checks = m_checks[leftOut];
+    if (!checks)
+        checks = duplicateChecks(m_pattern, leftOut);
+    return *checks;
+}
+
+// The next choice of the pattern in hand, the last group changing fastest, or the first of
+// the next pattern.
+void GroupPhrases::step()
+{
+    const Pattern &pattern = m_patterns[m_pattern];
+    for (size_t p = pattern.groups.size(); p-- > 0;) {
+        const int choices = int(m_groupWords[size_t(pattern.groups[p])].size()) + pattern.offset[p];
+        if (++m_choice[p] < choices)
+            return;
+        m_choice[p] = 0;
+    }
+    if (++m_pattern < m_patterns.size()) {
+        m_checks.assign(size_t(1) << m_patterns[m_pattern].groups.size(), std::nullopt);
+    }
+}
+
+bool GroupPhrases::considerCurrent()
+{
+    const Pattern &pattern = m_patterns[m_pattern];
+    unsigned leftOut = 0;
+    m_length = 0;
+    for (size_t p = 0; p < pattern.groups.size(); ++p) {
+        const int choice = m_choice[p] - pattern.offset[p];
+        if (choice < 0) {
+            leftOut |= 1U << p;
+            continue;
+        }
+        const int group = pattern.groups[p];
+        m_groupOf[size_t(m_length)] = group;
+        m_sequence[size_t(m_length++)] = m_groupWords[size_t(group)][size_t(choice)];
+    }
+    if (m_length == 0)
+        return false; // every group left out: no phrase
+    const DuplicateChecks &checks = checksFor(leftOut);
+    if (checks.self || !checks.earlier.empty()) {
+        const auto fits = [this](int group, int word) {
+            return m_placeIn[size_t(m_sequence[size_t(word)])][size_t(group)] >= 0;
+        };
+        if (madeBeforeBy(m_patterns, m_pattern, leftOut, checks, m_length, fits))
+            return false;
+    }
+    if (!m_filtering)
+        return true;
+    joinCurrent();
+    return passesFilters();
+}
+
+void GroupPhrases::joinCurrent()
+{
+    m_phrase.resize(0);
+    for (int i = 0; i < m_length; ++i) {
+        const int word = m_sequence[size_t(i)];
+        if (i > 0) {
+            if (!isSmart(m_join))
+                m_phrase += m_separator;
+            else if (smartJoinNeedsBlank(m_join, m_last[size_t(m_sequence[size_t(i - 1)])],
+                                         m_first[size_t(word)]))
+                m_phrase += u' ';
+        }
+        m_phrase += m_words[size_t(word)];
+    }
+}
+
+bool GroupPhrases::repeatsWord() const
+{
+    for (int i = 0; i < m_length; ++i) {
+        for (int j = 0; j < m_length; ++j) {
+            if (i != j
+                && m_words[size_t(m_sequence[size_t(i)])].contains(m_words[size_t(m_sequence[size_t(j)])]))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool GroupPhrases::passesFilters()
+{
+    if (m_filters.noRepeat && repeatsWord())
+        return false;
+    if (m_filters.minCharacters > 0 || m_filters.maxCharacters > 0 || m_filters.maxBytes > 0) {
+        qint64 characters = 0;
+        qint64 bytes = 0;
+        countCharacters(m_phrase, characters, bytes);
+        if (characters < m_filters.minCharacters
+            || (m_filters.maxCharacters > 0 && characters > m_filters.maxCharacters)
+            || (m_filters.maxBytes > 0 && bytes > m_filters.maxBytes))
+            return false;
+    }
+    if (!m_onlyWith && !m_without && !m_filters.exclude)
+        return true;
+    m_folded.resize(0);
+    appendFolded(m_phrase, m_folded);
+    return (!m_onlyWith || m_onlyWith->findsIn(m_folded)) && (!m_without || !m_without->findsIn(m_folded))
+           && (!m_filters.exclude || !m_filters.exclude->holdsFolded(m_folded));
+}
+
+std::optional<QStringView> GroupPhrases::next()
+{
+    if (!nextWords())
+        return std::nullopt;
+    if (!m_filtering)
+        joinCurrent(); // the filters joined it already
+    return QStringView(m_phrase);
+}
+
+bool GroupPhrases::nextWords()
+{
+    while (m_countable && m_produced < m_total) {
+        if (m_produced > 0)
+            step();
+        ++m_produced;
+        if (considerCurrent()) {
+            ++m_kept;
+            return true;
+        }
+    }
+    m_length = 0;
+    return false;
+}
+
+bool GroupPhrases::blankBetween(int left, int right) const
+{
+    return smartJoinNeedsBlank(m_join, m_last[size_t(left)], m_first[size_t(right)]);
+}
+
+QStringView GroupPhrases::wordOf(int group) const
+{
+    for (int i = 0; i < m_length; ++i) {
+        if (m_groupOf[size_t(i)] == group)
+            return m_words[size_t(m_sequence[size_t(i)])];
+    }
+    return {};
+}
+
+qint64 GroupPhrases::appendTo(QString &out, qint64 maxCharacters, QStringView separator)
+{
+    const qsizetype start = out.size();
+    qint64 appended = 0;
+    while (out.size() - start < maxCharacters) {
+        const std::optional<QStringView> phrase = next();
+        if (!phrase)
+            break;
+        if (m_kept > 1)
+            out += separator;
+        out += *phrase;
+        ++appended;
+    }
+    return appended;
+}
+
+// The count goes by kinds of words rather than words: whether a sequence came before depends
+// only on which groups hold each of its words.
+std::optional<GroupCount> GroupPhrases::count() const
+{
+    if (!m_countable)
+        return std::nullopt;
+    std::vector<std::map<unsigned, qint64>> kinds(m_groupWords.size()); // per group: kind -> words
+    std::vector<qint64> groupLength(m_groupWords.size(), 0);
+    for (size_t g = 0; g < m_groupWords.size(); ++g) {
+        for (int word : m_groupWords[g]) {
+            unsigned kind = 0;
+            for (size_t h = 0; h < kMaxGroups; ++h)
+                kind |= m_placeIn[size_t(word)][h] >= 0 ? 1U << h : 0;
+            ++kinds[g][kind];
+            groupLength[g] += m_words[size_t(word)].size();
+        }
+    }
+    const qint64 joinLength = isSmart(m_join) ? 1 : m_separator.size();
+    GroupCount result;
+    Checked phrases = 0;
+    Checked characters = 0;
+    for (size_t at = 0; at < m_patterns.size(); ++at) {
+        const Pattern &pattern = m_patterns[at];
+        const size_t positions = pattern.groups.size();
+        for (unsigned leftOut = 0; leftOut < (1U << positions); ++leftOut) {
+            std::vector<int> groups;
+            bool possible = true;
+            for (size_t p = 0; p < positions; ++p) {
+                if (leftOut & (1U << p))
+                    possible = possible && pattern.offset[p] == 1;
+                else
+                    groups.push_back(pattern.groups[p]);
+            }
+            if (!possible || groups.empty())
+                continue;
+            Checked choices = 1;
+            for (int group : groups)
+                choices = choices * Checked(qint64(m_groupWords[size_t(group)].size()));
+            Checked length = choices * Checked(qint64(joinLength * qint64(groups.size() - 1) + 1));
+            for (size_t i = 0; i < groups.size(); ++i) {
+                Checked others = 1;
+                for (size_t j = 0; j < groups.size(); ++j)
+                    others = others * Checked(qint64(i == j ? 1 : m_groupWords[size_t(groups[j])].size()));
+                length = length + others * Checked(groupLength[size_t(groups[i])]);
+            }
+            characters = characters + length;
+            const DuplicateChecks checks = duplicateChecks(at, leftOut);
+            if (!checks.self && checks.earlier.empty()) {
+                phrases = phrases + choices;
+                continue;
+            }
+            const std::optional<Checked> first = firstOfShape(at, leftOut, checks, groups, kinds);
+            result.exact = result.exact && first.has_value();
+            phrases = phrases + first.value_or(choices);
+        }
+    }
+    if (!phrases.fits())
+        return std::nullopt;
+    result.phrases = *phrases.value();
+    result.exact = result.exact && !m_filtering;
+    result.characters = characters.value();
+    return result;
+}
+
+// The phrases of one shape (a pattern with some groups left out) that come first, counted by
+// the kinds of their words; nothing when there are too many kinds to go through.
+std::optional<Checked> GroupPhrases::firstOfShape(size_t at, unsigned leftOut, const DuplicateChecks &checks,
+                                                  const std::vector<int> &groups,
+                                                  const std::vector<std::map<unsigned, qint64>> &kinds) const
+{
+    qint64 tuples = 1;
+    for (int group : groups) {
+        tuples *= qint64(kinds[size_t(group)].size());
+        if (tuples > kKindTuplesCounted)
+            return std::nullopt;
+    }
+    const int words = int(groups.size());
+    std::vector<std::map<unsigned, qint64>::const_iterator> kindAt;
+    kindAt.reserve(groups.size());
+    for (int group : groups)
+        kindAt.push_back(kinds[size_t(group)].begin());
+    const auto fits = [&](int group, int word) { return (kindAt[size_t(word)]->first >> group) & 1U; };
+    Checked first = 0;
+    for (;;) {
+        if (!madeBeforeBy(m_patterns, at, leftOut, checks, words, fits)) {
+            Checked product = 1;
+            for (const auto &kind : kindAt)
+                product = product * Checked(kind->second);
+            first = first + product;
+        }
+        int w = words - 1;
+        for (; w >= 0; --w) {
+            if (++kindAt[size_t(w)] != kinds[size_t(groups[size_t(w)])].end())
+                break;
+            kindAt[size_t(w)] = kinds[size_t(groups[size_t(w)])].begin();
+        }
+        if (w < 0)
+            return first;
+    }
+}
+
+std::optional<GroupCount> countGroupPhrases(const GroupRun &run)
+{
+    return GroupPhrases(run).count();
+}
+
+} // namespace tarvique
