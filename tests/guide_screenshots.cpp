@@ -265,8 +265,8 @@ void GuideScreenshots::runSchemeTwo()
 void GuideScreenshots::setUpTheBaiduSheet()
 {
     inOptions(QStringLiteral("导出"), QStringLiteral("09-options-export"), [](QWidget *dialog) {
-        chooseData(dialog, "exportFormat", int(ExportFormat::CnBulk));
-        chooseData(dialog, "exportPlatform", int(BulkPlatform::Baidu));
+        auto *format = dialog->findChild<QComboBox *>(QStringLiteral("exportFormat"));
+        format->setCurrentIndex(format->findText(QStringLiteral("百度批量上传表")));
         chooseData(dialog, "matchOne", int(MatchType::Exact));
         dialog->findChild<QLineEdit *>(QStringLiteral("exportBid"))->setText(QStringLiteral("1.5"));
     });
