@@ -1,5 +1,6 @@
 // Speed of the phrase engine: scheme four on 100 keywords (3,921,225 lines) against
-// filling as many bytes of newly allocated memory, and against a plain Python script.
+// filling as many bytes of newly allocated memory, and against a plain Python script; and
+// the keywords in any order (scheme four on 50 keywords, 5,527,200 lines) against it.
 // The engine asks for huge pages for a text this large, so the fill it is held to asks
 // for them too; the fill without them is shown as context, for what that help is worth.
 #include "Timing.h"
@@ -155,6 +156,34 @@ void benchSkipping(const QString &main, const QStringList &keywords)
                 2);
 }
 
+// Every line in any order has a head of its own, where list order shares one head among a
+// row of lines: the cost of that, in characters a second against the list order's.
+void benchAnyOrder(const QString &main, const QStringList &keywords)
+{
+    const QStringList fifty = keywords.mid(0, 50);
+    const PhraseGenerator::Style anyOrder{.anyOrder = true};
+    double listOrder = 1e9;
+    double everyOrder = 1e9;
+    qint64 listCharacters = 0;
+    qint64 anyOrderCharacters = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        listOrder = std::min(listOrder, secondsOf([&] {
+                                 listCharacters = PhraseGenerator(main, keywords, 4).buildAll().size();
+                             }));
+        everyOrder = std::min(everyOrder, secondsOf([&] {
+                                  anyOrderCharacters =
+                                      PhraseGenerator(main, fifty, 4, 1, anyOrder).buildAll().size();
+                              }));
+    }
+    std::printf("scheme four in any order, 50 keywords: %lld lines, %.1f MB of text in %.3f s; "
+                "list order, 100 keywords: %.1f MB in %.3f s\n",
+                (long long)schemePhraseCount(50, 4, true), anyOrderCharacters * 2 / 1e6, everyOrder,
+                listCharacters * 2 / 1e6, listOrder);
+    const double speedRatio =
+        (double(anyOrderCharacters) / everyOrder) / (double(listCharacters) / listOrder);
+    printTarget("any order speed / list order speed", 100 * speedRatio, 0, "%", Goal::AtLeast, 40);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -162,6 +191,7 @@ int main(int argc, char *argv[])
     const QString main = QStringLiteral("手机");
     const QStringList keywords = benchKeywords();
     benchSkipping(main, keywords);
+    benchAnyOrder(main, keywords);
 
     // They take turns, so all see the same machine; the best round of each counts.
     QString text;

@@ -386,8 +386,8 @@ void ExportFlow::streamRun(const RunPhrases &run)
 {
     if (refusesFaultyValues(m_keptProfile))
         return;
-    const QString path =
-        askExportPath(m_keptProfile, combinationCount(run.keywords.size(), run.wordsPerPhrase));
+    const QString path = askExportPath(
+        m_keptProfile, schemePhraseCount(run.keywords.size(), run.wordsPerPhrase, run.anyOrder));
     if (path.isEmpty())
         return;
     const std::optional<ExportProfile> profile = encodingForRun(run, path);

@@ -119,6 +119,12 @@ QWidget *OptionsDialog::makeJoinTab(const PhraseOptions &options)
     m_tidyBeforeRun->setObjectName(QStringLiteral("tidyBeforeRun"));
     m_tidyBeforeRun->setChecked(options.tidyBeforeRun);
     layout->addWidget(m_tidyBeforeRun);
+    m_anyOrder = new QCheckBox(QStringLiteral("副关键词任意顺序"));
+    m_anyOrder->setObjectName(QStringLiteral("anyOrder"));
+    m_anyOrder->setToolTip(
+        QStringLiteral("选出的副关键词按每种顺序各生成一行：鲜花 北京 速递、鲜花 速递 北京"));
+    m_anyOrder->setChecked(options.anyOrder);
+    layout->addWidget(m_anyOrder);
     layout->addStretch();
     connect(m_modes, &QButtonGroup::idToggled, this, &OptionsDialog::showPreview);
     connect(m_custom, &QLineEdit::textChanged, this, [this] {
@@ -193,7 +199,10 @@ JoinMode OptionsDialog::chosenMode() const
 PhraseOptions OptionsDialog::options() const
 {
     const QString custom = isValidCustomSeparator(m_custom->text()) ? m_custom->text() : m_goodCustom;
-    return {.join = chosenMode(), .custom = custom, .tidyBeforeRun = m_tidyBeforeRun->isChecked()};
+    return {.join = chosenMode(),
+            .custom = custom,
+            .tidyBeforeRun = m_tidyBeforeRun->isChecked(),
+            .anyOrder = m_anyOrder->isChecked()};
 }
 
 ExportProfile OptionsDialog::exportProfile() const

@@ -14,7 +14,8 @@ class QPushButton;
 class QTabWidget;
 
 // The options dialog (选项): tab 组合 holds how the parts of a phrase are joined, with a live
-// preview, and whether the keywords are tidied before every run; tab 导入 whether imported
+// preview, whether the keywords are tidied before every run and whether the schemes take the
+// secondary keywords in any order; tab 导入 whether imported
 // keywords are tidied; tab 导出 the export profile; tab 平台 the platform checks; tab 常规
 // whether the window's contents come back at the next start. While a project is open the
 // settings shown are the project's, and 设为默认 takes them as OK does and asks for them to
@@ -59,6 +60,7 @@ private:
     QLabel *m_customError;
     QLabel *m_preview;
     QCheckBox *m_tidyBeforeRun;
+    QCheckBox *m_anyOrder;
     QCheckBox *m_tidyImports;
     QCheckBox *m_restoreSession;
     QPushButton *m_makeDefaults;

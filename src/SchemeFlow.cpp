@@ -84,8 +84,10 @@ void SchemeFlow::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t>
     const qsizetype keywordCount = keywords.count();
     const qint64 firstNumber = lineCountOf(m_list->document()) + 1;
     // Phrases left out would leave gaps in the engine's numbers: the list numbers them.
-    const PhraseGenerator::Style style{
-        .numbered = !skipsViolations(m_checks), .join = m_options.join, .custom = m_options.custom};
+    const PhraseGenerator::Style style{.numbered = !skipsViolations(m_checks),
+                                       .join = m_options.join,
+                                       .custom = m_options.custom,
+                                       .anyOrder = m_options.anyOrder};
     PhraseGenerator phrases(mainKeyword, std::move(keywords), wordsPerPhrase, firstNumber, style);
     const RunPlan plan = planFor(phrases, keywordCount, wordsPerPhrase);
     if (plan.decision == RunDecision::TooLarge)
@@ -95,8 +97,9 @@ void SchemeFlow::runOnKeywords(const QString &mainKeyword, KeywordPool<char16_t>
     // The keywords as strings of their own, for the checks and a file, only when needed: a
     // long box has millions.
     const auto runOf = [&] {
-        return RunPhrases{mainKeyword, keywordsIn(phrases.keywords()), wordsPerPhrase, m_options.join,
-                          m_options.custom};
+        return RunPhrases{mainKeyword,      keywordsIn(phrases.keywords()),
+                          wordsPerPhrase,   m_options.join,
+                          m_options.custom, m_options.anyOrder};
     };
     const CheckContext context = checkContextBeforeSaving(m_keptProfile);
     const std::optional<RunPhrases> checkedRun = m_checks.checks() ? std::optional(runOf()) : std::nullopt;
@@ -116,6 +119,7 @@ RunPlan SchemeFlow::planFor(const PhraseGenerator &phrases, qsizetype keywordCou
 {
     return planRun({.keywords = keywordCount,
                     .wordsPerPhrase = wordsPerPhrase,
+                    .anyOrder = m_options.anyOrder,
                     .phrases = phrases.total(),
                     .characters = phrases.totalLength(),
                     .listCharacters = m_list->document()->characterCount()},

@@ -15,11 +15,30 @@ QStringList numberedKeywords(const QString &stem, int count)
     return keywords;
 }
 
-QList<QStringList> bruteForceParts(const QString &main, const QStringList &keywords, int k)
+namespace {
+
+// Every k-tuple of distinct positions below m, counted through as a number of k digits in base m.
+QList<QList<int>> distinctTuples(int m, int k)
 {
-    const int m = int(keywords.size());
-    if (m > 24)
-        qFatal("the brute force takes 24 keywords at most, not %d", m);
+    QList<QList<int>> tuples;
+    QList<int> digits(k, 0);
+    while (m > 0) {
+        QList<int> sorted = digits;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+            tuples.append(digits);
+        int at = k - 1;
+        while (at >= 0 && ++digits[at] == m)
+            digits[at--] = 0;
+        if (at < 0)
+            break;
+    }
+    return tuples;
+}
+
+// The k-sets of positions, as bit masks with k bits set, in lexicographic order.
+QList<QList<int>> positionSets(int m, int k)
+{
     QList<QList<int>> sets;
     for (quint32 mask = 0; mask < (1u << m); ++mask) {
         if (std::popcount(mask) != k)
@@ -31,6 +50,31 @@ QList<QStringList> bruteForceParts(const QString &main, const QStringList &keywo
         sets.append(positions);
     }
     std::sort(sets.begin(), sets.end());
+    return sets;
+}
+
+// The tuples ordered by their set of positions, then by themselves.
+QList<QList<int>> tuplesBySet(int m, int k)
+{
+    QList<QList<int>> tuples = distinctTuples(m, k);
+    const auto setOf = [](QList<int> tuple) {
+        std::sort(tuple.begin(), tuple.end());
+        return tuple;
+    };
+    std::sort(tuples.begin(), tuples.end(), [&](const QList<int> &a, const QList<int> &b) {
+        return std::pair(setOf(a), a) < std::pair(setOf(b), b);
+    });
+    return tuples;
+}
+
+} // namespace
+
+QList<QStringList> bruteForceParts(const QString &main, const QStringList &keywords, int k, bool anyOrder)
+{
+    const int m = int(keywords.size());
+    if (m > 24)
+        qFatal("the brute force takes 24 keywords at most, not %d", m);
+    const QList<QList<int>> sets = anyOrder ? tuplesBySet(m, k) : positionSets(m, k);
     QList<QStringList> phrases;
     for (const QList<int> &positions : std::as_const(sets)) {
         QStringList words{main};
@@ -41,10 +85,10 @@ QList<QStringList> bruteForceParts(const QString &main, const QStringList &keywo
     return phrases;
 }
 
-QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, int k)
+QStringList bruteForcePhrases(const QString &main, const QStringList &keywords, int k, bool anyOrder)
 {
     QStringList phrases;
-    for (const QStringList &parts : bruteForceParts(main, keywords, k))
+    for (const QStringList &parts : bruteForceParts(main, keywords, k, anyOrder))
         phrases.append(parts.join(u' '));
     return phrases;
 }

@@ -1,6 +1,7 @@
 #include "CodeSet.h"
 #include "ExportFile.h"
 #include "Files.h"
+#include "PhraseOracle.h"
 #include "Workbook.h"
 #include "core/Export.h"
 #include "core/ExportWriter.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,6 +145,9 @@ private slots:
     void checksAgainstAPlatform_data();
     void checksAgainstAPlatform();
     void countsWithoutGenerating();
+    void anyOrderWritesEveryOrderOfEachSet_data();
+    void anyOrderWritesEveryOrderOfEachSet();
+    void projectGivesTheOrder();
     void checksTheKeywordsPerAdgroup_data();
     void checksTheKeywordsPerAdgroup();
     void checkFollowsTheFilesPlatform_data();
@@ -659,6 +664,68 @@ void TestCli::countsWithoutGenerating()
     QVERIFY(!QFile::exists(dir.filePath("never.txt")));
 }
 
+void TestCli::anyOrderWritesEveryOrderOfEachSet_data()
+{
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("scheme one as ever") << QStringList{"x", "y", "z"} << 1 << QStringList{};
+    QTest::newRow("scheme two") << QStringList{"x", "y", "z"} << 2 << QStringList{};
+    QTest::newRow("scheme three, numbered")
+        << QStringList{"w", "x", "y", "z"} << 3 << QStringList{"--numbered"};
+    QTest::newRow("scheme four, a keyword twice")
+        << QStringList{"x", "y", "x", "z", "w"} << 4 << QStringList{};
+    QTest::newRow("scheme two to a workbook's rows")
+        << QStringList{"x", "y", "z"} << 2 << QStringList{"-f", "csv", "--match", "exact"};
+    QTest::newRow("scheme two, skipping what breaks a limit")
+        << QStringList{"x", "yyyy", "z"} << 2
+        << QStringList{"--platform", "google", "--max-length", "6", "--on-violation", "skip"};
+}
+
+// The phrases of every order, as the oracle orders them; the count is the lines written.
+void TestCli::anyOrderWritesEveryOrderOfEachSet()
+{
+    QFETCH(QStringList, keywords);
+    QFETCH(int, k);
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    const QString file = keywordFile(dir, keywords.join('\n').toUtf8());
+    const QStringList run{"-m",          "a",     "-k", file, "-w",   QString::number(k),
+                          "--any-order", "--eol", "lf", "-e", "utf-8"};
+    const Outcome written = runCli(run + options);
+    QCOMPARE(written.exitCode, 0);
+    QStringList phrases = bruteForcePhrases("a", keywords, k, true);
+    if (options.contains("--max-length"))
+        phrases.removeIf([](const QString &phrase) { return phrase.size() > 6; });
+    if (options.contains("--numbered"))
+        phrases = numberedLines(phrases, 1, "\n").split('\n');
+    if (options.contains("csv")) {
+        phrases.replaceInStrings(QRegularExpression("$"), ",精确");
+        phrases.prepend("关键词,匹配方式");
+    }
+    QCOMPARE(QString::fromUtf8(written.out).remove(QChar(0xFEFF)), phrases.join('\n') + '\n');
+
+    const Outcome counted = runCli(run + QStringList{"--count"});
+    QCOMPARE(counted.exitCode, 0);
+    QCOMPARE(counted.out, QByteArray::number(choose(keywords.size(), k) * QList{1, 1, 2, 6, 24}[k]) + '\n');
+    QCOMPARE(counted.out, QByteArray::number(bruteForcePhrases("a", keywords, k, true).size()) + '\n');
+}
+
+// join/anyOrder in a project stands for --any-order.
+void TestCli::projectGivesTheOrder()
+{
+    QTemporaryDir dir;
+    tarvique::Project order;
+    order.mainKeyword = "北京";
+    order.keywords = "鲜花\n速递\n";
+    order.settings = {{"join/anyOrder", "true"}, {"export/eol", "lf"}};
+    const QString project = dir.filePath("order.tvq");
+    QCOMPARE(tarvique::writeProject(order, project).outcome, tarvique::SaveResult::Saved);
+    const Outcome outcome = runCli({"--project", project, "-w", "2", "-e", "utf-8"});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(outcome.out), "北京 鲜花 速递\n北京 速递 鲜花\n");
+}
+
 void TestCli::checksTheKeywordsPerAdgroup_data()
 {
     QTest::addColumn<int>("keywords");
@@ -786,6 +853,13 @@ void TestCli::failsWithTheDocumentedExitCode_data()
                                         << 3 << "含有无法编码的字符（不成对的 UTF-16 代理项）\n";
     QTest::newRow("scheme out of range")
         << QStringList{"-m", "a", "-k", "KW", "-w", "5"} << plain << 2 << "用法错误：-w";
+    // C(100,000, 4) is counted; 24 times it is past any count.
+    QByteArray hundredThousandKeywords;
+    for (int i = 0; i < 100'000; ++i)
+        hundredThousandKeywords += QByteArray::number(i) + '\n';
+    QTest::newRow("every order past counting")
+        << QStringList{"-m", "a", "-k", "KW", "-w", "4", "--any-order", "--count"} << hundredThousandKeywords
+        << 3 << "组合数量过大：无法计数，无法生成。";
     QTest::newRow("--sep with --join")
         << QStringList{"-m", "a", "-k", "KW", "-w", "1", "-j", "none", "--sep", "+"} << plain << 2
         << "--sep 不可与 --join 同用";
@@ -1336,6 +1410,7 @@ void TestCli::groupRunsRefuseWhatCannotRun_data()
     QTest::addColumn<QString>("named"); // in the message
     QTest::newRow("with -m") << QStringList{"-m", "x"} << "-m";
     QTest::newRow("with -w") << QStringList{"-w", "1"} << "-w";
+    QTest::newRow("with --any-order") << QStringList{"--any-order"} << "--any-order";
     QTest::newRow("unknown group in a pattern") << QStringList{"--pattern", "地域 颜色"} << "颜色";
     QTest::newRow("unknown optional group") << QStringList{"--optional", "颜色"} << "颜色";
     QTest::newRow("a seventh group") << QStringList{"--group", "四=/dev/null", "--group", "五=/dev/null",

@@ -91,6 +91,7 @@ QMap<QString, QString> expectedEntries(const QString &mode, const QString &custo
 {
     return {{QStringLiteral("join/mode"), mode},
             {QStringLiteral("join/custom"), custom},
+            {QStringLiteral("join/anyOrder"), QStringLiteral("false")},
             {QStringLiteral("tidy/beforeRun"), tidy ? QStringLiteral("true") : QStringLiteral("false")}};
 }
 
@@ -145,12 +146,22 @@ OptionsShown shownIn(QWidget *dialog)
 }
 
 // What a user does in the options dialog: type a custom separator into the emptied field
-// (which chooses 自定义), click a mode's radio button, set the tidy box.
+// (which chooses 自定义), click a mode's radio button, set the tidy and order boxes.
 struct OptionsChange {
     std::optional<QString> custom;
     QString mode;
     std::optional<bool> tidyBeforeRun;
+    std::optional<bool> anyOrder;
 };
+
+void setCheckBox(QWidget *dialog, const QString &name, bool checked)
+{
+    auto *box = dialog->findChild<QCheckBox *>(name);
+    QVERIFY2(box, qPrintable(name));
+    if (box->isChecked() != checked)
+        clickIndicator(box);
+    QCOMPARE(box->isChecked(), checked);
+}
 
 void change(QWidget *dialog, const OptionsChange &what)
 {
@@ -166,13 +177,10 @@ void change(QWidget *dialog, const OptionsChange &what)
         clickIndicator(radio);
         QVERIFY(radio->isChecked());
     }
-    if (what.tidyBeforeRun) {
-        auto *tidy = dialog->findChild<QCheckBox *>(QStringLiteral("tidyBeforeRun"));
-        QVERIFY(tidy);
-        if (tidy->isChecked() != *what.tidyBeforeRun)
-            clickIndicator(tidy);
-        QCOMPARE(tidy->isChecked(), *what.tidyBeforeRun);
-    }
+    if (what.tidyBeforeRun)
+        setCheckBox(dialog, QStringLiteral("tidyBeforeRun"), *what.tidyBeforeRun);
+    if (what.anyOrder)
+        setCheckBox(dialog, QStringLiteral("anyOrder"), *what.anyOrder);
 }
 
 // Leaves the dialog by "ok", "cancel" or "escape".
@@ -286,6 +294,9 @@ private slots:
     void tidyIsOneUndoStepAndSaysWhatChanged();
     void tidyBeforeRunTidiesFirst_data();
     void tidyBeforeRunTidiesFirst();
+    void anyOrderSchemesTakeEveryOrder_data();
+    void anyOrderSchemesTakeEveryOrder();
+    void anyOrderCountsTheOrdersBeforeALargeRun();
 
     void dedupIsOneUndoStepAndSaysWhatChanged_data();
     void dedupIsOneUndoStepAndSaysWhatChanged();
@@ -1056,6 +1067,56 @@ void TestPhraseCommands::tidyBeforeRunTidiesFirst()
     m_window->Memo2->setFocus();
     QTest::keyClick(m_window->Memo2, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(m_window->Memo2->toPlainText(), keywords);
+}
+
+void TestPhraseCommands::anyOrderSchemesTakeEveryOrder_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<bool>("restarted");
+    const QStringList four{"北京", "鲜花", "速递", "礼盒"};
+    QTest::newRow("scheme one as ever") << 1 << four << false;
+    QTest::newRow("scheme two") << 2 << four << false;
+    QTest::newRow("scheme three, after a restart") << 3 << four << true;
+    QTest::newRow("scheme four") << 4 << four << false;
+    QTest::newRow("a keyword twice") << 2 << QStringList{"鲜花", "速递", "鲜花"} << false;
+}
+
+// 副关键词任意顺序 set in 选项 ▸ 组合: a scheme button adds every order of each set, as one
+// undo step.
+void TestPhraseCommands::anyOrderSchemesTakeEveryOrder()
+{
+    QFETCH(int, k);
+    QFETCH(QStringList, keywords);
+    QFETCH(bool, restarted);
+    openOptionsWith(answerOptions({.anyOrder = true}, "ok"));
+    QCOMPARE(iniEntries().value("join/anyOrder"), QString("true"));
+    if (restarted)
+        QVERIFY(restart());
+    QVERIFY(m_window->phraseOptions().anyOrder);
+    typeKeywords("a", keywords.join(u'\n'));
+    QVERIFY(m_window.clickButtons(QString::number(k)));
+    QCOMPARE(m_window->Memo1->toPlainText(),
+             numberedLines(bruteForcePhrases("a", keywords, k, true), 1, "\n"));
+    m_window->Memo1->setFocus();
+    QTest::keyClick(m_window->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_window->Memo1->toPlainText(), QString());
+}
+
+// The question before a large run names the lines of every order: 12 for scheme two of four
+// keywords, where the list order makes 6.
+void TestPhraseCommands::anyOrderCountsTheOrdersBeforeALargeRun()
+{
+    openOptionsWith(answerOptions({.anyOrder = true}, "ok"));
+    m_window->setLargeRunThreshold(10);
+    typeKeywords("a", "w\nx\ny\nz");
+    MessageSeen question;
+    DialogScript script;
+    script.then(DialogScript::press(QMessageBox::Cancel, &question));
+    QVERIFY(m_window.clickButtons("2"));
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QVERIFY2(question.text.startsWith("这次将生成 12 行关键词"), qPrintable(question.text));
+    QCOMPARE(m_window->Memo1->toPlainText(), QString());
 }
 
 void TestPhraseCommands::dedupIsOneUndoStepAndSaysWhatChanged_data()

@@ -12,6 +12,14 @@ using testsupport::numberedLines;
 
 namespace {
 
+double orderings(int k)
+{
+    double result = 1;
+    for (int i = 2; i <= k; ++i)
+        result *= i;
+    return result;
+}
+
 double binomial(int m, int k)
 {
     double result = 1;
@@ -40,6 +48,9 @@ private slots:
     void buildsNumberedPhrasesInPositionOrder_data();
     void buildsNumberedPhrasesInPositionOrder();
     void matchesBruteForceOnRandomInputs();
+    void anyOrderTakesEverySetInEveryOrder_data();
+    void anyOrderTakesEverySetInEveryOrder();
+    void anyOrderMatchesBruteForceOnRandomInputs();
     void chunksJoinToTheWholeRun();
     void unnumberedStyleWritesBarePhrases();
     void countsSaturateInsteadOfOverflowing_data();
@@ -107,6 +118,66 @@ void TestPhraseGenerator::matchesBruteForceOnRandomInputs()
     }
 }
 
+void TestPhraseGenerator::anyOrderTakesEverySetInEveryOrder_data()
+{
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QString>("text");
+
+    const QStringList xyz{"x", "y", "z"};
+    QTest::newRow("scheme one as ever") << xyz << 1 << "1. a x\n2. a y\n3. a z";
+    QTest::newRow("scheme two") << xyz << 2 << "1. a x y\n2. a y x\n3. a x z\n4. a z x\n5. a y z\n6. a z y";
+    QTest::newRow("scheme three") << xyz << 3
+                                  << "1. a x y z\n2. a x z y\n3. a y x z\n4. a y z x\n5. a z x y\n6. a z y x";
+    QTest::newRow("a keyword twice is two keywords")
+        << QStringList{"x", "x", "y"} << 2 << "1. a x x\n2. a x x\n3. a x y\n4. a y x\n5. a x y\n6. a y x";
+    QTest::newRow("too few keywords") << xyz << 4 << "";
+}
+
+void TestPhraseGenerator::anyOrderTakesEverySetInEveryOrder()
+{
+    QFETCH(QStringList, keywords);
+    QFETCH(int, k);
+    QFETCH(QString, text);
+    PhraseGenerator generator("a", keywords, k, 1, {.anyOrder = true});
+    QCOMPARE(generator.total(), text.isEmpty() ? 0 : text.count(u'\n') + 1);
+    QCOMPARE(generator.totalLength(), std::optional<qint64>(text.size()));
+    QCOMPARE(generator.buildAll(), text);
+}
+
+// Keywords drawn from a few letters repeat often; the count is k! C(m, k) whatever they hold,
+// and the run comes whole or in chunks of any size.
+void TestPhraseGenerator::anyOrderMatchesBruteForceOnRandomInputs()
+{
+    QRandomGenerator random(20261214);
+    for (int round = 0; round < 300; ++round) {
+        const int m = random.bounded(0, 9);
+        const int k = random.bounded(1, 5);
+        const bool fewLetters = random.bounded(2) == 0;
+        QStringList keywords;
+        for (int i = 0; i < m; ++i)
+            keywords.append(fewLetters ? QString(QChar(u'a' + random.bounded(2))) : randomKeyword(random));
+        const QString main = random.bounded(4) == 0 ? QString() : randomKeyword(random);
+        const qint64 first = random.bounded(4) == 0 ? random.bounded(1, 100000) : 1;
+        const bool numbered = random.bounded(2) == 0;
+        const PhraseGenerator::Style style{.numbered = numbered, .anyOrder = true};
+
+        const QStringList phrases = bruteForcePhrases(main, keywords, k, true);
+        const QString expected = numbered ? numberedLines(phrases, first, "\n") : phrases.join(u'\n');
+        PhraseGenerator whole(main, keywords, k, first, style);
+        QCOMPARE(double(whole.total()), binomial(m, k) * orderings(k));
+        QCOMPARE(whole.total(), schemePhraseCount(m, k, true));
+        QCOMPARE(whole.totalLength(), std::optional<qint64>(expected.size()));
+        QCOMPARE(whole.buildAll(), expected);
+
+        PhraseGenerator chunked(main, keywords, k, first, style);
+        QString pieces;
+        while (!chunked.atEnd())
+            QVERIFY(chunked.appendTo(pieces, random.bounded(1, 30), random.bounded(1, 60)) > 0);
+        QCOMPARE(pieces, expected);
+    }
+}
+
 void TestPhraseGenerator::chunksJoinToTheWholeRun()
 {
     QRandomGenerator random(7);
@@ -143,21 +214,33 @@ void TestPhraseGenerator::countsSaturateInsteadOfOverflowing_data()
 {
     QTest::addColumn<qint64>("m");
     QTest::addColumn<int>("k");
+    QTest::addColumn<bool>("anyOrder");
     QTest::addColumn<qint64>("count");
-    QTest::newRow("40 choose 4") << 40LL << 4 << 91390LL;
-    QTest::newRow("100 choose 4") << 100LL << 4 << 3921225LL;
-    QTest::newRow("200 choose 4") << 200LL << 4 << 64684950LL;
-    QTest::newRow("3 choose 4") << 3LL << 4 << 0LL;
-    QTest::newRow("million choose 2") << 1000000LL << 2 << 499999500000LL;
-    QTest::newRow("huge saturates") << (1LL << 40) << 4 << std::numeric_limits<qint64>::max();
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    QTest::newRow("40 choose 4") << 40LL << 4 << false << 91390LL;
+    QTest::newRow("100 choose 4") << 100LL << 4 << false << 3921225LL;
+    QTest::newRow("200 choose 4") << 200LL << 4 << false << 64684950LL;
+    QTest::newRow("3 choose 4") << 3LL << 4 << false << 0LL;
+    QTest::newRow("million choose 2") << 1000000LL << 2 << false << 499999500000LL;
+    QTest::newRow("huge saturates") << (1LL << 40) << 4 << false << kLargest;
+    QTest::newRow("40 choose 4 in any order") << 40LL << 4 << true << 91390LL * 24;
+    QTest::newRow("million choose 2 in any order") << 1000000LL << 2 << true << 999999000000LL;
+    QTest::newRow("one keyword has one order") << 7LL << 1 << true << 7LL;
+    QTest::newRow("3 choose 4 in any order") << 3LL << 4 << true << 0LL;
+    // C(100,000, 4) fits a qint64; 24 times it does not.
+    QTest::newRow("the orders pass a qint64") << 100000LL << 4 << true << kLargest;
+    QTest::newRow("huge in any order saturates") << (1LL << 40) << 4 << true << kLargest;
 }
 
 void TestPhraseGenerator::countsSaturateInsteadOfOverflowing()
 {
     QFETCH(qint64, m);
     QFETCH(int, k);
+    QFETCH(bool, anyOrder);
     QFETCH(qint64, count);
-    QCOMPARE(combinationCount(m, k), count);
+    QCOMPARE(schemePhraseCount(m, k, anyOrder), count);
+    if (!anyOrder)
+        QCOMPARE(combinationCount(m, k), count);
 }
 
 // Counts and lengths from input are checked: a run whose count, numbers or length pass a
@@ -167,12 +250,17 @@ void TestPhraseGenerator::runsBeyondAQint64AreNeverGenerated_data()
     QTest::addColumn<int>("keywordCount");
     QTest::addColumn<int>("k");
     QTest::addColumn<qint64>("first");
+    QTest::addColumn<bool>("anyOrder");
     QTest::addColumn<double>("approximateLines");
-    QTest::newRow("200,000 keywords, scheme four") << 200'000 << 4 << 1LL << 6.6666e19;
+    QTest::newRow("200,000 keywords, scheme four") << 200'000 << 4 << 1LL << false << 6.6666e19;
     QTest::newRow("60,000 keywords, scheme four: the count fits, the text does not")
-        << 60'000 << 4 << 1LL << 5.3994e17;
+        << 60'000 << 4 << 1LL << false << 5.3994e17;
     QTest::newRow("numbers pass the largest qint64")
-        << 3 << 1 << std::numeric_limits<qint64>::max() - 1 << 3.0;
+        << 3 << 1 << std::numeric_limits<qint64>::max() - 1 << false << 3.0;
+    QTest::newRow("3,000 keywords, scheme four in any order: the numbers pass the largest qint64")
+        << 3'000 << 4 << std::numeric_limits<qint64>::max() - 10'000'000'000'000LL << true << 8.0838e13;
+    QTest::newRow("100,000 keywords, scheme four in any order: the count passes a qint64")
+        << 100'000 << 4 << 1LL << true << 9.9994e19;
 }
 
 void TestPhraseGenerator::runsBeyondAQint64AreNeverGenerated()
@@ -180,17 +268,18 @@ void TestPhraseGenerator::runsBeyondAQint64AreNeverGenerated()
     QFETCH(int, keywordCount);
     QFETCH(int, k);
     QFETCH(qint64, first);
+    QFETCH(bool, anyOrder);
     QFETCH(double, approximateLines);
     QStringList keywords;
     for (int i = 0; i < keywordCount; ++i)
         keywords.append(QStringLiteral("关键词%1").arg(i));
-    PhraseGenerator generator("手机", keywords, k, first);
+    PhraseGenerator generator("手机", keywords, k, first, {.anyOrder = anyOrder});
     QCOMPARE(generator.totalLength(), std::nullopt);
     QString out;
     QCOMPARE(generator.appendTo(out, 10), 0);
     QVERIFY(out.isEmpty());
     QCOMPARE(generator.buildAll(), QString());
-    QVERIFY(qAbs(approximateCombinationCount(keywordCount, k) / approximateLines - 1) < 1e-3);
+    QVERIFY(qAbs(approximateSchemePhraseCount(keywordCount, k, anyOrder) / approximateLines - 1) < 1e-3);
 }
 
 // 19-digit numbers: the digit count of the numbering stops at the largest qint64.

@@ -20,10 +20,10 @@ namespace {
 
 // Every k-set of keyword positions in order, each phrase joined by the reference join.
 QStringList referencePhrases(JoinMode mode, const QString &custom, const QString &main,
-                             const QStringList &keywords, int k)
+                             const QStringList &keywords, int k, bool anyOrder = false)
 {
     QStringList phrases;
-    for (const QStringList &parts : testsupport::bruteForceParts(main, keywords, k))
+    for (const QStringList &parts : testsupport::bruteForceParts(main, keywords, k, anyOrder))
         phrases.append(joinParts(mode, custom, parts));
     return phrases;
 }
@@ -140,29 +140,35 @@ void TestPhraseOptions::engineJoinsEveryPhraseAsTheReference_data()
 {
     QTest::addColumn<JoinMode>("mode");
     QTest::addColumn<QString>("custom");
-    QTest::newRow("blank") << JoinMode::Blank << "";
-    QTest::newRow("none") << JoinMode::None << "";
-    QTest::newRow("custom") << JoinMode::Custom << " + ";
-    QTest::newRow("smart") << JoinMode::Smart << "";
-    QTest::newRow("smart-spaced") << JoinMode::SmartSpaced << "";
+    QTest::addColumn<bool>("anyOrder");
+    for (bool anyOrder : {false, true}) {
+        const char *order = anyOrder ? ", any order" : "";
+        QTest::addRow("blank%s", order) << JoinMode::Blank << "" << anyOrder;
+        QTest::addRow("none%s", order) << JoinMode::None << "" << anyOrder;
+        QTest::addRow("custom%s", order) << JoinMode::Custom << " + " << anyOrder;
+        QTest::addRow("smart%s", order) << JoinMode::Smart << "" << anyOrder;
+        QTest::addRow("smart-spaced%s", order) << JoinMode::SmartSpaced << "" << anyOrder;
+    }
 }
 
 void TestPhraseOptions::engineJoinsEveryPhraseAsTheReference()
 {
     QFETCH(JoinMode, mode);
     QFETCH(QString, custom);
+    QFETCH(bool, anyOrder);
     QRandomGenerator random(2026);
     for (int round = 0; round < 150; ++round) {
         QStringList keywords;
-        for (int i = 0, m = random.bounded(0, 10); i < m; ++i)
+        // Fewer keywords in any order, whose runs are up to 24 times as long.
+        for (int i = 0, m = random.bounded(0, anyOrder ? 8 : 10); i < m; ++i)
             keywords.append(randomPart(random));
         const QString main = random.bounded(4) == 0 ? QString() : randomPart(random);
         const int k = random.bounded(1, 5);
         const qint64 first = random.bounded(1, 30);
-        const PhraseGenerator::Style style{.join = mode, .custom = custom};
+        const PhraseGenerator::Style style{.join = mode, .custom = custom, .anyOrder = anyOrder};
         PhraseGenerator whole(main, keywords, k, first, style);
-        const QString expected =
-            testsupport::numberedLines(referencePhrases(mode, custom, main, keywords, k), first, "\n");
+        const QString expected = testsupport::numberedLines(
+            referencePhrases(mode, custom, main, keywords, k, anyOrder), first, "\n");
         QVERIFY(whole.totalLength().value() >= expected.size());
         if (whole.lengthIsExact())
             QCOMPARE(whole.totalLength().value(), expected.size());
@@ -183,10 +189,14 @@ void TestPhraseOptions::exportedRunsJoinLikeTheList()
     const QStringList keywords{"SEO", "优化", "2024", "C++"};
     for (JoinMode mode :
          {JoinMode::Blank, JoinMode::None, JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::Custom}) {
-        const QString list = PhraseGenerator(main, keywords, 2, 1, {.join = mode, .custom = "·"}).buildAll();
-        const QByteArray expected = exportTextOf(list).toUtf8() + "\r\n";
-        QByteArray streamed = exportPhrases({main, keywords, 2, mode, "·"}, "UTF-8").buildAll();
-        QCOMPARE(streamed + "\r\n", expected);
+        for (bool anyOrder : {false, true}) {
+            const QString list =
+                PhraseGenerator(main, keywords, 2, 1, {.join = mode, .custom = "·", .anyOrder = anyOrder})
+                    .buildAll();
+            const QByteArray expected = exportTextOf(list).toUtf8() + "\r\n";
+            QByteArray streamed = exportPhrases({main, keywords, 2, mode, "·", anyOrder}, "UTF-8").buildAll();
+            QCOMPARE(streamed + "\r\n", expected);
+        }
     }
 }
 
@@ -342,17 +352,22 @@ void TestPhraseOptions::settingsSurviveAndDamagedValuesFallBack_data()
     QTest::addColumn<JoinMode>("join");
     QTest::addColumn<QString>("custom");
     QTest::addColumn<bool>("tidy");
-    QTest::newRow("every key") << QByteArray("[join]\nmode=custom\ncustom=+\n[tidy]\nbeforeRun=true\n")
-                               << JoinMode::Custom << "+" << true;
+    QTest::addColumn<bool>("anyOrder");
+    QTest::newRow("every key") << QByteArray(
+        "[join]\nmode=custom\ncustom=+\nanyOrder=true\n[tidy]\nbeforeRun=true\n")
+                               << JoinMode::Custom << "+" << true << true;
+    QTest::newRow("damaged order") << QByteArray("[join]\nanyOrder=yes\n") << JoinMode::Blank << "-" << false
+                                   << false;
     QTest::newRow("smart spaced") << QByteArray("[join]\nmode=smart-spaced\n") << JoinMode::SmartSpaced << "-"
+                                  << false << false;
+    QTest::newRow("unknown mode") << QByteArray("[join]\nmode=sideways\n") << JoinMode::Blank << "-" << false
                                   << false;
-    QTest::newRow("unknown mode") << QByteArray("[join]\nmode=sideways\n") << JoinMode::Blank << "-" << false;
     QTest::newRow("custom too long") << QByteArray("[join]\nmode=custom\ncustom=123456789\n")
-                                     << JoinMode::Blank << "-" << false;
+                                     << JoinMode::Blank << "-" << false << false;
     QTest::newRow("damaged flag") << QByteArray("[tidy]\nbeforeRun=perhaps\n") << JoinMode::Blank << "-"
-                                  << false;
-    QTest::newRow("garbage") << QByteArray("\x01\xff[[[\n=\n") << JoinMode::Blank << "-" << false;
-    QTest::newRow("no file") << QByteArray() << JoinMode::Blank << "-" << false;
+                                  << false << false;
+    QTest::newRow("garbage") << QByteArray("\x01\xff[[[\n=\n") << JoinMode::Blank << "-" << false << false;
+    QTest::newRow("no file") << QByteArray() << JoinMode::Blank << "-" << false << false;
 }
 
 void TestPhraseOptions::settingsSurviveAndDamagedValuesFallBack()
@@ -361,6 +376,7 @@ void TestPhraseOptions::settingsSurviveAndDamagedValuesFallBack()
     QFETCH(JoinMode, join);
     QFETCH(QString, custom);
     QFETCH(bool, tidy);
+    QFETCH(bool, anyOrder);
     const QString path = m_config.filePath("Tarvique/Tarvique.ini");
     QVERIFY(QDir().mkpath(m_config.filePath("Tarvique")));
     QFile::remove(path);
@@ -374,14 +390,17 @@ void TestPhraseOptions::settingsSurviveAndDamagedValuesFallBack()
     QCOMPARE(read.join, join);
     QCOMPARE(read.custom, custom);
     QCOMPARE(read.tidyBeforeRun, tidy);
+    QCOMPARE(read.anyOrder, anyOrder);
 
     // What is written reads back the same from a new start.
-    const PhraseOptions chosen{.join = JoinMode::Smart, .custom = "/", .tidyBeforeRun = true};
+    const PhraseOptions chosen{
+        .join = JoinMode::Smart, .custom = "/", .tidyBeforeRun = true, .anyOrder = true};
     QVERIFY(SettingsFile().setPhraseOptions(chosen));
     QCOMPARE(SettingsFile().phraseOptions(), chosen);
     QSettings raw(path, QSettings::IniFormat);
     QCOMPARE(raw.value("join/mode").toString(), QString("smart"));
     QCOMPARE(raw.value("tidy/beforeRun").toString(), QString("true"));
+    QCOMPARE(raw.value("join/anyOrder").toString(), QString("true"));
 }
 
 void TestPhraseOptions::importTidyIsOnUnlessSetOff_data()

@@ -1,3 +1,5 @@
+#include "PhraseOracle.h"
+#include "core/Joining.h"
 #include "core/PhraseGenerator.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
@@ -14,19 +16,15 @@ Q_DECLARE_METATYPE(tarvique::Problems)
 
 namespace {
 
-// Every phrase of a run as the export writes it, checked one by one: the count the
+// Every phrase of a run, joined as the export writes it, checked one by one: the count the
 // counting program must match.
 qint64 bruteForceViolations(const QString &main, const QStringList &keywords, int k, JoinMode join,
-                            const QString &custom, const PlatformRules &rules, const CheckContext &context)
+                            const QString &custom, const PlatformRules &rules, const CheckContext &context,
+                            bool anyOrder = false)
 {
-    const PhraseGenerator::Style style{.numbered = false, .separator = "\n", .join = join, .custom = custom};
-    PhraseGenerator phrases(main, keywords, k, 1, style);
-    if (phrases.total() == 0)
-        return 0;
     qint64 count = 0;
-    const QString text = phrases.buildAll();
-    for (QStringView phrase : QStringView(text).split(u'\n'))
-        count += problemsOf(phrase, rules, context).isEmpty() ? 0 : 1;
+    for (const QStringList &parts : testsupport::bruteForceParts(main, keywords, k, anyOrder))
+        count += problemsOf(joinParts(join, custom, parts), rules, context).isEmpty() ? 0 : 1;
     return count;
 }
 
@@ -241,10 +239,14 @@ void TestPlatformRules::countMatchesEveryPhraseChecked_data()
 {
     QTest::addColumn<int>("join");
     QTest::addColumn<QString>("custom");
-    QTest::newRow("blank") << int(JoinMode::Blank) << QString();
-    QTest::newRow("none") << int(JoinMode::None) << QString();
-    QTest::newRow("custom") << int(JoinMode::Custom) << QString("-");
-    QTest::newRow("custom with blanks") << int(JoinMode::Custom) << QString(" + ");
+    QTest::addColumn<bool>("anyOrder");
+    for (bool anyOrder : {false, true}) {
+        const char *order = anyOrder ? ", any order" : "";
+        QTest::addRow("blank%s", order) << int(JoinMode::Blank) << QString() << anyOrder;
+        QTest::addRow("none%s", order) << int(JoinMode::None) << QString() << anyOrder;
+        QTest::addRow("custom%s", order) << int(JoinMode::Custom) << QString("-") << anyOrder;
+        QTest::addRow("custom with blanks%s", order) << int(JoinMode::Custom) << QString(" + ") << anyOrder;
+    }
 }
 
 // Random runs, each counted and brute-forced: equal wherever the count says it is exact.
@@ -252,6 +254,7 @@ void TestPlatformRules::countMatchesEveryPhraseChecked()
 {
     QFETCH(int, join);
     QFETCH(QString, custom);
+    QFETCH(bool, anyOrder);
     QRandomGenerator random(20261213 + join + custom.size());
     int exactRuns = 0;
     for (int round = 0; round < 150; ++round) {
@@ -265,10 +268,10 @@ void TestPlatformRules::countMatchesEveryPhraseChecked()
         const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"),
                                    bool(random.bounded(2)), bool(random.bounded(2))};
         const std::optional<ViolationCount> counted =
-            countViolations({main, keywords, k, JoinMode(join), custom}, rules, context);
+            countViolations({main, keywords, k, JoinMode(join), custom, anyOrder}, rules, context);
         QVERIFY(counted);
         const qint64 checked =
-            bruteForceViolations(main, keywords, k, JoinMode(join), custom, rules, context);
+            bruteForceViolations(main, keywords, k, JoinMode(join), custom, rules, context, anyOrder);
         const QString what = QString("main \"%1\", keywords \"%2\", k %3, length %4, words %5")
                                  .arg(main, keywords.join("|"))
                                  .arg(k)
@@ -483,6 +486,7 @@ void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
 {
     QFETCH(int, join);
     QFETCH(QString, custom);
+    QFETCH(bool, anyOrder);
     QRandomGenerator random(1214 + join + custom.size());
     int told = 0;
     for (int round = 0; round < 150; ++round) {
@@ -497,14 +501,15 @@ void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
         const CheckContext context{random.bounded(2) ? QByteArray("GBK") : QByteArray("UTF-8"),
                                    bool(random.bounded(2)), bool(random.bounded(2))};
         std::optional<RunVerdicts> verdicts =
-            RunVerdicts::of({main, keywords, k, JoinMode(join), custom}, rules, context);
+            RunVerdicts::of({main, keywords, k, JoinMode(join), custom, anyOrder}, rules, context);
         if (!verdicts) {
-            QVERIFY(rules.maxWords > 0 && JoinMode(join) != JoinMode::Blank);
+            QVERIFY((rules.maxWords > 0 && JoinMode(join) != JoinMode::Blank) || (anyOrder && k > 1));
             continue;
         }
         ++told;
         PhraseChecker checker(rules, context);
-        const PhraseGenerator::Style style{.numbered = false, .join = JoinMode(join), .custom = custom};
+        const PhraseGenerator::Style style{
+            .numbered = false, .join = JoinMode(join), .custom = custom, .anyOrder = anyOrder};
         const QString text = PhraseGenerator(main, keywords, k, 1, style).buildAll();
         for (QStringView phrase : QStringView(text).split(u'\n'))
             QVERIFY2(verdicts->nextKeeps() == checker.keeps(phrase),
@@ -513,7 +518,8 @@ void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked()
                                     .arg(rules.maxLength)
                                     .arg(rules.maxWords)));
     }
-    QVERIFY(told > 50);
+    // In any order only scheme one has verdicts by parts.
+    QVERIFY(told > (anyOrder ? 20 : 50));
 }
 
 void TestPlatformRules::streamedRunSkipsInAnyPieces_data()

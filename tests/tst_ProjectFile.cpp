@@ -92,6 +92,7 @@ Project sampleProject()
     project.settings = {
         {"join/mode", "custom"},
         {"join/custom", "+"},
+        {"join/anyOrder", "true"},
         {"tidy/beforeRun", "true"},
         {"check/platform", "baidu"},
         {"check/onViolation", "skip"},
@@ -157,6 +158,8 @@ void TestProjectFile::settingsAreJsonOfTheirKind()
     QVERIFY(settings.value("export/perAdgroup").isDouble());
     QCOMPARE(settings.value("export/perAdgroup").toInt(), 5000);
     QCOMPARE(settings.value("tidy/beforeRun").toBool(), true);
+    QVERIFY(settings.value("join/anyOrder").isBool());
+    QCOMPARE(settings.value("join/anyOrder").toBool(), true);
     QCOMPARE(settings.value("export/match").toVariant().toStringList(), QStringList{"exact"});
     QCOMPARE(settings.value("join/custom").toString(), QStringLiteral("+"));
     QVERIFY(!settings.contains("window/geometry"));
@@ -218,6 +221,8 @@ void TestProjectFile::damagedFileIsRefused_data()
         << "check/google/maxLength";
     QTest::newRow("switch as text") << project(R"({"format": 1, "settings": {"tidy/beforeRun": "true"}})")
                                     << ProjectFault::WrongType << "tidy/beforeRun";
+    QTest::newRow("order as text") << project(R"({"format": 1, "settings": {"join/anyOrder": "true"}})")
+                                   << ProjectFault::WrongType << "join/anyOrder";
     QTest::newRow("list as text") << project(R"({"format": 1, "settings": {"export/match": "exact"}})")
                                   << ProjectFault::WrongType << "export/match";
     QTest::newRow("list of numbers") << project(

@@ -31,6 +31,7 @@ const Option kOptions[] = {
     {{"j", "join"}, u"MODE"},
     {{"sep"}, u"TEXT"},
     {{"tidy"}, nullptr},
+    {{"any-order"}, nullptr},
     {{"f", "format"}, u"F"},
     {{"e", "encoding"}, u"E"},
     {{"eol"}, u"E"},
@@ -388,7 +389,7 @@ QString readGroupFilters(const QCommandLineParser &parser, CliOptions &options, 
 // A combination run: --group and what goes with it; scheme runs' -m, -k and -w do not mix.
 QString readGroupOptions(const QCommandLineParser &parser, CliOptions &options, bool chinese)
 {
-    for (const char *scheme : {"m", "k", "w"}) {
+    for (const char *scheme : {"m", "k", "w", "any-order"}) {
         if (parser.isSet(scheme))
             return pick(chinese, u"--group 不可与 %1 同用", u"--group cannot be used together with %1")
                 .arg(dashed(QLatin1String(scheme)));
@@ -425,6 +426,7 @@ QString readSchemeOptions(const QCommandLineParser &parser, CliOptions &options,
                     u"bad -w value \"%1\": give 1 to 4, or a list like 1,3 or a range like 1-4")
             .arg(parser.value("w"));
     options.schemes = *schemes;
+    options.anyOrder = parser.isSet("any-order");
     return {};
 }
 
@@ -538,6 +540,8 @@ QStringList projectArguments(const Project &project, const QCommandLineParser &g
     add("sheet", setting("export/platform"));
     if (!given.isSet("tidy") && setting("tidy/beforeRun") == u"true")
         arguments.append(u"--tidy"_qs);
+    if (!given.isSet("any-order") && !given.isSet("group") && setting("join/anyOrder") == u"true")
+        arguments.append(u"--any-order"_qs);
     // The guard is for csv and tsv only, whichever format the run ends up with.
     const QString format = given.isSet("f") ? given.value("f").toLower() : setting("export/format");
     if (!given.isSet("csv-guard") && setting("export/csvGuard") == u"true"
@@ -657,6 +661,8 @@ QString helpText(bool chinese)
             "  -j, --join MODE        blank（默认）| none | smart | smart-spaced\n"
             "      --sep TEXT         自定义分隔符（不可与 --join 同用）\n"
             "      --tidy             生成前整理副关键词（同界面的“整理”）\n"
+            "      --any-order        副关键词任意顺序：选出的每组副关键词按每种顺序各生成一条\n"
+            "                         （-w 2 为 2 倍，-w 3 为 6 倍，-w 4 为 24 倍）\n"
             "  -f, --format F         txt（默认）| csv | tsv | xlsx | google-editor | msads-bulk | cn-bulk\n"
             "  -e, --encoding E       system | utf-8 | utf-8-bom | gb18030 | gbk | utf-16le-bom\n"
             "                         （默认：txt/tsv 为 system，csv 与批量上传表为 utf-8-bom；\n"
@@ -739,6 +745,8 @@ QString helpText(bool chinese)
         "  -j, --join MODE        blank (default) | none | smart | smart-spaced\n"
         "      --sep TEXT         custom separator (not together with --join)\n"
         "      --tidy             tidy the keywords first, as the window's 整理 does\n"
+        "      --any-order        every order of each chosen set of keywords, one phrase each\n"
+        "                         (twice the phrases with -w 2, 6 times with -w 3, 24 times with -w 4)\n"
         "  -f, --format F         txt (default) | csv | tsv | xlsx | google-editor | msads-bulk | cn-bulk\n"
         "  -e, --encoding E       system | utf-8 | utf-8-bom | gb18030 | gbk | utf-16le-bom\n"
         "                         (default: system for txt/tsv, utf-8-bom for csv and the bulk sheets;\n"

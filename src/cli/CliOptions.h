@@ -36,6 +36,7 @@ struct CliOptions {
     JoinMode join = JoinMode::Blank;
     QString custom; // the separator of JoinMode::Custom
     bool tidy = false;
+    bool anyOrder = false; // each choice of keywords in every order
     ExportProfile profile; // format, encoding, line end, match types, names, split
     // cn-bulk: the template whose header the sheet in use (profile.platform) takes; empty:
     // the platform's default header.

@@ -196,7 +196,7 @@ std::optional<qint64> CliRun::phraseCount(qsizetype keywords) const
 {
     Checked count = 0;
     for (int k : m_options.schemes) {
-        const qint64 perRun = combinationCount(keywords, k);
+        const qint64 perRun = schemePhraseCount(keywords, k, m_options.anyOrder);
         if (perRun == std::numeric_limits<qint64>::max())
             return std::nullopt;
         count = count + Checked(perRun) * qint64(m_options.mainKeywords.size());
@@ -213,8 +213,9 @@ int CliRun::printCount(const QStringList &keywords, qint64 total)
         Checked violations = 0;
         for (const QString &main : m_options.mainKeywords) {
             for (int k : m_options.schemes) {
-                const std::optional<ViolationCount> counted = countViolations(
-                    {main, keywords, k, m_options.join, m_options.custom}, m_rules, m_checkContext);
+                const std::optional<ViolationCount> counted =
+                    countViolations({main, keywords, k, m_options.join, m_options.custom, m_options.anyOrder},
+                                    m_rules, m_checkContext);
                 violations = violations + (counted ? Checked(counted->count) : Checked::overflow());
             }
         }
@@ -398,7 +399,7 @@ QList<RunPhrases> CliRun::runsOf(const QStringList &keywords) const
     QList<RunPhrases> runs;
     for (const QString &main : m_options.mainKeywords) {
         for (int k : m_options.schemes)
-            runs.append({main, keywords, k, m_options.join, m_options.custom});
+            runs.append({main, keywords, k, m_options.join, m_options.custom, m_options.anyOrder});
     }
     return runs;
 }
@@ -513,7 +514,8 @@ bool CliRun::forEachPhrase(const QStringList &keywords, const std::function<bool
     const PhraseGenerator::Style style{.numbered = false,
                                        .separator = QStringLiteral("\n"),
                                        .join = m_options.join,
-                                       .custom = m_options.custom};
+                                       .custom = m_options.custom,
+                                       .anyOrder = m_options.anyOrder};
     QString chunk;
     qint64 place = 0;
     if (m_groups) {

@@ -180,7 +180,8 @@ EncodedPhraseGenerator exportPhrases(const RunPhrases &run, const QByteArray &en
     const EncodedPhraseGenerator::Style style{.numbered = numberedFrom.has_value(),
                                               .separator = encoded(lineEnd.toString(), encoding),
                                               .join = run.join,
-                                              .custom = encoded(run.custom, encoding)};
+                                              .custom = encoded(run.custom, encoding),
+                                              .anyOrder = run.anyOrder};
     return EncodedPhraseGenerator(
         encoded(run.mainKeyword, encoding), encodedKeywords, run.wordsPerPhrase, numberedFrom.value_or(1),
         style, isSmart(run.join) ? PartClasses::of(run.mainKeyword, run.keywords) : PartClasses{});

@@ -44,6 +44,30 @@ Checked digitCharacters(qint64 first, qint64 count)
     return sum;
 }
 
+// The orders of k keywords: k!.
+qint64 orderingsOf(int k)
+{
+    qint64 orderings = 1;
+    for (int i = 2; i <= k; ++i)
+        orderings *= i;
+    return orderings;
+}
+
+// The next k-set of positions below m in lexicographic order; false after the last.
+template <size_t N>
+bool nextCombination(std::array<qsizetype, N> &positions, int k, qsizetype m)
+{
+    int level = k - 1;
+    while (level >= 0 && positions[size_t(level)] == m - k + level)
+        --level;
+    if (level < 0)
+        return false;
+    ++positions[size_t(level)];
+    for (int next = level + 1; next < k; ++next)
+        positions[size_t(next)] = positions[size_t(next - 1)] + 1;
+    return true;
+}
+
 template <typename Char>
 const Char *unitsOf(const QString &text)
 {
@@ -149,6 +173,19 @@ qint64 combinationCount(qint64 m, int k)
     return qint64(result);
 }
 
+qint64 schemePhraseCount(qint64 m, int k, bool anyOrder)
+{
+    const qint64 sets = combinationCount(m, k);
+    if (!anyOrder || sets == kMaxCount)
+        return sets;
+    return (Checked(sets) * orderingsOf(k)).value().value_or(kMaxCount);
+}
+
+double approximateSchemePhraseCount(qint64 m, int k, bool anyOrder)
+{
+    return approximateCombinationCount(m, k) * double(anyOrder ? orderingsOf(k) : 1);
+}
+
 template <typename Text>
 BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, const QList<Text> &keywords,
                                                  int wordsPerPhrase, qint64 firstNumber)
@@ -215,7 +252,8 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, Keywor
       m_keywords(std::move(keywords)),
       m_keywordCount(m_keywords.count()),
       m_firstNumber(std::max<qint64>(firstNumber, 1)),
-      m_nextNumber(m_firstNumber)
+      m_nextNumber(m_firstNumber),
+      m_anyOrder(m_style.anyOrder && m_k > 1) // one keyword has but one order
 {
     if (isSmart(m_style.join) && m_classes.first.size() != size_t(m_keywordCount))
         m_classes = classesOf(mainKeyword, m_keywords);
@@ -225,12 +263,16 @@ BasicPhraseGenerator<Text>::BasicPhraseGenerator(const Text &mainKeyword, Keywor
     else if (m_style.join == JoinMode::Custom)
         m_joiner.assign(unitsOf<Char>(m_style.custom), m_style.custom.size());
 
-    m_total = combinationCount(m_keywordCount, m_k);
+    m_total = schemePhraseCount(m_keywordCount, m_k, m_anyOrder);
     if (m_total == 0 || !totalLength())
         return; // nothing to generate, or a run that is never generated
     m_longestLine = longestLine();
-    for (int level = 0; level < m_k; ++level)
+    for (int level = 0; level < m_k; ++level) {
         m_index[level] = level;
+        m_set[level] = level;
+        m_order[level] = level;
+    }
+    rebuildHead();
     rebuildPrefixFrom(0);
 }
 
@@ -250,10 +292,12 @@ std::optional<qint64> BasicPhraseGenerator<Text>::totalLength() const
         return 0;
     if (m_total == kMaxCount)
         return std::nullopt; // the count itself saturated
-    // Every keyword stands in C(m-1, k-1) of the phrases.
-    const qint64 perKeyword = combinationCount(m_keywordCount - 1, m_k - 1);
+    // Every keyword stands in C(m-1, k-1) of the sets, and in each of their k! orders when
+    // in any order.
+    const Checked perKeyword =
+        Checked(combinationCount(m_keywordCount - 1, m_k - 1)) * (m_anyOrder ? orderingsOf(m_k) : 1);
     Checked length = Checked(m_total) * fixedCharactersPerLine() - m_style.separator.size()
-                     + Checked(perKeyword) * m_keywords.text.size();
+                     + perKeyword * m_keywords.text.size();
     if (m_style.numbered)
         length = length + digitCharacters(m_firstNumber, m_total);
     return length.value();
@@ -314,7 +358,9 @@ void BasicPhraseGenerator<Text>::rebuildPrefixFrom(int level)
         m_lastSeam = seamClassBefore(m_k - 1);
     else
         m_prefix.append(m_joiner, 0, m_joiner.size());
-    rebuildHead();
+    // The number before the prefix is counted up in place: it stays.
+    m_head.truncate(m_prefixStart);
+    m_head.append(m_prefix, 0, m_prefix.size());
 }
 
 template <typename Text>
@@ -326,12 +372,17 @@ void BasicPhraseGenerator<Text>::rebuildHead()
         m_digitsEnd = m_head.size();
         m_head.appendAscii(kNumberSeparator);
     }
+    m_prefixStart = m_head.size();
     m_head.append(m_prefix, 0, m_prefix.size());
 }
 
 template <typename Text>
 void BasicPhraseGenerator<Text>::advance()
 {
+    if (m_anyOrder) {
+        advanceInAnyOrder();
+        return;
+    }
     const int last = m_k - 1;
     if (++m_index[last] < m_keywordCount)
         return;
@@ -344,6 +395,23 @@ void BasicPhraseGenerator<Text>::advance()
     for (int l = level + 1; l < m_k; ++l)
         m_index[l] = m_index[l - 1] + 1;
     rebuildPrefixFrom(level);
+}
+
+// The set's next order, or the next set in its own order; the prefix is rebuilt from the
+// first level whose keyword changed.
+template <typename Text>
+void BasicPhraseGenerator<Text>::advanceInAnyOrder()
+{
+    const auto orderEnd = m_order.begin() + m_k;
+    if (!std::next_permutation(m_order.begin(), orderEnd) && !nextCombination(m_set, m_k, m_keywordCount))
+        return; // the run is complete; m_produced says so
+    const std::array<qsizetype, kMaxWords> before = m_index;
+    for (int level = 0; level < m_k; ++level)
+        m_index[level] = m_set[size_t(m_order[level])];
+    int changed = 0;
+    while (changed < m_k - 1 && m_index[changed] == before[changed])
+        ++changed;
+    rebuildPrefixFrom(changed);
 }
 
 template <typename Text>
@@ -378,9 +446,10 @@ typename BasicPhraseGenerator<Text>::Char *BasicPhraseGenerator<Text>::writeLine
     qsizetype skip = m_produced == 0 ? m_style.separator.size() : 0;
     while (count > 0) {
         // Every line until the last keyword wraps shares the head; only it and the
-        // number change.
+        // number change. In any order every line has a head of its own.
         const qsizetype from = m_index[last];
-        const qsizetype end = std::min<qsizetype>(m_keywordCount, from + qsizetype(count));
+        const qsizetype end =
+            m_anyOrder ? from + 1 : std::min<qsizetype>(m_keywordCount, from + qsizetype(count));
         qsizetype at = from;
         // Lines are checked against the limit only where the longest could pass it.
         const bool roomForAll = limit - dst >= (end - from) * m_longestLine;

@@ -23,6 +23,12 @@ qint64 combinationCount(qint64 m, int k);
 // The same count in floating point, for telling the user about counts beyond any qint64.
 double approximateCombinationCount(qint64 m, int k);
 
+// The phrases of a scheme run of k keywords out of m: one per k-set, or k! per set when the
+// keywords come in any order. Saturated at the largest qint64; every count of a scheme run
+// is this one.
+qint64 schemePhraseCount(qint64 m, int k, bool anyOrder);
+double approximateSchemePhraseCount(qint64 m, int k, bool anyOrder);
+
 inline constexpr qint64 kNoCharacterLimit = std::numeric_limits<qint64>::max();
 
 // Text that lines are copied from in fixed blocks (see copyTo): it always keeps one block
@@ -84,7 +90,9 @@ struct KeywordPool {
 };
 
 // Builds the phrases "main kw1 .. kwk" for every k-set of keyword positions, in
-// lexicographic order of the positions, optionally numbered from a first number.
+// lexicographic order of the positions, optionally numbered from a first number. In any
+// order, each set's phrases follow one another in every order of its positions, in
+// lexicographic order of those orders (the set's own order first).
 // Lines are written separated by a separator (none before the first line of the run),
 // in chunks or whole, straight into preallocated memory.
 // Text is a QString, or a QByteArray of text in an ASCII-compatible encoding whose
@@ -101,6 +109,7 @@ public:
         Text separator = Text("\n"); // between lines
         JoinMode join = JoinMode::Blank;
         Text custom; // between parts, in the custom mode
+        bool anyOrder = false;
     };
 
     // The smart join modes need the classes of the parts' seams; a QString generator
@@ -150,6 +159,7 @@ private:
     void rebuildPrefixFrom(int level);
     void rebuildHead();
     void advance();
+    void advanceInAnyOrder();
     void incrementNumber();
     Char *writeLines(Char *dst, qint64 count, const Char *limit);
     Char *writeRow(Char *dst, qsizetype from, qsizetype end);
@@ -172,7 +182,11 @@ private:
     qint64 m_produced = 0;
     qint64 m_longestLine = 0; // with its separator and number
 
-    std::array<qsizetype, kMaxWords> m_index{};
+    bool m_anyOrder = false;                    // and more than one keyword a phrase
+    std::array<qsizetype, kMaxWords> m_index{}; // the keyword at each level of the phrase
+    // In any order: the set of positions, and which of them stands at each level.
+    std::array<qsizetype, kMaxWords> m_set{};
+    std::array<int, kMaxWords> m_order{};
     std::array<qsizetype, kMaxWords> m_prefixEnd{}; // prefix length after each level's keyword
     // "main kw1 .. kw(k-1)", with the join before the last keyword in the constant modes
     // (the smart modes decide that one per line).
@@ -182,6 +196,7 @@ private:
     // The number's digits are counted up in place.
     Padded m_head;
     qsizetype m_digitsEnd = 0;
+    qsizetype m_prefixStart = 0; // where the prefix starts in the head
 };
 
 using PhraseGenerator = BasicPhraseGenerator<QString>;

@@ -170,7 +170,8 @@ std::optional<RunVerdicts> RunVerdicts::of(const RunPhrases &run, const Platform
                                            const CheckContext &context)
 {
     const int k = run.wordsPerPhrase;
-    if (isSmart(run.join) || (rules.maxWords > 0 && run.join != JoinMode::Blank) || k < 1 || k > 4)
+    if (isSmart(run.join) || (rules.maxWords > 0 && run.join != JoinMode::Blank) || k < 1 || k > 4
+        || (run.anyOrder && k > 1))
         return std::nullopt;
     const QString &mainKeyword = run.mainKeyword;
     const QString joiner = constantSeparator(run.join, run.custom);
@@ -262,7 +263,7 @@ void KeptPhrases::appendKept(QStringView lines, QString &out)
 std::optional<RunCheckSummary> runCheckSummary(const RunPhrases &run, const PlatformRules &rules,
                                                const CheckContext &context, QDeadlineTimer deadline)
 {
-    const qint64 total = combinationCount(run.keywords.size(), run.wordsPerPhrase);
+    const qint64 total = schemePhraseCount(run.keywords.size(), run.wordsPerPhrase, run.anyOrder);
     const std::optional<ViolationCount> all = countViolations(run, rules, context, deadline);
     if (!all)
         return std::nullopt;

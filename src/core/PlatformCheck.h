@@ -116,7 +116,7 @@ class RunVerdicts
 public:
     // Nothing where the parts cannot tell: the smart joins (their blanks vary), a word limit
     // with a join other than a blank (words may run together), or half a surrogate pair at
-    // the edge of a part.
+    // the edge of a part; nor for keywords in any order, whose phrases it does not follow.
     static std::optional<RunVerdicts> of(const RunPhrases &run, const PlatformRules &rules,
                                          const CheckContext &context);
 

@@ -324,6 +324,88 @@ struct KeywordShape {
     bool mayBeLast = true;
 };
 
+// Counts the good phrases of a run whose keywords come in any order (two or more a phrase):
+// each keyword of a phrase stands first, last or between, and those between may stand in
+// any of their orders. A table of counts by slot (how many between, whether the first and
+// the last are chosen), width and words, each keyword taken or not in turn.
+class GoodOrderedPhraseCount
+{
+public:
+    GoodOrderedPhraseCount(int k, qint64 widthRoom, qint64 wordRoom)
+        : m_k(k),
+          m_widths(widthRoom + 1),
+          m_words(wordRoom + 1),
+          m_counts(size_t(slotsFor(k) * m_widths * m_words), 0)
+    {
+        m_counts[0] = 1;
+    }
+
+    static int slotsFor(int k) { return 4 * (k - 1); }
+
+    void add(qint64 width, qint64 words, bool mayBeFirst, bool mayBeLast)
+    {
+        // A slot gains only into higher ones: the higher are done first, so that no keyword is
+        // taken twice.
+        for (int slot = slotsFor(m_k) - 1; slot >= 0; --slot) {
+            if ((slot & kFirst) == 0 && mayBeFirst)
+                addInto(slot, slot | kFirst, width, words);
+            if ((slot & kLast) == 0 && mayBeLast)
+                addInto(slot, slot | kLast, width, words);
+            if (slot / kBetween < m_k - 2)
+                addInto(slot, slot + kBetween, width, words);
+        }
+    }
+
+    qint64 total() const
+    {
+        const int full = slotsFor(m_k) - 1;
+        qint64 sum = 0;
+        for (qint64 w = 0; w < m_widths; ++w) {
+            for (qint64 n = 0; n < m_words; ++n)
+                sum += m_counts[index(full, w, n)];
+        }
+        qint64 betweenOrders = 1;
+        for (int i = 2; i <= m_k - 2; ++i)
+            betweenOrders *= i;
+        return sum * betweenOrders;
+    }
+
+private:
+    static constexpr int kFirst = 1;
+    static constexpr int kLast = 2;
+    static constexpr int kBetween = 4;
+
+    void addInto(int from, int to, qint64 width, qint64 words)
+    {
+        for (qint64 w = m_widths - 1 - width; w >= 0; --w) {
+            for (qint64 n = m_words - 1 - words; n >= 0; --n)
+                m_counts[index(to, w + width, n + words)] += m_counts[index(from, w, n)];
+        }
+    }
+    size_t index(int slot, qint64 width, qint64 words) const
+    {
+        return size_t((slot * m_widths + width) * m_words + words);
+    }
+
+    int m_k;
+    qint64 m_widths;
+    qint64 m_words;
+    std::vector<qint64> m_counts;
+};
+
+// The good phrases, each keyword added to the count in turn; nothing past the deadline.
+template <typename Count>
+std::optional<qint64> goodPhrases(Count good, const std::vector<KeywordShape> &shapes, bool widths,
+                                  bool words, QDeadlineTimer deadline)
+{
+    for (const KeywordShape &shape : shapes) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        good.add(widths ? shape.width : 0, words ? shape.words : 0, shape.mayBeFirst, shape.mayBeLast);
+    }
+    return good.total();
+}
+
 // keywordStarts: no main keyword nor join comes before the first keyword.
 std::vector<KeywordShape> keywordShapes(const QStringList &keywords, const PhraseChecker &checker,
                                         LengthUnit unit, bool keywordStarts)
@@ -517,7 +599,7 @@ std::optional<ViolationCount> countViolations(const RunPhrases &run, const Platf
                                               const CheckContext &context, QDeadlineTimer deadline)
 {
     const int k = run.wordsPerPhrase;
-    const qint64 total = combinationCount(run.keywords.size(), k);
+    const qint64 total = schemePhraseCount(run.keywords.size(), k, run.anyOrder);
     if (total == std::numeric_limits<qint64>::max())
         return std::nullopt;
     const QString joiner = constantSeparator(run.join, run.custom);
@@ -548,15 +630,18 @@ std::optional<ViolationCount> countViolations(const RunPhrases &run, const Platf
     const std::optional<qint64> words = reachable(*wordRoom, shapes, k, &KeywordShape::words);
     const qint64 widthCells = widths.value_or(0) + 1;
     const qint64 wordCells = words.value_or(0) + 1;
-    if (widthCells > kMaxCountCells || (k + 1) * widthCells > kMaxCountCells / wordCells)
+    const bool anyOrder = run.anyOrder && k > 1;
+    const qint64 slotCount = anyOrder ? GoodOrderedPhraseCount::slotsFor(k) : k + 1;
+    if (widthCells > kMaxCountCells || slotCount * widthCells > kMaxCountCells / wordCells)
         return std::nullopt;
-    GoodPhraseCount good(k, widths.value_or(0), words.value_or(0));
-    for (const KeywordShape &shape : shapes) {
-        if (deadline.hasExpired())
-            return std::nullopt;
-        good.add(widths ? shape.width : 0, words ? shape.words : 0, shape.mayBeFirst, shape.mayBeLast);
-    }
-    return ViolationCount{total - good.total(), all.exact};
+    const std::optional<qint64> good =
+        anyOrder ? goodPhrases(GoodOrderedPhraseCount(k, widths.value_or(0), words.value_or(0)), shapes,
+                               widths.has_value(), words.has_value(), deadline)
+                 : goodPhrases(GoodPhraseCount(k, widths.value_or(0), words.value_or(0)), shapes,
+                               widths.has_value(), words.has_value(), deadline);
+    if (!good)
+        return std::nullopt;
+    return ViolationCount{total - *good, all.exact};
 }
 
 } // namespace tarvique

@@ -57,7 +57,7 @@ std::optional<ValueKind> kindOf(const QString &key)
         {u"export/campaign"_qs, ValueKind::Text},    {u"export/adgroup"_qs, ValueKind::Text},
         {u"export/perAdgroup"_qs, ValueKind::Count}, {u"export/bid"_qs, ValueKind::Text},
         {u"export/url"_qs, ValueKind::Text},         {u"export/platform"_qs, ValueKind::Text},
-        {u"export/csvGuard"_qs, ValueKind::Switch},
+        {u"export/csvGuard"_qs, ValueKind::Switch},  {u"join/anyOrder"_qs, ValueKind::Switch},
     };
     if (const auto found = kinds.constFind(key); found != kinds.cend())
         return *found;

@@ -24,7 +24,8 @@ RunPlan planRun(const RunSize &size, const LargeRunThresholds &thresholds, qint6
     if (!size.characters)
         return {.decision = RunDecision::TooLarge,
                 .phrases = size.phrases,
-                .approximatePhrases = approximateCombinationCount(size.keywords, size.wordsPerPhrase)};
+                .approximatePhrases =
+                    approximateSchemePhraseCount(size.keywords, size.wordsPerPhrase, size.anyOrder)};
     const qint64 room = listCharacterLimit - size.listCharacters;
     return {.decision = decisionFor(size.phrases, *size.characters, room, thresholds),
             .phrases = size.phrases,

@@ -21,6 +21,7 @@ struct LargeRunThresholds {
 struct RunSize {
     qint64 keywords = 0;
     int wordsPerPhrase = 1;
+    bool anyOrder = false;
     qint64 phrases = 0;
     std::optional<qint64> characters; // nothing when past anything countable
     qint64 listCharacters = 0;

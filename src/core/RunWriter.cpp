@@ -261,8 +261,11 @@ public:
     bool begin() override { return m_rows.begin(); }
     void startRun(const RunPhrases &run, qint64, std::optional<RunVerdicts> verdicts) override
     {
-        const PhraseGenerator::Style style{
-            .numbered = false, .separator = QStringLiteral("\n"), .join = run.join, .custom = run.custom};
+        const PhraseGenerator::Style style{.numbered = false,
+                                           .separator = QStringLiteral("\n"),
+                                           .join = run.join,
+                                           .custom = run.custom,
+                                           .anyOrder = run.anyOrder};
         m_phrases.emplace(run.mainKeyword, run.keywords, run.wordsPerPhrase, 1, style);
         m_rows.startRun(run.mainKeyword);
         m_verdicts = std::move(verdicts);
@@ -559,7 +562,7 @@ RunWriter::RunWriter(const QList<RunPhrases> &runs, RunWriterOptions options)
     const std::optional<RuleChecks> &checks = m_options.checks;
     const bool quickVerdicts = checks && checks->leaveOut && !checks->report;
     for (const RunPhrases &run : m_runs) {
-        m_total += combinationCount(run.keywords.size(), run.wordsPerPhrase);
+        m_total += schemePhraseCount(run.keywords.size(), run.wordsPerPhrase, run.anyOrder);
         m_verdicts.append(quickVerdicts ? RunVerdicts::of(run, checks->rules.rules, checks->rules.context)
                                         : std::nullopt);
     }

@@ -14,6 +14,7 @@ namespace {
 
 const QString kJoinMode = QStringLiteral("join/mode");
 const QString kJoinCustom = QStringLiteral("join/custom");
+const QString kJoinAnyOrder = QStringLiteral("join/anyOrder");
 const QString kTidyBeforeRun = QStringLiteral("tidy/beforeRun");
 const QString kImportTidy = QStringLiteral("import/tidy");
 const QString kSessionRestore = QStringLiteral("session/restore");
@@ -90,6 +91,7 @@ PhraseOptions SettingsFile::phraseOptions() const
     if (join && (*join != JoinMode::Custom || isValidCustomSeparator(custom)))
         options.join = *join;
     options.tidyBeforeRun = boolNamed(text(kTidyBeforeRun)).value_or(false);
+    options.anyOrder = boolNamed(text(kJoinAnyOrder)).value_or(false);
     return options;
 }
 
@@ -98,6 +100,7 @@ bool SettingsFile::setPhraseOptions(const PhraseOptions &options)
     setValue(kJoinMode, joinModeName(options.join));
     setValue(kJoinCustom, options.custom);
     setValue(kTidyBeforeRun, nameOf(options.tidyBeforeRun));
+    setValue(kJoinAnyOrder, nameOf(options.anyOrder));
     return written();
 }
 

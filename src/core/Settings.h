@@ -19,14 +19,15 @@ struct PhraseOptions {
     JoinMode join = JoinMode::Blank;
     QString custom = QStringLiteral("-"); // the custom separator, used in JoinMode::Custom
     bool tidyBeforeRun = false;
+    bool anyOrder = false; // the schemes take each choice of secondary keywords in every order
 
     bool operator==(const PhraseOptions &) const = default;
 };
 
 // The program's settings file, Tarvique/Tarvique.ini under $XDG_CONFIG_HOME (or
 // ~/.config). Its keys and values are a file format: join/mode = blank | none | smart |
-// smart-spaced | custom, join/custom, tidy/beforeRun = true | false, import/tidy = true |
-// false, session/restore = true | false, and the export profile: export/format,
+// smart-spaced | custom, join/custom, join/anyOrder = true | false, tidy/beforeRun = true | false,
+// import/tidy = true | false, session/restore = true | false, and the export profile: export/format,
 // export/encoding (missing: the format's own default), export/eol, export/split,
 // export/match, export/campaign, export/adgroup, export/perAdgroup, export/bid,
 // export/url, export/platform, export/csvGuard = true | false (see ExportProfile),
