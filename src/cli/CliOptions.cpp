@@ -95,11 +95,16 @@ std::optional<qint64> numberIn(const QString &text, qint64 min, qint64 max)
     return ok && value >= min && value <= max ? std::optional<qint64>(value) : std::nullopt;
 }
 
+QString badValue(bool chinese, const QString &option, const QString &value, const QString &wanted)
+{
+    return pick(chinese, u"%1 的值“%2”无效：应为 %3", u"bad %1 value \"%2\": give %3")
+        .arg(option, value, wanted);
+}
+
 QString badValue(bool chinese, const QString &option, const QString &value, QStringView zhWanted,
                  QStringView enWanted)
 {
-    return pick(chinese, u"%1 的值“%2”无效：应为 %3", u"bad %1 value \"%2\": give %3")
-        .arg(option, value, pick(chinese, zhWanted, enWanted));
+    return badValue(chinese, option, value, pick(chinese, zhWanted, enWanted));
 }
 
 // The first value the export cannot write: a bid, an address or a name, or several match
@@ -298,9 +303,7 @@ constexpr const char *kGroupOptions[] = {"optional", "pattern",      "only-with"
 
 QString unknownGroup(bool chinese, const char *option, const QString &name)
 {
-    return pick(chinese, u"%1 中的组“%2”不存在（用 --group 给出）",
-                u"%1 names the group \"%2\", which no --group gives")
-        .arg("--" + QLatin1String(option), name);
+    return groupFaultText({GroupFault::UnknownGroup, name}, chinese, "--" + QLatin1String(option));
 }
 
 // --group NAME=FILE, each name once, at most six, standard input once.
@@ -311,18 +314,15 @@ QString readGroupFiles(const QCommandLineParser &parser, CliOptions &options, bo
     for (const QString &value : parser.values("group")) {
         const qsizetype equals = value.indexOf(u'=');
         if (equals <= 0 || equals == value.size() - 1)
-            return badValue(chinese, "--group", value, u"组名=文件", u"NAME=FILE");
+            return badValue(chinese, "--group", value, groupValueText(GroupValue::GroupFile, chinese));
         const QString name = value.first(equals);
         const QString file = value.sliced(equals + 1);
         if (names.contains(name))
-            return pick(chinese, u"组名“%1”重复", u"the group name \"%1\" is given twice").arg(name);
+            return groupFaultText({GroupFault::DuplicateName, name}, chinese);
         if (names.size() == kMaxGroups)
-            return pick(chinese, u"组“%1”是第 7 个组：最多 6 个",
-                        u"the group \"%1\" is a seventh; at most six")
-                .arg(name);
+            return groupFaultText({GroupFault::TooManyGroups, name}, chinese);
         if (file == u"-" && std::exchange(standardInput, true))
-            return pick(chinese, u"只能有一个组从标准输入（-）读取",
-                        u"only one group may read standard input (-)");
+            return groupOptionFaultText(GroupOptionFault::StandardInputTwice, {}, chinese);
         names.append(name);
         options.groupFiles.append({name, file});
     }
@@ -343,8 +343,7 @@ QString readGroupNames(const QCommandLineParser &parser, CliOptions &options, bo
     for (const QString &value : parser.values("pattern")) {
         const QStringList pattern = value.split(u' ', Qt::SkipEmptyParts);
         if (pattern.isEmpty())
-            return badValue(chinese, "--pattern", value, u"以空格分隔的组名",
-                            u"group names separated by blanks");
+            return badValue(chinese, "--pattern", value, groupValueText(GroupValue::Pattern, chinese));
         for (const QString &name : pattern) {
             if (!names.contains(name))
                 return unknownGroup(chinese, "pattern", name);
@@ -368,15 +367,16 @@ QString readGroupFilters(const QCommandLineParser &parser, CliOptions &options, 
         const std::optional<qint64> max =
             range.size() == 2 ? numberIn(range[1], 1, kMaxLengthLimit) : std::nullopt;
         if (!min || !max || *min > *max)
-            return badValue(chinese, "--chars", parser.value("chars"), u"最少-最多字数，如 4-12",
-                            u"a range of characters such as 4-12");
+            return badValue(chinese, "--chars", parser.value("chars"),
+                            groupValueText(GroupValue::CharacterRange, chinese));
         filters.minCharacters = int(*min);
         filters.maxCharacters = int(*max);
     }
     if (parser.isSet("bytes")) {
         const std::optional<qint64> max = numberIn(parser.value("bytes"), 1, kMaxLengthLimit);
         if (!max)
-            return badValue(chinese, "--bytes", parser.value("bytes"), u"1 到 10000 的整数", u"1 to 10000");
+            return badValue(chinese, "--bytes", parser.value("bytes"),
+                            groupValueText(GroupValue::ByteLimit, chinese));
         filters.maxBytes = int(*max);
     }
     filters.onlyWith = parser.values("only-with");
@@ -391,8 +391,8 @@ QString readGroupOptions(const QCommandLineParser &parser, CliOptions &options, 
 {
     for (const char *scheme : {"m", "k", "w", "any-order"}) {
         if (parser.isSet(scheme))
-            return pick(chinese, u"--group 不可与 %1 同用", u"--group cannot be used together with %1")
-                .arg(dashed(QLatin1String(scheme)));
+            return groupOptionFaultText(GroupOptionFault::WithSchemeOption, dashed(QLatin1String(scheme)),
+                                        chinese);
     }
     if (QString error = readGroupFiles(parser, options, chinese); !error.isEmpty())
         return error;
@@ -406,7 +406,8 @@ QString readSchemeOptions(const QCommandLineParser &parser, CliOptions &options,
 {
     for (const char *option : kGroupOptions) {
         if (parser.isSet(option))
-            return pick(chinese, u"--%1 需要 --group", u"--%1 needs --group").arg(QLatin1String(option));
+            return groupOptionFaultText(GroupOptionFault::WithoutGroup, "--" + QLatin1String(option),
+                                        chinese);
     }
     if (!parser.isSet("m"))
         return pick(chinese, u"缺少 -m（主关键词；可为空：-m \"\"）",
@@ -482,8 +483,7 @@ QString readOptions(const QCommandLineParser &parser, CliOptions &options, bool 
     const ExportFormat format = options.profile.format;
     if (!options.adgroupBy.isEmpty() && format != ExportFormat::GoogleEditor
         && format != ExportFormat::MsAdsBulk && format != ExportFormat::CnBulk)
-        return pick(chinese, u"--adgroup-by 只用于批量表格式（-f google-editor、msads-bulk 或 cn-bulk）",
-                    u"--adgroup-by goes with the bulk sheets only (-f google-editor, msads-bulk or cn-bulk)");
+        return groupOptionFaultText(GroupOptionFault::AdgroupByWithoutBulkSheet, {}, chinese);
     return {};
 }
 

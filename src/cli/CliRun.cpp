@@ -329,8 +329,7 @@ std::optional<GroupRun> CliRun::readGroups(int *exitCode)
         run.groups.append({group.name, *words, m_options.optionalGroups.contains(group.name)});
     }
     if (const GroupCheck check = checkGroupRun(run); !check.ok()) {
-        *exitCode =
-            fail(ExitUsageError, u"组“%1”没有关键词", u"the group \"%1\" has no keywords", {check.name});
+        *exitCode = failWith(m_streams, ExitUsageError, groupFaultText(check, m_chinese));
         return std::nullopt;
     }
     if (m_options.excludeFile.isEmpty())
@@ -351,10 +350,7 @@ std::optional<GroupRun> CliRun::readGroups(int *exitCode)
 int CliRun::printGroupCount(const GroupCount &count)
 {
     if (!count.exact && !m_options.quiet)
-        warn(u"筛选条件在生成时才排除短语：最多生成 %1 行。",
-             u"the filters leave phrases out as they are made: at "
-             u"most %1 lines.",
-             {QLocale(QLocale::English).toString(count.phrases)});
+        tell(m_streams, mostLinesText(count.phrases, m_chinese), {});
     return writeOutput(QByteArray(QByteArray::number(count.phrases) + '\n'), m_chinese, m_streams);
 }
 

@@ -332,6 +332,70 @@ QString staleLeftText(const QStringList &paths, bool chinese)
         .arg(QLocale(QLocale::English).toString(paths.size()), pathsText(paths, chinese));
 }
 
+QString groupFaultText(const GroupCheck &check, bool chinese, const QString &option)
+{
+    switch (check.fault) {
+    case GroupFault::None:
+        return {};
+    case GroupFault::NoGroups:
+        return pick(chinese, u"没有组（用 --group 给出）", u"no groups (give them with --group)");
+    case GroupFault::TooManyGroups:
+        return pick(chinese, u"组“%1”是第 7 个组：最多 6 个", u"the group \"%1\" is a seventh; at most six")
+            .arg(check.name);
+    case GroupFault::EmptyGroup:
+        return pick(chinese, u"组“%1”没有关键词", u"the group \"%1\" has no keywords").arg(check.name);
+    case GroupFault::DuplicateName:
+        return pick(chinese, u"组名“%1”重复", u"the group name \"%1\" is given twice").arg(check.name);
+    case GroupFault::UnknownGroup:
+        return pick(chinese, u"%1 中的组“%2”不存在（用 --group 给出）",
+                    u"%1 names the group \"%2\", which no --group gives")
+            .arg(option, check.name);
+    case GroupFault::EmptyPattern:
+        return pick(chinese, u"%1 中没有组名", u"%1 names no group").arg(option);
+    }
+    return {};
+}
+
+QString groupOptionFaultText(GroupOptionFault fault, const QString &option, bool chinese)
+{
+    switch (fault) {
+    case GroupOptionFault::WithSchemeOption:
+        return pick(chinese, u"--group 不可与 %1 同用", u"--group cannot be used together with %1")
+            .arg(option);
+    case GroupOptionFault::WithoutGroup:
+        return pick(chinese, u"%1 需要 --group", u"%1 needs --group").arg(option);
+    case GroupOptionFault::StandardInputTwice:
+        return pick(chinese, u"只能有一个组从标准输入（-）读取",
+                    u"only one group may read standard input (-)");
+    case GroupOptionFault::AdgroupByWithoutBulkSheet:
+        return pick(chinese, u"--adgroup-by 只用于批量表格式（-f google-editor、msads-bulk 或 cn-bulk）",
+                    u"--adgroup-by goes with the bulk sheets only (-f google-editor, msads-bulk or cn-bulk)");
+    }
+    return {};
+}
+
+QString groupValueText(GroupValue value, bool chinese)
+{
+    switch (value) {
+    case GroupValue::GroupFile:
+        return pick(chinese, u"组名=文件", u"NAME=FILE");
+    case GroupValue::Pattern:
+        return pick(chinese, u"以空格分隔的组名", u"group names separated by blanks");
+    case GroupValue::CharacterRange:
+        return pick(chinese, u"最少-最多字数，如 4-12", u"a range of characters such as 4-12");
+    case GroupValue::ByteLimit:
+        return pick(chinese, u"1 到 10000 的整数", u"1 to 10000");
+    }
+    return {};
+}
+
+QString mostLinesText(qint64 lines, bool chinese)
+{
+    return pick(chinese, u"筛选条件在生成时才排除短语：最多生成 %1 行。",
+                u"the filters leave phrases out as they are made: at most %1 lines.")
+        .arg(QLocale(QLocale::English).toString(lines));
+}
+
 QString adgroupProblemText(const AdgroupProblem &problem, bool chinese)
 {
     const QLocale numbers(QLocale::English);

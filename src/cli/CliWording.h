@@ -3,6 +3,7 @@
 #include "core/BulkTemplate.h"
 #include "core/Export.h"
 #include "core/ExportValues.h"
+#include "core/GroupRun.h"
 #include "core/KeywordImport.h"
 #include "core/PlatformCheck.h"
 #include "core/PlatformRules.h"
@@ -49,6 +50,30 @@ QString valueFaultText(ValueFault fault, const ExportProfile &profile, const QSt
                        const QString &value, bool chinese);
 // Why a Chinese bulk sheet takes one --match only.
 QString severalMatchTypesText(bool chinese);
+
+// Why the groups of a combination run cannot run, as checkGroupRun finds it or the command
+// line shows sooner: 「组“地域”没有关键词」 or "the group \"地域\" has no keywords" ... A group
+// no --group gives is named with the option that names it (option: "--pattern").
+QString groupFaultText(const GroupCheck &check, bool chinese, const QString &option = {});
+
+// What else the command line of a combination run gets wrong.
+enum class GroupOptionFault {
+    WithSchemeOption,   // option: -m, -k, -w or --any-order, given with --group
+    WithoutGroup,       // option: a combination run's option, given without --group
+    StandardInputTwice, // two groups read "-"
+    AdgroupByWithoutBulkSheet,
+};
+// 「--group 不可与 -m 同用」 or "--group cannot be used together with -m" ...
+QString groupOptionFaultText(GroupOptionFault fault, const QString &option, bool chinese);
+
+// The values a combination run's options take, as a message on a bad one names them.
+enum class GroupValue { GroupFile, Pattern, CharacterRange, ByteLimit };
+// 「组名=文件」 or "NAME=FILE" ...
+QString groupValueText(GroupValue value, bool chinese);
+
+// A count with filters is what the run makes at most:
+// 「筛选条件在生成时才排除短语：最多生成 1,234 行。」
+QString mostLinesText(qint64 lines, bool chinese);
 
 // The parts of an earlier, longer --split removed once the new ones were written:
 // 「已删除上次拆分多出的 4 个文件：kw_003.csv、kw_004.csv、kw_005.csv、kw_006.csv」.
