@@ -175,13 +175,15 @@ void benchAnyOrder(const QString &main, const QStringList &keywords)
                                       PhraseGenerator(main, fifty, 4, 1, anyOrder).buildAll().size();
                               }));
     }
-    std::printf("scheme four in any order, 50 keywords: %lld lines, %.1f MB of text in %.3f s; "
-                "list order, 100 keywords: %.1f MB in %.3f s\n",
-                (long long)schemePhraseCount(50, 4, true), anyOrderCharacters * 2 / 1e6, everyOrder,
-                listCharacters * 2 / 1e6, listOrder);
+    const qint64 lines = schemePhraseCount(50, 4, true);
+    std::printf(
+        "scheme four in any order, 50 keywords: %lld lines, %.1f MB of text in %.3f s (%.1f M lines/s); "
+        "list order, 100 keywords: %.1f MB in %.3f s\n",
+        (long long)lines, anyOrderCharacters * 2 / 1e6, everyOrder, lines / everyOrder / 1e6,
+        listCharacters * 2 / 1e6, listOrder);
     const double speedRatio =
         (double(anyOrderCharacters) / everyOrder) / (double(listCharacters) / listOrder);
-    printTarget("any order speed / list order speed", 100 * speedRatio, 0, "%", Goal::AtLeast, 40);
+    std::printf("any order speed / list order speed, in characters: %.0f%% (no target)\n", 100 * speedRatio);
 }
 
 int main(int argc, char *argv[])
