@@ -30,6 +30,20 @@ qint64 bruteForceViolations(const QString &main, const QStringList &keywords, in
     return count;
 }
 
+// What a run that leaves out the phrases breaking the rules leaves out of the same run.
+qint64 leftOutByTheRun(const QString &main, const QStringList &keywords, int k, JoinMode join,
+                       const QString &custom, const PlatformRules &rules, const CheckContext &context)
+{
+    const PhraseGenerator::Style style{.numbered = false, .separator = "\n", .join = join, .custom = custom};
+    PhraseGenerator phrases(main, keywords, k, 1, style);
+    if (phrases.total() == 0)
+        return 0;
+    KeptPhrases kept(rules, context, 0, false);
+    QString out;
+    kept.appendKept(phrases.buildAll(), out);
+    return kept.skipped();
+}
+
 // A random keyword from pieces that matter to the rules: Chinese and Latin of various
 // widths, words, blanks at either end, a forbidden character, one outside GBK, the first
 // characters of a spreadsheet's formulas.
@@ -69,7 +83,7 @@ private slots:
     void rulesReadFromSettingsOrTheirDefaults();
     void countMatchesEveryPhraseChecked_data();
     void countMatchesEveryPhraseChecked();
-    void countIsAnUpperBoundWhereJoinsVary();
+    void countIsExactWhereJoinsVary();
     void countCostsLittleForTenThousandKeywords();
     void countIsNotSizedByLimitsNoPhraseReaches();
     void countGivesUpOnlyWhereTheKeywordsAreLong();
@@ -241,19 +255,26 @@ void TestPlatformRules::countMatchesEveryPhraseChecked_data()
 {
     QTest::addColumn<int>("join");
     QTest::addColumn<QString>("custom");
-    QTest::newRow("blank") << int(JoinMode::Blank) << QString();
-    QTest::newRow("none") << int(JoinMode::None) << QString();
-    QTest::newRow("custom") << int(JoinMode::Custom) << QString("-");
-    QTest::newRow("custom with blanks") << int(JoinMode::Custom) << QString(" + ");
+    QTest::addColumn<int>("seed");
+    const int custom = int(JoinMode::Custom);
+    QTest::newRow("blank") << int(JoinMode::Blank) << QString() << 20261213;
+    QTest::newRow("none") << int(JoinMode::None) << QString() << 20261214;
+    QTest::newRow("custom") << custom << QString("-") << 20261219;
+    QTest::newRow("custom with blanks") << custom << QString(" + ") << 20261221;
+    QTest::newRow("custom with a word") << custom << QString("x") << 20261222;
+    QTest::newRow("smart") << int(JoinMode::Smart) << QString() << 20261215;
+    QTest::newRow("smart, another seed") << int(JoinMode::Smart) << QString() << 77;
+    QTest::newRow("smart spaced") << int(JoinMode::SmartSpaced) << QString() << 20261216;
+    QTest::newRow("smart spaced, another seed") << int(JoinMode::SmartSpaced) << QString() << 78;
 }
 
-// Random runs, each counted and brute-forced: equal wherever the count says it is exact.
+// Random runs, each counted, brute-forced and run: all three equal.
 void TestPlatformRules::countMatchesEveryPhraseChecked()
 {
     QFETCH(int, join);
     QFETCH(QString, custom);
-    QRandomGenerator random(20261213 + join + custom.size());
-    int exactRuns = 0;
+    QFETCH(int, seed);
+    QRandomGenerator random(seed);
     for (int round = 0; round < 150; ++round) {
         QStringList keywords;
         const int count = 1 + int(random.bounded(9));
@@ -274,35 +295,37 @@ void TestPlatformRules::countMatchesEveryPhraseChecked()
                                  .arg(k)
                                  .arg(rules.maxLength)
                                  .arg(rules.maxWords);
-        if (counted->exact) {
-            ++exactRuns;
-            QVERIFY2(counted->count == checked,
-                     qPrintable(what + QString(": %1 counted, %2 checked").arg(counted->count).arg(checked)));
-        } else {
-            QVERIFY2(counted->count >= checked, qPrintable(what));
-        }
+        QVERIFY2(counted->exact, qPrintable(what));
+        QVERIFY2(counted->count == checked,
+                 qPrintable(what + QString(": %1 counted, %2 checked").arg(counted->count).arg(checked)));
+        QCOMPARE(leftOutByTheRun(main, keywords, k, JoinMode(join), custom, rules, context), checked);
     }
-    QVERIFY(exactRuns > 50);
 }
 
-// The smart joins and word limits across other joins: never fewer than really break them.
-void TestPlatformRules::countIsAnUpperBoundWhereJoinsVary()
+// The smart joins and word limits across other joins are counted exactly; only half a
+// surrogate pair at a keyword's edge (it may join the next keyword's half into one character)
+// leaves an upper bound.
+void TestPlatformRules::countIsExactWhereJoinsVary()
 {
     const QStringList keywords{"北京", "SEO", "优化", "iPhone 15", "报价"};
     PlatformRules google = PlatformRules::defaults(Platform::Google);
     google.maxLength = 12;
     google.maxWords = 3;
-    for (JoinMode join : {JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::None}) {
+    for (JoinMode join : {JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::None, JoinMode::Blank}) {
         for (int k = 1; k <= 4; ++k) {
             const std::optional<ViolationCount> counted =
                 countViolations({"手机", keywords, k, join}, google, {});
-            QVERIFY(counted && !counted->exact);
-            QVERIFY(counted->count >= bruteForceViolations("手机", keywords, k, join, {}, google, {}));
+            QVERIFY(counted && counted->exact);
+            QCOMPARE(counted->count, bruteForceViolations("手机", keywords, k, join, {}, google, {}));
         }
     }
-    const std::optional<ViolationCount> blank =
-        countViolations({"手机", keywords, 2, JoinMode::Blank}, google, {});
-    QVERIFY(blank && blank->exact);
+    const QStringList halves{QString::fromUtf16(u"a\xD83D"),
+                             QString::fromUtf16(u"\xDE00"
+                                                u"b"),
+                             "c"};
+    const std::optional<ViolationCount> bound =
+        countViolations({"", halves, 2, JoinMode::Smart}, PlatformRules::defaults(Platform::Baidu), {});
+    QVERIFY(bound && !bound->exact);
 }
 
 // 10,000 keywords, scheme four, Baidu's 40 bytes: a program over the keywords, not over the
@@ -474,7 +497,12 @@ void TestPlatformRules::keptPhrasesAreNumberedWithoutGaps()
 
 void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked_data()
 {
-    countMatchesEveryPhraseChecked_data();
+    QTest::addColumn<int>("join");
+    QTest::addColumn<QString>("custom");
+    QTest::newRow("blank") << int(JoinMode::Blank) << QString();
+    QTest::newRow("none") << int(JoinMode::None) << QString();
+    QTest::newRow("custom") << int(JoinMode::Custom) << QString("-");
+    QTest::newRow("custom with blanks") << int(JoinMode::Custom) << QString(" + ");
 }
 
 // Random runs in the constant joins: where the parts can tell, their verdict on each phrase
