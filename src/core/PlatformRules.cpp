@@ -461,7 +461,7 @@ public:
           m_wordRoom(wordRoom),
           m_widths(widthRoom.value_or(0) + 1),
           m_words(wordRoom.value_or(0) + 1),
-          m_counts(size_t((k + 1) * kEdges * m_widths * m_words), 0),
+          m_counts(size_t(qint64(k + 1) * kEdges * m_widths * m_words), 0),
           m_used(size_t(k + 1))
     {
         at(0, edgeIndex(mainEdge), 0, 0) = 1;
@@ -472,7 +472,7 @@ public:
     {
         const qint64 widths = widthRoom.value_or(0) + 1;
         const qint64 words = wordRoom.value_or(0) + 1;
-        return widths <= kMaxCountCells && (k + 1) * kEdges * widths <= kMaxCountCells / words;
+        return widths <= kMaxCountCells && qint64(k + 1) * kEdges * widths <= kMaxCountCells / words;
     }
 
     void add(const SeamedShape &shape, const Seams &seams)
@@ -509,7 +509,7 @@ private:
             for (qint64 n = m_words - 1 - words; n >= 0; --n)
                 at(chosen + 1, next, w + width, n + words) += at(chosen, edge, w, n);
         }
-        m_used[size_t(chosen + 1)][size_t(next)] = true;
+        m_used[size_t(chosen) + 1][size_t(next)] = true;
     }
 
     size_t index(int chosen, int edge, qint64 width, qint64 words) const
