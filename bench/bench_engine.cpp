@@ -75,6 +75,27 @@ PythonRun runPythonReference(const QString &main, const QStringList &keywords)
 
 } // namespace
 
+// The same count in the smart joins, where a seam's blank depends on the parts it joins:
+// 1,000 keywords, Chinese and Latin in turn, scheme four, exact.
+void benchSmartJoinCount(const QStringList &chinese)
+{
+    QStringList keywords;
+    for (qsizetype i = 0; i < chinese.size(); ++i)
+        keywords.append(i % 2 == 0 ? chinese[i] : QStringLiteral("iPhone%1").arg(i));
+    for (Platform platform : {Platform::Baidu, Platform::Google}) {
+        std::optional<ViolationCount> counted;
+        const double seconds = secondsOf([&] {
+            counted = countViolations({QStringLiteral("手机"), keywords, 4, JoinMode::SmartSpaced},
+                                      PlatformRules::defaults(platform), {});
+        });
+        std::printf("counting in the smart join, %s's limits, 1,000 keywords, scheme four: %.3f s (%lld of "
+                    "them, %s)\n",
+                    qPrintable(platformName(platform)), seconds,
+                    (long long)counted.value_or(ViolationCount{}).count,
+                    counted && counted->exact ? "exact" : "a bound");
+    }
+}
+
 // The count of phrases that break a platform's rules, before a run: 10,000 keywords,
 // scheme four (416,416,712,497,500 phrases), Baidu's 40 bytes and Google's 80 characters
 // and 10 words.
@@ -107,6 +128,7 @@ void benchViolationCount()
         "counting under 10,000 characters and 1,000 words, 1,000 keywords, scheme four: %.3f s (%lld of "
         "them)\n",
         seconds, (long long)counted.value_or(ViolationCount{}).count);
+    benchSmartJoinCount(thousand);
 }
 
 // A run that leaves out the phrases breaking the rules, against the same run numbered by the

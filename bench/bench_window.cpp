@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
@@ -501,8 +502,10 @@ void benchUndo()
                 redoOnto, (long long)onto.listLineCount());
 }
 
-// 查找 in the list of scheme four on 70 keywords (916,895 lines): the time until the one hit
-// on the list's last line is selected, from its first line (the longest way to a first hit),
+// 查找 in the list of scheme four on 70 keywords (916,895 lines). From Ctrl+F the bar copies
+// the list in pieces while the user types: the time that takes and its longest stall; then the
+// time until the one hit on the list's last line is selected, from its first line (the longest
+// way to a first hit), once copied and right after Ctrl+F (when the rest is copied at once);
 // and the longest stall while the hits of a text on every line are counted.
 void benchFind()
 {
@@ -513,19 +516,36 @@ void benchFind()
     drawNow(window);
     auto *bar = window.findChild<FindBar *>(QStringLiteral("Memo1Find"));
     auto *text = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
-    bar->open();
+    const QString far = QStringLiteral("词66 词67 词68 词69");
+    QEventLoop loop;
+    QObject::connect(bar, &FindBar::counted, &loop, &QEventLoop::quit);
     window.Memo1->moveCursor(QTextCursor::Start);
-    text->setText(QStringLiteral("词66 词67 词68 词69"));
+    double copyStall = 0;
+    const double copying = secondsOf([&] {
+        Heartbeat heartbeat;
+        bar->open();
+        loop.exec();
+        copyStall = heartbeat.longest();
+    });
+    text->setText(far);
     const double firstHit = secondsOf([&] {
         bar->findNext();
         drawNow(window);
     });
     const int hitLine = window.Memo1->textCursor().blockNumber() + 1;
+    // Closed, the bar lets its copy go; opened again, it has none yet.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(text, &escape);
+    window.Memo1->moveCursor(QTextCursor::Start);
+    bar->open();
+    text->setText(far);
+    const double uncopiedHit = secondsOf([&] {
+        bar->findNext();
+        drawNow(window);
+    });
     // The bar takes a selected hit as its text when opened.
     window.Memo1->moveCursor(QTextCursor::Start);
     text->setText(QStringLiteral("手机"));
-    QEventLoop loop;
-    QObject::connect(bar, &FindBar::counted, &loop, &QEventLoop::quit);
     double stall = 0;
     const double counting = secondsOf([&] {
         Heartbeat heartbeat;
@@ -535,9 +555,12 @@ void benchFind()
     });
     std::printf("查找 in %lld lines: the hit on line %d selected from the first line\n",
                 (long long)window.listLineCount(), hitLine);
+    std::printf("copying the list after Ctrl+F: %.3f s\n", copying);
+    printTarget("longest event-loop stall while copying", copyStall, 3, " s", Goal::AtMost, 0.05);
     printTarget("first hit", firstHit, 3, " s", Goal::AtMost, 0.1);
+    std::printf("first hit right after Ctrl+F, the list copied at once: %.3f s\n", uncopiedHit);
     std::printf("counting a text on every line: %.3f s, %s\n", counting, qPrintable(bar->countText()));
-    printTarget("longest event-loop stall while counting", stall, 3, " s", Goal::AtMost, 0.1);
+    printTarget("longest event-loop stall while counting", stall, 3, " s", Goal::AtMost, 0.05);
     std::printf("\n");
 }
 

@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int kBarHeight = 44;
-// Counting gives way to drawing and input after about this long.
-constexpr qint64 kCountSliceNs = 20'000'000;
+// Copying and counting give way to drawing and input after about this long.
+constexpr qint64 kCountSliceNs = 10'000'000;
 
 QToolButton *barButton(const QString &text, const QString &name, QWidget *parent)
 {
@@ -29,44 +29,17 @@ QToolButton *barButton(const QString &text, const QString &name, QWidget *parent
     return button;
 }
 
-// Pieces of the text read at once: reading the text block by block takes several times as long.
-constexpr int kPieceCharacters = 1 << 18;
+// Pieces of the text copied or counted at once: a piece copies in a few milliseconds, and
+// copying the text block by block takes several times as long.
+constexpr qsizetype kPieceCharacters = 1 << 17;
 
 // The text between two positions, a character a position (a line break is U+2029).
 QString textBetween(QTextDocument *document, int from, int to)
 {
     QTextCursor cursor(document);
     cursor.setPosition(from);
-    cursor.setPosition(std::min(to, document->characterCount() - 1), QTextCursor::KeepAnchor);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
     return cursor.selectedText();
-}
-
-// The nearest hit in the piece of text next to the position, forward or back.
-std::optional<int> hitNearby(QTextDocument *document, const QString &text, int position, bool backward)
-{
-    const int from = backward ? std::max(0, position - kPieceCharacters) : position;
-    const int to = backward ? position : position + kPieceCharacters;
-    const QString piece = textBetween(document, from, to + int(text.size()) - 1);
-    const qsizetype at = backward ? (position > from ? piece.lastIndexOf(text, position - from - 1) : -1)
-                                  : piece.indexOf(text);
-    if (at < 0)
-        return std::nullopt;
-    return from + int(at);
-}
-
-// The nearest hit from the position on, or starting before it. Past the piece next to the
-// position the document's raw text is searched: one copy of its pieces, several times faster
-// than reading it through a cursor, with the document's positions (a line break is U+2029).
-std::optional<int> nearestHit(QTextDocument *document, const QString &text, int position, bool backward)
-{
-    if (const auto hit = hitNearby(document, text, position, backward))
-        return hit;
-    const QString raw = document->toRawText();
-    const qsizetype at =
-        backward ? (position > 0 ? raw.lastIndexOf(text, position - 1) : -1) : raw.indexOf(text, position);
-    if (at < 0)
-        return std::nullopt;
-    return int(at);
 }
 
 bool isKey(QEvent *event, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -115,7 +88,10 @@ FindBar::FindBar(QPlainTextEdit *box)
         findFrom(m_box->textCursor().selectionStart(), false);
         restartCount();
     });
-    connect(m_box, &QPlainTextEdit::textChanged, this, &FindBar::restartCount);
+    connect(m_box, &QPlainTextEdit::textChanged, this, [this] {
+        forgetCopy();
+        restartCount();
+    });
     connect(m_box, &QPlainTextEdit::cursorPositionChanged, this, &FindBar::showCount);
     auto *shortcut = new QShortcut(QKeySequence::Find, box, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, &FindBar::open);
@@ -144,6 +120,7 @@ void FindBar::open()
 void FindBar::close()
 {
     m_counting.stop();
+    forgetCopy();
     hide();
     m_box->setFocus();
 }
@@ -165,11 +142,11 @@ void FindBar::findFrom(int position, bool backward)
     const QString text = m_text->text();
     if (text.isEmpty())
         return;
-    QTextDocument *document = m_box->document();
-    const int end = document->characterCount() - 1;
-    std::optional<int> hit = nearestHit(document, text, position, backward);
+    keepCopyCurrent();
+    const int end = m_box->document()->characterCount() - 1;
+    std::optional<int> hit = nearestHit(text, position, backward);
     if (!hit)
-        hit = nearestHit(document, text, backward ? end : 0, backward);
+        hit = nearestHit(text, backward ? end : 0, backward);
     if (hit) {
         QTextCursor cursor(m_box->document());
         cursor.setPosition(*hit);
@@ -179,42 +156,118 @@ void FindBar::findFrom(int position, bool backward)
     showCount();
 }
 
+// The nearest hit in the copy, from the position on or starting before it. When the part
+// copied so far cannot tell, the rest is copied first.
+std::optional<int> FindBar::nearestHit(const QString &text, int position, bool backward)
+{
+    const QStringView copy(m_copy);
+    qsizetype at = -1;
+    if (backward) {
+        // Every hit starting before the position must lie in the copy.
+        if (!copiedAll() && position + text.size() - 1 > copy.size())
+            copyTheRest();
+        at = position > 0 ? QStringView(m_copy).lastIndexOf(text, position - 1) : -1;
+    } else {
+        at = copy.indexOf(text, position);
+        if (at < 0 && !copiedAll()) {
+            copyTheRest();
+            at = QStringView(m_copy).indexOf(text, position);
+        }
+    }
+    return at < 0 ? std::nullopt : std::optional<int>(int(at));
+}
+
+void FindBar::forgetCopy()
+{
+    m_copy = QString();
+    m_copied = nullptr;
+    m_hits.clear();
+    m_countFrom = 0;
+}
+
+// An undo or a run may show the box another document: its text is copied and counted anew.
+void FindBar::keepCopyCurrent()
+{
+    if (m_copied == m_box->document())
+        return;
+    forgetCopy();
+    m_copied = m_box->document();
+    restartCount();
+}
+
+bool FindBar::copiedAll() const
+{
+    return m_copy.size() == m_box->document()->characterCount() - 1;
+}
+
+void FindBar::copyNextPiece()
+{
+    if (m_copy.isEmpty())
+        m_copy.reserve(m_box->document()->characterCount() - 1);
+    const qsizetype from = m_copy.size();
+    const qsizetype to =
+        std::min<qsizetype>(m_box->document()->characterCount() - 1, from + kPieceCharacters);
+    m_copy += textBetween(m_box->document(), int(from), int(to));
+}
+
+// The whole text at once: its raw text is the fastest way there.
+void FindBar::copyTheRest()
+{
+    m_copy = m_box->document()->toRawText();
+}
+
 void FindBar::restartCount()
 {
     m_hits.clear();
+    m_countFrom = 0;
     m_counting.stop();
-    if (isHidden() || m_text->text().isEmpty()) {
-        showCount();
-        return;
-    }
-    m_countedUpTo = 0;
-    m_counting.start();
+    if (!isHidden())
+        m_counting.start();
     showCount();
 }
 
-// Counts the hits of a few pieces of the text at a time.
+// Copies and counts a few pieces of the text at a time.
 void FindBar::countSome()
 {
+    keepCopyCurrent();
     const QString text = m_text->text();
-    QTextDocument *document = m_box->document();
-    const int end = document->characterCount() - 1;
     QElapsedTimer slice;
     slice.start();
-    while (m_countedUpTo < end && slice.nsecsElapsed() < kCountSliceNs) {
-        const int pieceEnd = std::min(end, m_countedUpTo + kPieceCharacters);
-        // The piece reaches as far past its end as a hit starting in it can.
-        const QString piece = textBetween(document, m_countedUpTo, pieceEnd + int(text.size()) - 1);
-        const qsizetype inPiece = pieceEnd - m_countedUpTo;
-        for (qsizetype at = piece.indexOf(text); at >= 0 && at < inPiece;
-             at = piece.indexOf(text, at + text.size()))
-            m_hits.push_back(m_countedUpTo + int(at));
-        m_countedUpTo = pieceEnd;
+    while (slice.nsecsElapsed() < kCountSliceNs) {
+        if (countNextPiece(text))
+            continue;
+        if (copiedAll())
+            break;
+        copyNextPiece();
     }
-    if (m_countedUpTo < end)
+    if (!copiedAll() || m_countFrom < m_copy.size())
         return;
     m_counting.stop();
     showCount();
     emit counted();
+}
+
+// Counts the hits of the next piece of the copy; false when nothing more can be counted
+// until more of the text is copied.
+bool FindBar::countNextPiece(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_countFrom = m_copy.size();
+        return false;
+    }
+    // A hit may start only where all of it is copied.
+    const qsizetype countable = copiedAll() ? m_copy.size() : m_copy.size() - text.size() + 1;
+    if (m_countFrom >= countable)
+        return false;
+    const qsizetype pieceEnd = std::min(countable, m_countFrom + kPieceCharacters);
+    const QStringView reach = QStringView(m_copy).first(std::min(m_copy.size(), pieceEnd + text.size() - 1));
+    qsizetype at = reach.indexOf(text, m_countFrom);
+    for (; at >= 0 && at < pieceEnd; at = reach.indexOf(text, at + text.size())) {
+        m_hits.push_back(int(at));
+        m_countFrom = at + text.size();
+    }
+    m_countFrom = std::max(m_countFrom, pieceEnd);
+    return true;
 }
 
 QString FindBar::countText() const

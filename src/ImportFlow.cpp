@@ -134,4 +134,5 @@ void ImportFlow::putImported(const QStringList &keywords, const QString &summary
     });
     connect(&m_runs, &RunController::failed, run,
             [this](const QString &reason) { emit statusMessage(reason); });
+    connect(&m_runs, &RunController::cancelled, run, [this] { emit statusMessage(cancelledImportText()); });
 }

@@ -154,7 +154,10 @@ void ProjectFlow::open(const QString &path)
             project->name = QFileInfo(path).completeBaseName();
         takeProject(std::move(*project), path);
     });
-    connect(&m_runs, &RunController::cancelled, run, [this] { m_replacingBoxes = false; });
+    connect(&m_runs, &RunController::cancelled, run, [this] {
+        m_replacingBoxes = false;
+        emit statusMessage(cancelledProjectOpenText());
+    });
     connect(&m_runs, &RunController::failed, run, [this] { m_replacingBoxes = false; });
 }
 

@@ -71,6 +71,7 @@ signals:
     void stateChanged();
     // The secondary keywords must not change while a run reads or fills them.
     void keywordsHeld();
+    void statusMessage(const QString &message);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

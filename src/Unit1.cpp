@@ -153,6 +153,7 @@ void TForm1::setUpProjects(QMenu *menu)
     });
     connect(m_projects, &ProjectFlow::defaultsWritten, this, &TForm1::reportSettingsWrite);
     connect(m_projects, &ProjectFlow::keywordsHeld, this, [this] { holdKeywords(true); });
+    connect(m_projects, &ProjectFlow::statusMessage, this, &TForm1::showStatus);
 }
 
 namespace {

@@ -328,6 +328,16 @@ QString cancelledListRunText()
     return QStringLiteral("已取消，关键词列表已恢复");
 }
 
+QString cancelledImportText()
+{
+    return QStringLiteral("已取消导入，副关键词未改变");
+}
+
+QString cancelledProjectOpenText()
+{
+    return QStringLiteral("已取消打开项目，窗口内容未改变");
+}
+
 QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
 {
     if (!problem)

@@ -63,6 +63,11 @@ QString cancelledExportText(qint64 filesWritten);
 // A run into the keyword list stopped by the user, the list as it was before:
 // 「已取消，关键词列表已恢复」.
 QString cancelledListRunText();
+// An import stopped by the user, the secondary keywords as they were: 「已取消导入，副关键词未改变」.
+QString cancelledImportText();
+// Opening a project stopped by the user, the window as it was:
+// 「已取消打开项目，窗口内容未改变」.
+QString cancelledProjectOpenText();
 
 // What is told before a run: 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
 // 「其中最多 …」 for a count that is only a bound, 「全部符合百度的要求。」 when none breaks them.

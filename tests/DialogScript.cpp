@@ -1,6 +1,7 @@
 #include "DialogScript.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
@@ -120,6 +121,12 @@ DialogScript::Answer DialogScript::answerNamed(const QString &name, MessageSeen 
     if (name == QStringLiteral("escape"))
         return pressEscape(seen);
     return press(buttons.value(name, QMessageBox::NoButton), seen);
+}
+
+void chooseText(QWidget *dialog, const char *comboName, const QString &text)
+{
+    auto *combo = dialog->findChild<QComboBox *>(QLatin1String(comboName));
+    combo->setCurrentIndex(combo->findText(text));
 }
 
 } // namespace testsupport

@@ -59,4 +59,7 @@ private:
     QStringList m_unexpected;
 };
 
+// Sets the dialog's combo box of that object name to the item that reads `text`.
+void chooseText(QWidget *dialog, const char *comboName, const QString &text);
+
 } // namespace testsupport

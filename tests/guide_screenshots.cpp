@@ -265,8 +265,7 @@ void GuideScreenshots::runSchemeTwo()
 void GuideScreenshots::setUpTheBaiduSheet()
 {
     inOptions(QStringLiteral("导出"), QStringLiteral("09-options-export"), [](QWidget *dialog) {
-        auto *format = dialog->findChild<QComboBox *>(QStringLiteral("exportFormat"));
-        format->setCurrentIndex(format->findText(QStringLiteral("百度批量上传表")));
+        chooseText(dialog, "exportFormat", QStringLiteral("百度批量上传表"));
         chooseData(dialog, "matchOne", int(MatchType::Exact));
         dialog->findChild<QLineEdit *>(QStringLiteral("exportBid"))->setText(QStringLiteral("1.5"));
     });

@@ -119,12 +119,6 @@ void choose(QWidget *dialog, const char *combo, Enum value)
     box->setCurrentIndex(box->findData(int(value)));
 }
 
-void chooseText(QWidget *dialog, const char *combo, const QString &text)
-{
-    auto *box = dialog->findChild<QComboBox *>(combo);
-    box->setCurrentIndex(box->findText(text));
-}
-
 const QString kBaiduTemplateKey = QStringLiteral("export/baidu/template");
 
 } // namespace

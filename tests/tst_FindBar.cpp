@@ -65,6 +65,8 @@ private slots:
     void typingInTheBoxUpdatesTheCount();
     void nothingFound();
     void largeList();
+    void textChangedWhileCopying_data();
+    void textChangedWhileCopying();
 
 private:
     // Ctrl+F in the box, then the text typed into the bar; the bar once it has counted.
@@ -181,6 +183,47 @@ void TestFindBar::largeList()
     click(bar, "findPrevious");
     QCOMPARE(selectionOf(list).first, 123458);
     QCOMPARE(countOf(bar), QStringLiteral("第 11 个，共 11 个"));
+}
+
+void TestFindBar::textChangedWhileCopying_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced") << "replaced";
+    QTest::newRow("undone") << "undone";
+}
+
+// The bar copies a long list in pieces; the list changes meanwhile: what it finds and counts
+// is the new text, not what it had copied of the old.
+void TestFindBar::textChangedWhileCopying()
+{
+    QFETCH(QString, change);
+    QStringList lines;
+    for (int line = 1; line <= 200'000; ++line)
+        lines.append(QStringLiteral("%1. 手机 kw%1").arg(line));
+    TextBox *list = m_window->Memo1;
+    list->setPlainText(QStringLiteral("1. kw7 kw7\n2. kw7"));
+    if (change == "replaced")
+        list->setPlainText(lines.join(u'\n'));
+    else
+        list->replaceText(lines.join(u'\n'));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    auto *bar = m_window->findChild<FindBar *>(QStringLiteral("Memo1Find"));
+    QVERIFY(bar && bar->isCounting());
+    QCoreApplication::processEvents();
+    QVERIFY(bar->isCounting());
+    if (change == "replaced")
+        list->setPlainText(QStringLiteral("1. kw7 kw7\n2. kw7"));
+    else
+        list->undoStep();
+    QCOMPARE(list->toPlainText(), QStringLiteral("1. kw7 kw7\n2. kw7"));
+    QTest::keyClicks(textOf(bar), QStringLiteral("kw7"));
+    QVERIFY(waitForCount(bar));
+    QCOMPARE(selectionOf(list), qMakePair(0, QStringLiteral("kw7")));
+    QCOMPARE(countOf(bar), QStringLiteral("第 1 个，共 3 个"));
+    click(bar, "findPrevious");
+    QCOMPARE(selectionOf(list).first, 1);
+    QCOMPARE(countOf(bar), QStringLiteral("第 3 个，共 3 个"));
 }
 
 QTEST_MAIN(TestFindBar)

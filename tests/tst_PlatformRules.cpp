@@ -28,6 +28,22 @@ qint64 bruteForceViolations(const QString &main, const QStringList &keywords, in
     return count;
 }
 
+// What a run that leaves out the phrases breaking the rules leaves out of the same run.
+qint64 leftOutByTheRun(const QString &main, const QStringList &keywords, int k, JoinMode join,
+                       const QString &custom, const PlatformRules &rules, const CheckContext &context,
+                       bool anyOrder)
+{
+    const PhraseGenerator::Style style{
+        .numbered = false, .separator = "\n", .join = join, .custom = custom, .anyOrder = anyOrder};
+    PhraseGenerator phrases(main, keywords, k, 1, style);
+    if (phrases.total() == 0)
+        return 0;
+    KeptPhrases kept(rules, context, 0, false);
+    QString out;
+    kept.appendKept(phrases.buildAll(), out);
+    return kept.skipped();
+}
+
 // A random keyword from pieces that matter to the rules: Chinese and Latin of various
 // widths, words, blanks at either end, a forbidden character, one outside GBK, the first
 // characters of a spreadsheet's formulas.
@@ -67,7 +83,7 @@ private slots:
     void rulesReadFromSettingsOrTheirDefaults();
     void countMatchesEveryPhraseChecked_data();
     void countMatchesEveryPhraseChecked();
-    void countIsAnUpperBoundWhereJoinsVary();
+    void countIsExactWhereJoinsVary();
     void countCostsLittleForTenThousandKeywords();
     void countIsNotSizedByLimitsNoPhraseReaches();
     void countGivesUpOnlyWhereTheKeywordsAreLong();
@@ -239,24 +255,33 @@ void TestPlatformRules::countMatchesEveryPhraseChecked_data()
 {
     QTest::addColumn<int>("join");
     QTest::addColumn<QString>("custom");
+    QTest::addColumn<int>("seed");
     QTest::addColumn<bool>("anyOrder");
+    const int custom = int(JoinMode::Custom);
     for (bool anyOrder : {false, true}) {
         const char *order = anyOrder ? ", any order" : "";
-        QTest::addRow("blank%s", order) << int(JoinMode::Blank) << QString() << anyOrder;
-        QTest::addRow("none%s", order) << int(JoinMode::None) << QString() << anyOrder;
-        QTest::addRow("custom%s", order) << int(JoinMode::Custom) << QString("-") << anyOrder;
-        QTest::addRow("custom with blanks%s", order) << int(JoinMode::Custom) << QString(" + ") << anyOrder;
+        QTest::addRow("blank%s", order) << int(JoinMode::Blank) << QString() << 20261213 << anyOrder;
+        QTest::addRow("none%s", order) << int(JoinMode::None) << QString() << 20261214 << anyOrder;
+        QTest::addRow("custom%s", order) << custom << QString("-") << 20261219 << anyOrder;
+        QTest::addRow("custom with blanks%s", order) << custom << QString(" + ") << 20261221 << anyOrder;
+        QTest::addRow("custom with a word%s", order) << custom << QString("x") << 20261222 << anyOrder;
+        QTest::addRow("smart%s", order) << int(JoinMode::Smart) << QString() << 20261215 << anyOrder;
+        QTest::addRow("smart, another seed%s", order) << int(JoinMode::Smart) << QString() << 77 << anyOrder;
+        QTest::addRow("smart spaced%s", order)
+            << int(JoinMode::SmartSpaced) << QString() << 20261216 << anyOrder;
+        QTest::addRow("smart spaced, another seed%s", order)
+            << int(JoinMode::SmartSpaced) << QString() << 78 << anyOrder;
     }
 }
 
-// Random runs, each counted and brute-forced: equal wherever the count says it is exact.
+// Random runs, each counted, brute-forced and run: all three equal.
 void TestPlatformRules::countMatchesEveryPhraseChecked()
 {
     QFETCH(int, join);
     QFETCH(QString, custom);
+    QFETCH(int, seed);
     QFETCH(bool, anyOrder);
-    QRandomGenerator random(20261213 + join + custom.size());
-    int exactRuns = 0;
+    QRandomGenerator random(seed);
     for (int round = 0; round < 150; ++round) {
         QStringList keywords;
         const int count = 1 + int(random.bounded(9));
@@ -277,35 +302,45 @@ void TestPlatformRules::countMatchesEveryPhraseChecked()
                                  .arg(k)
                                  .arg(rules.maxLength)
                                  .arg(rules.maxWords);
-        if (counted->exact) {
-            ++exactRuns;
+        // In any order, seams that vary with their neighbours leave a bound.
+        const bool seamsVary = JoinMode(join) == JoinMode::Smart || JoinMode(join) == JoinMode::SmartSpaced
+                               || (rules.maxWords > 0 && JoinMode(join) != JoinMode::Blank);
+        if (anyOrder && k > 1 && seamsVary) {
+            QVERIFY2(counted->count >= checked, qPrintable(what));
+        } else {
+            QVERIFY2(counted->exact, qPrintable(what));
             QVERIFY2(counted->count == checked,
                      qPrintable(what + QString(": %1 counted, %2 checked").arg(counted->count).arg(checked)));
-        } else {
-            QVERIFY2(counted->count >= checked, qPrintable(what));
         }
+        QCOMPARE(leftOutByTheRun(main, keywords, k, JoinMode(join), custom, rules, context, anyOrder),
+                 checked);
     }
-    QVERIFY(exactRuns > 50);
 }
 
-// The smart joins and word limits across other joins: never fewer than really break them.
-void TestPlatformRules::countIsAnUpperBoundWhereJoinsVary()
+// The smart joins and word limits across other joins are counted exactly; only half a
+// surrogate pair at a keyword's edge (it may join the next keyword's half into one character)
+// leaves an upper bound.
+void TestPlatformRules::countIsExactWhereJoinsVary()
 {
     const QStringList keywords{"北京", "SEO", "优化", "iPhone 15", "报价"};
     PlatformRules google = PlatformRules::defaults(Platform::Google);
     google.maxLength = 12;
     google.maxWords = 3;
-    for (JoinMode join : {JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::None}) {
+    for (JoinMode join : {JoinMode::Smart, JoinMode::SmartSpaced, JoinMode::None, JoinMode::Blank}) {
         for (int k = 1; k <= 4; ++k) {
             const std::optional<ViolationCount> counted =
                 countViolations({"手机", keywords, k, join}, google, {});
-            QVERIFY(counted && !counted->exact);
-            QVERIFY(counted->count >= bruteForceViolations("手机", keywords, k, join, {}, google, {}));
+            QVERIFY(counted && counted->exact);
+            QCOMPARE(counted->count, bruteForceViolations("手机", keywords, k, join, {}, google, {}));
         }
     }
-    const std::optional<ViolationCount> blank =
-        countViolations({"手机", keywords, 2, JoinMode::Blank}, google, {});
-    QVERIFY(blank && blank->exact);
+    const QStringList halves{QString::fromUtf16(u"a\xD83D"),
+                             QString::fromUtf16(u"\xDE00"
+                                                u"b"),
+                             "c"};
+    const std::optional<ViolationCount> bound =
+        countViolations({"", halves, 2, JoinMode::Smart}, PlatformRules::defaults(Platform::Baidu), {});
+    QVERIFY(bound && !bound->exact);
 }
 
 // 10,000 keywords, scheme four, Baidu's 40 bytes: a program over the keywords, not over the
@@ -477,7 +512,16 @@ void TestPlatformRules::keptPhrasesAreNumberedWithoutGaps()
 
 void TestPlatformRules::verdictsByPartsAgreeWithEveryPhraseChecked_data()
 {
-    countMatchesEveryPhraseChecked_data();
+    QTest::addColumn<int>("join");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<bool>("anyOrder");
+    for (bool anyOrder : {false, true}) {
+        const char *order = anyOrder ? ", any order" : "";
+        QTest::addRow("blank%s", order) << int(JoinMode::Blank) << QString() << anyOrder;
+        QTest::addRow("none%s", order) << int(JoinMode::None) << QString() << anyOrder;
+        QTest::addRow("custom%s", order) << int(JoinMode::Custom) << QString("-") << anyOrder;
+        QTest::addRow("custom with blanks%s", order) << int(JoinMode::Custom) << QString(" + ") << anyOrder;
+    }
 }
 
 // Random runs in the constant joins: where the parts can tell, their verdict on each phrase

@@ -1,12 +1,15 @@
 #include "DialogScript.h"
 #include "ElidedLabel.h"
+#include "Files.h"
 #include "Menus.h"
 #include "PhraseOracle.h"
+#include "ProjectFlow.h"
 #include "RunController.h"
 #include "StatusBar.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "WindowFixture.h"
+#include "core/ProjectFile.h"
 
 #include <QFile>
 #include <QLabel>
@@ -70,7 +73,10 @@ private slots:
 
     void eachCommandSaysWhatItDid_data();
     void eachCommandSaysWhatItDid();
+    void ruleCountIsExactWithTheSmartJoins_data();
+    void ruleCountIsExactWithTheSmartJoins();
     void ruleCountStaysReadableBesideTheProgress();
+    void longMessageIsElidedWithTheWholeAsToolTip_data();
     void longMessageIsElidedWithTheWholeAsToolTip();
     void cancelSaysWhatWasKept_data();
     void cancelSaysWhatWasKept();
@@ -151,6 +157,27 @@ void TestStatusBar::eachCommandSaysWhatItDid()
     QCOMPARE(messageFault(bar()), QString());
 }
 
+void TestStatusBar::ruleCountIsExactWithTheSmartJoins_data()
+{
+    QTest::addColumn<int>("join");
+    QTest::addColumn<QString>("status");
+    // 主 and 19 Chinese characters take 40 bytes together with no blank between them.
+    QTest::newRow("智能连接") << int(JoinMode::Smart) << "将生成 2 行，全部符合百度的要求。";
+    QTest::newRow("空格连接") << int(JoinMode::Blank) << "将生成 2 行，其中 1 行超过百度 40 字节的上限。";
+}
+
+// The smart joins put a blank only between letters or digits: the count knows where.
+void TestStatusBar::ruleCountIsExactWithTheSmartJoins()
+{
+    QFETCH(int, join);
+    QFETCH(QString, status);
+    m_window->setCheckOptions(baiduChecks(ViolationAction::Export));
+    m_window->setPhraseOptions({.join = JoinMode(join)});
+    m_window.enterKeywords("主", {QString(19, u'词'), "b"});
+    QVERIFY(runCommand("1"));
+    QCOMPARE(bar()->currentMessage(), status);
+}
+
 // The count of phrases that break the rules is told as the run starts and stays in sight,
 // whole, beside the progress bar while the run goes on.
 void TestStatusBar::ruleCountStaysReadableBesideTheProgress()
@@ -176,10 +203,25 @@ void TestStatusBar::ruleCountStaysReadableBesideTheProgress()
     QVERIFY2(noQuestion.playedOut(), qPrintable(noQuestion.report()));
 }
 
-// 整理's summary is longer than the room left of the help link: its start shows, the tool tip
-// has it whole, and the help link stays where it is.
+void TestStatusBar::longMessageIsElidedWithTheWholeAsToolTip_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::newRow("no project") << "";
+    QTest::newRow("项目：客户A") << "客户A";
+}
+
+// 整理's summary is longer than the room left of the help link (and right of an open project's
+// name): its start shows, the tool tip has it whole, and the help link stays where it is.
 void TestStatusBar::longMessageIsElidedWithTheWholeAsToolTip()
 {
+    QFETCH(QString, project);
+    QTemporaryDir dir;
+    if (!project.isEmpty()) {
+        const QString path = dir.filePath(project + ".tvq");
+        QCOMPARE(writeProject({.name = project}, path).outcome, SaveResult::Saved);
+        m_window->projects()->open(path);
+        QTRY_VERIFY(m_window->projects()->isOpen());
+    }
     m_window.enterKeywords("主", {" a", "a", "", "ｂ"});
     QVERIFY(runCommand("整理"));
     const QString summary = bar()->currentMessage();
@@ -188,6 +230,16 @@ void TestStatusBar::longMessageIsElidedWithTheWholeAsToolTip()
     QVERIFY(bar()->messageLabel()->text().endsWith(u'…'));
     QVERIFY(bar()->messageLabel()->geometry().right() < m_window->bsSkinLinkLabel1->x());
     QCOMPARE(bar()->messageLabel()->toolTip(), summary);
+    if (project.isEmpty())
+        return;
+    // A message stands in for the widgets on the left while it shows, the project's name too.
+    const auto *projectLabel = bar()->findChild<QLabel *>("projectStatus");
+    QVERIFY(projectLabel);
+    QVERIFY(!projectLabel->isVisible());
+    bar()->clearMessage();
+    QVERIFY(projectLabel->isVisible());
+    QCOMPARE(projectLabel->text(), "项目：" + project + " *");
+    QVERIFY(projectLabel->geometry().right() < bar()->messageLabel()->x());
 }
 
 void TestStatusBar::cancelSaysWhatWasKept_data()
@@ -200,6 +252,10 @@ void TestStatusBar::cancelSaysWhatWasKept_data()
                               << "已取消，关键词列表已恢复";
     QTest::newRow("into a file") << "file"
                                  << "已取消，未写入文件";
+    QTest::newRow("导入") << "import"
+                          << "已取消导入，副关键词未改变";
+    QTest::newRow("打开项目") << "project"
+                              << "已取消打开项目，窗口内容未改变";
 }
 
 // Esc takes the run back and says what that left.
@@ -211,11 +267,21 @@ void TestStatusBar::cancelSaysWhatWasKept()
     QSignalSpy progress(m_window->findChild<QProgressBar *>("runProgress"), &QProgressBar::valueChanged);
     QSignalSpy ended(m_window.get(), &TForm1::runEnded);
     DialogScript script;
+    m_window.enterKeywords("主", destination == "list" || destination == "file" ? numberedKeywords("词", 60)
+                                                                                : QStringList{"手机"});
+    const QString keywords = m_window->Memo2->toPlainText();
     if (destination == "dedup") {
         m_window->Memo1->setPlainText(numberedLines(numberedKeywords("词", 300'000), 1, "\n"));
         m_window->dedupList();
+    } else if (destination == "import") {
+        QVERIFY(writeFile(dir.filePath("kw.txt"), numberedKeywords("词", 300'000).join('\n').toUtf8()));
+        script.then(DialogScript::press(QMessageBox::Discard));
+        m_window->importFiles({dir.filePath("kw.txt")});
+    } else if (destination == "project") {
+        const Project project{.name = "长", .list = numberedLines(numberedKeywords("词", 300'000), 1, "\n")};
+        QCOMPARE(writeProject(project, dir.filePath("长.tvq")).outcome, SaveResult::Saved);
+        m_window->projects()->open(dir.filePath("长.tvq"));
     } else {
-        m_window.enterKeywords("主", numberedKeywords("词", 60));
         if (destination == "file") {
             m_window->setLargeRunThreshold(10);
             script.then(DialogScript::press(QMessageBox::Save))
@@ -232,6 +298,9 @@ void TestStatusBar::cancelSaysWhatWasKept()
     QCOMPARE(bar()->currentMessage(), status);
     QCOMPARE(messageFault(bar()), QString());
     QVERIFY(!QFile::exists(dir.filePath("a.txt")));
+    QCOMPARE(m_window->Edit1->text(), QString("主"));
+    QCOMPARE(m_window->Memo2->toPlainText(), keywords);
+    QVERIFY(!m_window->projects()->isOpen());
 }
 
 // The progress of 列表去重 counts lines: those read of the list, then those written of what

@@ -193,9 +193,13 @@ void TestWording::runSummarySaysWhatBreaksTheRules_data()
     QTest::newRow("google, a forbidden character")
         << int(Platform::Google) << int(JoinMode::Blank) << QStringList{"a!", "b", "c"}
         << "将生成 3 行，其中 1 行不符合 Google Ads 的要求。";
+    QTest::newRow("smart join, exact") << int(Platform::Baidu) << int(JoinMode::Smart)
+                                       << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
+                                       << "将生成 3 行，全部符合百度的要求。";
+    // Half a surrogate pair may join the next part's half into one character: a bound.
     QTest::newRow("smart join, a bound") << int(Platform::Baidu) << int(JoinMode::Smart)
-                                         << QStringList{"北京北京北京北京北京北京北京北京", "上海", "广州"}
-                                         << "将生成 3 行，其中最多 1 行超过百度 40 字节的上限。";
+                                         << QStringList{QString(18, u'词') + QChar(0xD83D), "上海"}
+                                         << "将生成 2 行，其中最多 1 行超过百度 40 字节的上限。";
 }
 
 void TestWording::runSummarySaysWhatBreaksTheRules()

@@ -205,7 +205,7 @@ std::optional<qint64> CliRun::phraseCount(qsizetype keywords) const
 }
 
 // The count on a line of its own; with a platform, the phrases breaking its rules on a
-// second one (exact, or at most that many in the smart joins).
+// second one.
 int CliRun::printCount(const QStringList &keywords, qint64 total)
 {
     QByteArray lines = QByteArray::number(total) + '\n';

@@ -8,6 +8,8 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 #include <vector>
 
 namespace tarvique {
@@ -446,6 +448,170 @@ std::optional<qint64> reachable(qint64 room, const std::vector<KeywordShape> &sh
     return longest > room ? std::optional<qint64>(room) : std::nullopt;
 }
 
+// A part's edge at a seam, as the joins and the word count see it: its class for the smart
+// joins, and whether it is a word's end (not blank) for words that run together.
+struct Edge {
+    JoinClass joinClass = JoinClass::Other;
+    bool word = false;
+};
+
+int edgeIndex(Edge edge)
+{
+    return int(edge.joinClass) * 2 + (edge.word ? 1 : 0);
+}
+constexpr int kEdges = 8;
+
+Edge firstEdge(QStringView part)
+{
+    return {firstJoinClass(part), !part.isEmpty() && !isBlank(part.front().unicode())};
+}
+
+Edge lastEdge(QStringView part)
+{
+    return {lastJoinClass(part), !part.isEmpty() && !isBlank(part.back().unicode())};
+}
+
+// What a seam between two parts adds to a phrase: its width, and the words it adds (a join's
+// own) less those it runs together.
+struct Seam {
+    qint64 width = 0;
+    qint64 words = 0;
+};
+
+class Seams
+{
+public:
+    Seams(const RunPhrases &run, const PhraseChecker &checker, LengthUnit unit)
+        : m_join(run.join),
+          m_joiner(constantSeparator(run.join, run.custom)),
+          m_joinerWidth(platformLength(m_joiner, unit)),
+          m_joinerWords(wordCount(m_joiner)),
+          m_joinerEdges{firstEdge(m_joiner), lastEdge(m_joiner)},
+          m_blankRefused(checker.holdsBadCharacters(u" "))
+    {
+    }
+
+    // Nothing when the seam itself breaks the rules: a blank the rules forbid.
+    std::optional<Seam> between(Edge left, Edge right) const
+    {
+        if (isSmart(m_join)) {
+            const bool blank = smartJoinNeedsBlank(m_join, left.joinClass, right.joinClass);
+            if (blank && m_blankRefused)
+                return std::nullopt;
+            return Seam{blank ? 1 : 0, blank ? 0 : -runTogether(left, right)};
+        }
+        if (m_joiner.isEmpty())
+            return Seam{0, -runTogether(left, right)};
+        return Seam{m_joinerWidth, m_joinerWords - runTogether(left, m_joinerEdges[0])
+                                       - runTogether(m_joinerEdges[1], right)};
+    }
+    // The most a seam adds, for telling whether a limit can be reached at all.
+    qint64 widest() const { return isSmart(m_join) ? 1 : m_joinerWidth; }
+    qint64 mostWords() const { return isSmart(m_join) ? 0 : m_joinerWords; }
+
+private:
+    static qint64 runTogether(Edge left, Edge right) { return left.word && right.word ? 1 : 0; }
+
+    JoinMode m_join;
+    QString m_joiner;
+    qint64 m_joinerWidth;
+    qint64 m_joinerWords;
+    std::array<Edge, 2> m_joinerEdges;
+    bool m_blankRefused;
+};
+
+// A keyword as the count across seams needs it.
+struct SeamedShape {
+    qint64 width = 0;
+    qint64 words = 0;
+    Edge first;
+    Edge last;
+    bool mayBeFirst = true;
+    bool mayBeLast = true;
+};
+
+// Counts the good phrases of a run whose seams vary with the parts they join: a table of
+// counts by (keywords chosen, the last one's edge, width, words), each keyword taken or not
+// in list order, as the phrases join them.
+class SeamedPhraseCount
+{
+public:
+    // A room is nothing when no phrase can reach its limit: that measure is then not kept.
+    SeamedPhraseCount(int k, Edge mainEdge, std::optional<qint64> widthRoom, std::optional<qint64> wordRoom)
+        : m_k(k),
+          m_widthRoom(widthRoom),
+          m_wordRoom(wordRoom),
+          m_widths(widthRoom.value_or(0) + 1),
+          m_words(wordRoom.value_or(0) + 1),
+          m_counts(size_t(qint64(k + 1) * kEdges * m_widths * m_words), 0),
+          m_used(size_t(k + 1))
+    {
+        at(0, edgeIndex(mainEdge), 0, 0) = 1;
+        m_used[0][size_t(edgeIndex(mainEdge))] = true;
+    }
+
+    static bool fits(int k, std::optional<qint64> widthRoom, std::optional<qint64> wordRoom)
+    {
+        const qint64 widths = widthRoom.value_or(0) + 1;
+        const qint64 words = wordRoom.value_or(0) + 1;
+        return widths <= kMaxCountCells && qint64(k + 1) * kEdges * widths <= kMaxCountCells / words;
+    }
+
+    void add(const SeamedShape &shape, const Seams &seams)
+    {
+        for (int chosen = m_k - 1; chosen >= 0; --chosen) {
+            if ((chosen == 0 && !shape.mayBeFirst) || (chosen + 1 == m_k && !shape.mayBeLast))
+                continue;
+            for (int edge = 0; edge < kEdges; ++edge)
+                addAfter(chosen, edge, shape, seams);
+        }
+    }
+
+    qint64 total() const
+    {
+        const auto last = m_counts.begin() + qsizetype(index(m_k, 0, 0, 0));
+        return std::accumulate(last, m_counts.end(), qint64(0));
+    }
+
+private:
+    void addAfter(int chosen, int edge, const SeamedShape &shape, const Seams &seams)
+    {
+        if (!m_used[size_t(chosen)][size_t(edge)])
+            return;
+        const Edge left{JoinClass(edge / 2), edge % 2 == 1};
+        const std::optional<Seam> seam = seams.between(left, shape.first);
+        if (!seam)
+            return;
+        const qint64 width = m_widthRoom ? seam->width + shape.width : 0;
+        const qint64 words = m_wordRoom ? seam->words + shape.words : 0;
+        const int next = edgeIndex(shape.last);
+        // Words only ever grow as a phrase goes on, so a seam's words and its keyword's
+        // never add up to less than none.
+        for (qint64 w = m_widths - 1 - width; w >= 0; --w) {
+            for (qint64 n = m_words - 1 - words; n >= 0; --n)
+                at(chosen + 1, next, w + width, n + words) += at(chosen, edge, w, n);
+        }
+        m_used[size_t(chosen) + 1][size_t(next)] = true;
+    }
+
+    size_t index(int chosen, int edge, qint64 width, qint64 words) const
+    {
+        return size_t(((chosen * kEdges + edge) * m_widths + width) * m_words + words);
+    }
+    qint64 &at(int chosen, int edge, qint64 width, qint64 words)
+    {
+        return m_counts[index(chosen, edge, width, words)];
+    }
+
+    int m_k;
+    std::optional<qint64> m_widthRoom;
+    std::optional<qint64> m_wordRoom;
+    qint64 m_widths;
+    qint64 m_words;
+    std::vector<qint64> m_counts;
+    std::vector<std::array<bool, kEdges>> m_used; // the edges a count of keywords chosen ends in
+};
+
 } // namespace
 
 QString platformName(Platform platform)
@@ -592,6 +758,77 @@ Problems problemsOf(QStringView phrase, const PlatformRules &rules, const CheckC
     return PhraseChecker(rules, context).problemsOf(phrase);
 }
 
+namespace {
+
+// keywordStarts: no main keyword nor join comes before the first keyword.
+std::vector<SeamedShape> seamedShapes(const QStringList &keywords, const PhraseChecker &checker,
+                                      LengthUnit unit, bool keywordStarts)
+{
+    std::vector<SeamedShape> shapes;
+    shapes.reserve(size_t(keywords.size()));
+    for (const QString &keyword : keywords) {
+        if (!checker.holdsBadCharacters(keyword))
+            shapes.push_back({platformLength(keyword, unit), wordCount(keyword), firstEdge(keyword),
+                              lastEdge(keyword), !(keywordStarts && checker.startsBadly(keyword)),
+                              !endsWithBlank(keyword)});
+    }
+    return shapes;
+}
+
+// Whether the k widest keywords, each with the widest seam before it, pass the room; the room
+// when they do, nothing when no phrase can break the limit.
+std::optional<qint64> reachableAcrossSeams(qint64 room, const std::vector<SeamedShape> &shapes, int k,
+                                           qint64 SeamedShape::*measure, qint64 seamMost)
+{
+    std::vector<qint64> sizes;
+    sizes.reserve(shapes.size());
+    for (const SeamedShape &shape : shapes)
+        sizes.push_back(shape.*measure + seamMost);
+    if (sizes.size() > size_t(k))
+        std::nth_element(sizes.begin(), sizes.begin() + (k - 1), sizes.end(), std::greater<>());
+    const auto end = sizes.begin() + qsizetype(std::min(sizes.size(), size_t(k)));
+    return std::accumulate(sizes.begin(), end, qint64(0)) > room ? std::optional<qint64>(room) : std::nullopt;
+}
+
+// The count where what a seam adds depends on the parts it joins: the smart joins' blanks, and
+// words that run together across joins other than a blank. Exact but where a part ends in half
+// a surrogate pair (the halves may join into one character) or a keyword is empty (the words
+// on either side may run together across it): then an upper bound.
+std::optional<ViolationCount> countAcrossSeams(const RunPhrases &run, const PlatformRules &rules,
+                                               const PhraseChecker &checker, qint64 total,
+                                               QDeadlineTimer deadline)
+{
+    const int k = run.wordsPerPhrase;
+    const Seams seams(run, checker, rules.unit);
+    const bool keywordStarts = run.mainKeyword.isEmpty() && constantSeparator(run.join, run.custom).isEmpty();
+    const std::vector<SeamedShape> shapes = seamedShapes(run.keywords, checker, rules.unit, keywordStarts);
+    const std::optional<qint64> widthRoom =
+        roomLeft(rules.maxLength, platformLength(run.mainKeyword, rules.unit));
+    const std::optional<qint64> wordRoom = roomLeft(rules.maxWords, wordCount(run.mainKeyword));
+    if (!widthRoom || !wordRoom)
+        return ViolationCount{total, true};
+    const std::optional<qint64> widths =
+        reachableAcrossSeams(*widthRoom, shapes, k, &SeamedShape::width, seams.widest());
+    const std::optional<qint64> words =
+        reachableAcrossSeams(*wordRoom, shapes, k, &SeamedShape::words, seams.mostWords());
+    if (!SeamedPhraseCount::fits(k, widths, words))
+        return std::nullopt;
+    SeamedPhraseCount good(k, lastEdge(run.mainKeyword), widths, words);
+    for (const SeamedShape &shape : shapes) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        good.add(shape, seams);
+    }
+    const auto inexact = [&](const QString &part) {
+        return part.isEmpty() || checker.traitsOf(part).halfPair;
+    };
+    const bool exact = std::none_of(run.keywords.begin(), run.keywords.end(), inexact)
+                       && !checker.traitsOf(run.mainKeyword).halfPair;
+    return ViolationCount{total - good.total(), exact};
+}
+
+} // namespace
+
 // A phrase is "main join kw1 join .. kwk". It keeps the rules when no part holds a bad
 // character, its ends are not blank, and its width and words stay within the limits;
 // the count of those, taken from the run's count, leaves the ones that break them.
@@ -603,8 +840,7 @@ std::optional<ViolationCount> countViolations(const RunPhrases &run, const Platf
     if (total == std::numeric_limits<qint64>::max())
         return std::nullopt;
     const QString joiner = constantSeparator(run.join, run.custom);
-    const bool wordsExact = run.join == JoinMode::Blank || rules.maxWords == 0;
-    const ViolationCount all{total, !isSmart(run.join) && wordsExact};
+    const ViolationCount all{total, true};
     if (total == 0)
         return ViolationCount{0, true};
 
@@ -614,15 +850,21 @@ std::optional<ViolationCount> countViolations(const RunPhrases &run, const Platf
     if (checker.holdsBadCharacters(run.mainKeyword) || checker.holdsBadCharacters(joiner)
         || checker.startsBadly(start))
         return all;
-    // The smart modes put at most one blank at a seam: counted as one, an upper bound.
+    const bool anyOrder = run.anyOrder && k > 1;
+    const bool seamsVary = isSmart(run.join) || (rules.maxWords > 0 && run.join != JoinMode::Blank);
+    if (seamsVary && !anyOrder)
+        return countAcrossSeams(run, rules, checker, total, deadline);
+    // In any order the seams' count follows the list order no longer: each smart seam is
+    // counted as one blank and words as their sum, which bounds the phrases that break a limit.
+    const bool exact = !seamsVary;
     const qint64 joinWidth = isSmart(run.join) ? 1 : platformLength(joiner, rules.unit);
     const std::optional<qint64> widthRoom =
         roomLeft(rules.maxLength, platformLength(run.mainKeyword, rules.unit) + k * joinWidth);
-    // Words never merge across a blank join; across others they may, and their sum bounds them.
+    // Words never merge across a blank join.
     const std::optional<qint64> wordRoom =
         roomLeft(rules.maxWords, wordCount(run.mainKeyword) + k * wordCount(joiner));
     if (!widthRoom || !wordRoom)
-        return all;
+        return ViolationCount{total, exact};
 
     const std::vector<KeywordShape> shapes =
         keywordShapes(run.keywords, checker, rules.unit, start.isEmpty());
@@ -630,7 +872,6 @@ std::optional<ViolationCount> countViolations(const RunPhrases &run, const Platf
     const std::optional<qint64> words = reachable(*wordRoom, shapes, k, &KeywordShape::words);
     const qint64 widthCells = widths.value_or(0) + 1;
     const qint64 wordCells = words.value_or(0) + 1;
-    const bool anyOrder = run.anyOrder && k > 1;
     const qint64 slotCount = anyOrder ? GoodOrderedPhraseCount::slotsFor(k) : k + 1;
     if (widthCells > kMaxCountCells || slotCount * widthCells > kMaxCountCells / wordCells)
         return std::nullopt;
@@ -641,7 +882,7 @@ std::optional<ViolationCount> countViolations(const RunPhrases &run, const Platf
                                widths.has_value(), words.has_value(), deadline);
     if (!good)
         return std::nullopt;
-    return ViolationCount{total - *good, all.exact};
+    return ViolationCount{total - *good, exact};
 }
 
 } // namespace tarvique

@@ -179,9 +179,10 @@ private:
 // them.
 Problems problemsOf(QStringView phrase, const PlatformRules &rules, const CheckContext &context);
 
-// The phrases of a run that break the rules, counted without generating them. Exact for
-// the constant joins; in the smart join modes, and for word limits with joins other than
-// a blank, an upper bound (exact is false). Nothing when the run's count is beyond a qint64,
+// The phrases of a run that break the rules, counted without generating them. Exact in every
+// join mode; an upper bound (exact is false) only where a part ends in half a surrogate pair or
+// a keyword is empty in a join whose seams vary (the smart joins, word limits across joins
+// other than a blank). Nothing when the run's count is beyond a qint64,
 // when the keywords are so long that counting would take more than kMaxCountCells of memory,
 // or when the deadline passes first. The cost grows with the keywords' lengths, never with
 // limits beyond what the longest phrase reaches.
