@@ -4,6 +4,7 @@
 #include "core/EncodingDetection.h"
 #include "core/HugePages.h"
 #include "core/KeywordImport.h"
+#include "core/NumberedLine.h"
 #include "core/Tidy.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <limits>
 #include <map>
@@ -93,6 +95,15 @@ bool madeBeforeBy(const Patterns &patterns, size_t at, unsigned leftOut, const C
     return false;
 }
 
+// "12. ", without a string of its own for the number.
+void appendNumber(QString &out, qint64 number)
+{
+    std::array<char, 20> digits{};
+    const char *const end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    out += QLatin1StringView(digits.data(), end - digits.data());
+    out += kNumberSeparator;
+}
+
 // Characters and bytes as the filters count them.
 std::pair<int, int> measureOf(QStringView text)
 {
@@ -104,6 +115,14 @@ std::pair<int, int> measureOf(QStringView text)
         measure.second += c.unicode() < 0x80 ? 1 : 2;
     }
     return measure;
+}
+
+// isEdgeBlank for a folded unit, which the tables are seldom asked about: every blank is a
+// space by now, and no other printable ASCII is one.
+bool isFoldedEdgeBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || ((u < u' ' || u >= 0x80) && isEdgeBlank(c));
 }
 
 // A unit as matching sees it, before trimming and collapsing.
@@ -234,10 +253,17 @@ void ExcludeList::addLine(QStringView line)
         return; // a line given twice is one line
     m_text.insert(m_text.end(), folded.utf16(), folded.utf16() + folded.size());
     m_ends.push_back(quint32(m_text.size()));
+    if (const size_t length = size_t(folded.size()); length < kLengthsTold)
+        m_lengths[length / 64] |= 1ULL << (length % 64);
     m_slots[at] = slotFor(hash, m_ends.size() - 1);
     m_bits[wordOfHash(hash, m_bits.size())] |= bitsOfHash(hash);
     if (m_ends.size() * 2 > m_slots.size())
         grow();
+}
+
+bool ExcludeList::mayHoldLength(qsizetype length) const
+{
+    return size_t(length) >= kLengthsTold || (m_lengths[size_t(length) / 64] >> (length % 64)) & 1U;
 }
 
 bool ExcludeList::holdsFolded(QStringView folded) const
@@ -247,7 +273,7 @@ bool ExcludeList::holdsFolded(QStringView folded) const
 
 bool ExcludeList::holdsFolded(QStringView folded, quint64 hash) const
 {
-    if (m_slots.empty())
+    if (m_slots.empty() || !mayHoldLength(folded.size()))
         return false;
     const quint64 bits = bitsOfHash(hash);
     if ((m_bits[wordOfHash(hash, m_bits.size())] & bits) != bits)
@@ -400,8 +426,10 @@ void WordMatcher::tabulate()
         m_classOf[units[i]] = quint16(i + 1);
     m_next.assign(classes * m_fail.size(), 0);
     for (size_t node = 0; node < m_fail.size(); ++node) {
-        for (size_t i = 0; i < units.size(); ++i)
-            m_next[node * classes + i + 1] = stepFrom(int(node), units[i]);
+        for (size_t i = 0; i < units.size(); ++i) {
+            const int next = stepFrom(int(node), units[i]);
+            m_next[node * classes + i + 1] = m_match[size_t(next)] ? kFound : next * int(classes);
+        }
     }
 }
 
@@ -427,14 +455,15 @@ bool WordMatcher::findsIn(QStringView folded) const
     return advance(0, folded) == kFound;
 }
 
+// With the table, a node is named by where its row starts.
 int WordMatcher::advance(int node, QStringView folded) const
 {
     if (node == kFound)
         return kFound;
     if (m_classes > 0) {
         for (QChar c : folded) {
-            node = m_next[size_t(node) * size_t(m_classes) + m_classOf[c.unicode()]];
-            if (m_match[size_t(node)])
+            node = m_next[size_t(node) + m_classOf[c.unicode()]];
+            if (node == kFound)
                 return kFound;
         }
         return node;
@@ -753,7 +782,7 @@ void GroupPhrases::foldOn(FoldSeam &seam, const FoldedUnits &units)
         seam.kept = m_folded.size();
     } else {
         for (QChar c : units.units) {
-            const bool edge = isEdgeBlank(c);
+            const bool edge = isFoldedEdgeBlank(c);
             if ((!seam.started && edge) || (c == u' ' && seam.blankBefore))
                 continue;
             seam.started = true;
@@ -768,7 +797,8 @@ void GroupPhrases::foldOn(FoldSeam &seam, const FoldedUnits &units)
         seam.onlyWith = m_onlyWith->advance(seam.onlyWith, added);
     if (m_without)
         seam.without = m_without->advance(seam.without, added);
-    seam.hash = ExcludeList::hashOn(seam.hash, QStringView(m_folded).sliced(kept, seam.kept - kept));
+    if (m_filters.exclude)
+        seam.hash = ExcludeList::hashOn(seam.hash, QStringView(m_folded).sliced(kept, seam.kept - kept));
 }
 
 bool GroupPhrases::repeatsWord() const
@@ -876,7 +906,8 @@ QStringView GroupPhrases::wordOf(int group) const
     return {};
 }
 
-qint64 GroupPhrases::appendTo(QString &out, qint64 maxCharacters, QStringView separator)
+qint64 GroupPhrases::appendTo(QString &out, qint64 maxCharacters, QStringView separator,
+                              std::optional<qint64> firstNumber)
 {
     const qsizetype start = out.size();
     qint64 appended = 0;
@@ -886,6 +917,8 @@ qint64 GroupPhrases::appendTo(QString &out, qint64 maxCharacters, QStringView se
             break;
         if (m_kept > 1)
             out += separator;
+        if (firstNumber)
+            appendNumber(out, *firstNumber + m_kept - 1);
         out += *phrase;
         ++appended;
     }

@@ -57,6 +57,9 @@ public:
         return state;
     }
     static quint64 finishedHash(quint64 state);
+    // False when no line is this long (in UTF-16 units): most texts are ruled out so, without
+    // a look into the large tables.
+    bool mayHoldLength(qsizetype length) const;
 
 private:
     QStringView lineAt(size_t at) const;
@@ -71,6 +74,8 @@ private:
     // Two bits of each line's hash in one word of a small table, which a text not on the list
     // mostly misses without reaching into the large one.
     std::vector<quint64> m_bits;
+    static constexpr size_t kLengthsTold = 1024; // longer lines are not told apart by length
+    std::array<quint64, kLengthsTold / 64> m_lengths{};
 };
 
 // A list of keywords in a plain text file, read a piece at a time so that only its bytes and
@@ -88,7 +93,7 @@ public:
     bool isEmpty() const { return m_fail.size() <= 1; }
     bool findsIn(QStringView folded) const;
     // Goes on from a node over more of a text (node 0 at its start); kFound once a word was
-    // found in what was read, which it stays.
+    // found in what was read, which it stays. Nodes are the matcher's own numbers.
     static constexpr int kFound = -1;
     int advance(int node, QStringView folded) const;
 
@@ -98,7 +103,8 @@ private:
     void tabulate();
 
     // Where the words are few, every step looked up in one table: the node times the number of
-    // classes, plus the class of the unit (each unit of the words a class, all others class 0).
+    // classes, plus the class of the unit (each unit of the words a class, all others class 0),
+    // gives the next node times the number of classes, or kFound.
     std::vector<quint16> m_classOf;
     int m_classes = 0;
     std::vector<int> m_next;
@@ -218,8 +224,10 @@ public:
     QStringView wordOf(int group) const;
 
     // The next kept phrases, with separator between lines (none before the run's first),
-    // until about maxCharacters are appended. Returns the phrases appended.
-    qint64 appendTo(QString &out, qint64 maxCharacters, QStringView separator = u"\n");
+    // until about maxCharacters are appended; each numbered ("12. ") when firstNumber is
+    // given, the run's first phrase with it. Returns the phrases appended.
+    qint64 appendTo(QString &out, qint64 maxCharacters, QStringView separator = u"\n",
+                    std::optional<qint64> firstNumber = std::nullopt);
 
     // What the whole run comes to (countGroupPhrases); nothing when beyond counting.
     std::optional<GroupCount> count() const;
