@@ -576,6 +576,12 @@ GroupPhrases::GroupPhrases(const GroupRun &run)
     m_filtering = m_filters.any();
     m_folding = m_onlyWith || m_without || m_filters.exclude;
     m_foldedSeparator = foldedUnitsOf(m_separator);
+    if (m_folding) {
+        qsizetype longestWord = 0;
+        for (const QString &word : m_words)
+            longestWord = std::max(longestWord, word.size());
+        m_folded.resize(kMaxGroups * (longestWord + std::max<qsizetype>(m_separator.size(), 1)));
+    }
     m_separatorMeasure = measureOf(m_separator);
 }
 
@@ -758,7 +764,6 @@ void GroupPhrases::foldCurrent()
 {
     static const FoldedUnits blank{u" "_qs, false};
     const int shared = sharedWords(m_foldedSequence);
-    m_folded.resize(m_foldSeams[size_t(shared)].end);
     for (int i = shared; i < m_length; ++i) {
         FoldSeam seam = m_foldSeams[size_t(i)];
         if (i > 0 && !isSmart(m_join))
@@ -771,15 +776,18 @@ void GroupPhrases::foldCurrent()
     m_foldedSequence = {m_sequence, m_length};
 }
 
+// m_folded has room for the longest phrase: folding never lengthens a text.
 void GroupPhrases::foldOn(FoldSeam &seam, const FoldedUnits &units)
 {
     const qsizetype end = seam.end;
     const qsizetype kept = seam.kept;
+    QChar *const text = m_folded.data();
     if (units.plain) {
-        m_folded += units.units;
+        std::copy(units.units.cbegin(), units.units.cend(), text + seam.end);
+        seam.end += units.units.size();
         seam.started = true;
         seam.blankBefore = false;
-        seam.kept = m_folded.size();
+        seam.kept = seam.end;
     } else {
         for (QChar c : units.units) {
             const bool edge = isFoldedEdgeBlank(c);
@@ -787,18 +795,31 @@ void GroupPhrases::foldOn(FoldSeam &seam, const FoldedUnits &units)
                 continue;
             seam.started = true;
             seam.blankBefore = c == u' ';
-            m_folded += c;
-            seam.kept = edge ? seam.kept : m_folded.size();
+            text[seam.end++] = c;
+            seam.kept = edge ? seam.kept : seam.end;
         }
     }
-    seam.end = m_folded.size();
-    const QStringView added = QStringView(m_folded).sliced(end);
+    const QStringView added(text + end, seam.end - end);
     if (m_onlyWith)
-        seam.onlyWith = m_onlyWith->advance(seam.onlyWith, added);
+        seam.onlyWith = advanceOver(*m_onlyWith, units.onlyWith, seam.onlyWith, added, units.plain);
     if (m_without)
-        seam.without = m_without->advance(seam.without, added);
+        seam.without = advanceOver(*m_without, units.without, seam.without, added, units.plain);
     if (m_filters.exclude)
-        seam.hash = ExcludeList::hashOn(seam.hash, QStringView(m_folded).sliced(kept, seam.kept - kept));
+        seam.hash = ExcludeList::hashOn(seam.hash, QStringView(text + kept, seam.kept - kept));
+}
+
+// A plain part adds the same units wherever it stands, so a matcher goes from a node over it
+// the same way each time: the last such step is kept with it.
+int GroupPhrases::advanceOver(const WordMatcher &matcher, StepMemo &memo, int node, QStringView added,
+                              bool plain)
+{
+    if (!plain)
+        return matcher.advance(node, added);
+    if (memo.from != node) {
+        memo.from = node;
+        memo.to = matcher.advance(node, added);
+    }
+    return memo.to;
 }
 
 bool GroupPhrases::repeatsWord() const

@@ -249,12 +249,19 @@ private:
     std::optional<Checked> firstOfShape(size_t pattern, unsigned leftOut, const DuplicateChecks &checks,
                                         const std::vector<int> &groups,
                                         const std::vector<std::map<unsigned, qint64>> &kinds) const;
+    // A matcher's last step over a plain part: from a node to another (or kFound).
+    struct StepMemo {
+        int from = -2; // no node
+        int to = 0;
+    };
     // A word (or the separator) as matching sees its units, one by one: made half width, any
     // blank a blank, Latin in one case; trimming and collapsing are left to the phrase.
     // Plain: it holds no edge blank, so its units go into the phrase's folded form as they are.
     struct FoldedUnits {
         QString units;
         bool plain = false;
+        mutable StepMemo onlyWith;
+        mutable StepMemo without;
     };
     // Where the folded form of a phrase (m_folded) stands after some of its words.
     struct FoldSeam {
@@ -288,6 +295,8 @@ private:
     void joinCurrent();
     void foldCurrent();
     void foldOn(FoldSeam &seam, const FoldedUnits &units);
+    static int advanceOver(const WordMatcher &matcher, StepMemo &memo, int node, QStringView added,
+                           bool plain);
     bool repeatsWord() const;
 
     std::vector<QString> m_words;                       // every distinct word once
