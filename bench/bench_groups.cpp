@@ -177,7 +177,7 @@ int main(int argc, char **argv)
         QFile list(listPath);
         list.open(QIODevice::ReadOnly);
         while (!list.atEnd())
-            exclude->addLine(QString::fromUtf8(list.readLine()));
+            exclude->addLine(QString::fromUtf8(list.readLine()).chopped(1)); // as the reader gives them
     });
     std::printf("exclude list of %lld lines hashed in %.2f s\n", qlonglong(exclude->size()), hashing);
     GroupRun filtered = threeGroups(100);

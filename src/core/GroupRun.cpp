@@ -752,7 +752,7 @@ void GroupPhrases::joinCurrent()
         else if (blankBefore(i))
             m_phrase += u' ';
         m_phrase += m_words[size_t(m_sequence[size_t(i)])];
-        m_joinedEnds[size_t(i + 1)] = m_phrase.size();
+        m_joinedEnds[size_t(i) + 1] = m_phrase.size();
     }
     m_joined = {m_sequence, m_length};
 }
@@ -771,7 +771,7 @@ void GroupPhrases::foldCurrent()
         else if (blankBefore(i))
             foldOn(seam, blank);
         foldOn(seam, m_foldedWords[size_t(m_sequence[size_t(i)])]);
-        m_foldSeams[size_t(i + 1)] = seam;
+        m_foldSeams[size_t(i) + 1] = seam;
     }
     m_foldedSequence = {m_sequence, m_length};
 }

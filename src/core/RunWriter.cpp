@@ -520,7 +520,7 @@ private:
         for (int i = shared; i < end; ++i) {
             const int word = m_phrases->wordAt(i);
             at = put(putJoin(at, i), m_words[size_t(word)]);
-            m_lineEnds[size_t(i + 1)] = at - m_line.constData();
+            m_lineEnds[size_t(i) + 1] = at - m_line.constData();
             m_lineWords.words[size_t(i)] = word;
         }
         m_lineWords.length = end;
