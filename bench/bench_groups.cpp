@@ -2,7 +2,9 @@
 // and the command-line tool's peak memory.
 //   1. Three groups of 100 words, one pattern (1,000,000 phrases) to a file, against scheme
 //      three on 183 keywords of the same length (1,004,731 phrases), by time per byte written.
-//   2. The same with 100 包含 and 100 不包含 words and a 1,000,000-line exclude list, against 1.
+//   2. The same with 100 包含 and 100 不包含 words and a 1,000,000-line exclude list, against 1:
+//      a list of shorter lines, which their length rules out, and one whose lines are as long
+//      as the phrases.
 //   3. tarvique-cli's peak resident memory on that run, and on 27,000,000 phrases to
 //      /dev/null, against 64 MB plus the exclude list's file.
 // Usage: bench_groups DIR
@@ -83,6 +85,40 @@ QString writeExcludeList(const QString &path, int lines)
     return path;
 }
 
+// As many lines as the phrases, each as long as one and none of them: 城市12 旧词34 速递56.
+std::shared_ptr<ExcludeList> phraseLongList()
+{
+    auto list = std::make_shared<ExcludeList>();
+    const QStringList cities = words(u"城市"_qs, 100);
+    const QStringList old = words(u"旧词"_qs, 100);
+    const QStringList ways = words(u"速递"_qs, 100);
+    for (const QString &city : cities) {
+        for (const QString &word : old) {
+            for (const QString &way : ways)
+                list->addLine(QString(city + u' ' + word + u' ' + way));
+        }
+    }
+    return list;
+}
+
+// The best of a few rounds of each, taken in turn: seconds unfiltered and filtered.
+std::pair<double, double> filteredAgainstUnfiltered(const QString &out, const GroupRun &filtered)
+{
+    double unfiltered = 1e9;
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        unfiltered = std::min(unfiltered, secondsOf([&] {
+                                  RunWriter writer(out, utf8Text(), GroupWriting{threeGroups(100)});
+                                  writeAll(writer);
+                              }));
+        best = std::min(best, secondsOf([&] {
+                            RunWriter writer(out, utf8Text(), GroupWriting{filtered});
+                            writeAll(writer);
+                        }));
+    }
+    return {unfiltered, best};
+}
+
 GroupFilters benchFilters(const std::shared_ptr<const ExcludeList> &exclude)
 {
     GroupFilters filters;
@@ -141,22 +177,20 @@ int main(int argc, char **argv)
         QFile list(listPath);
         list.open(QIODevice::ReadOnly);
         while (!list.atEnd())
-            exclude->addLine(QString::fromUtf8(list.readLine()));
+            exclude->addLine(QString::fromUtf8(list.readLine()).chopped(1)); // as the reader gives them
     });
     std::printf("exclude list of %lld lines hashed in %.2f s\n", qlonglong(exclude->size()), hashing);
     GroupRun filtered = threeGroups(100);
     filtered.filters = benchFilters(exclude);
-    const double unfilteredSeconds = secondsOf([&] {
-        RunWriter writer(out, utf8Text(), GroupWriting{threeGroups(100)});
-        writeAll(writer);
-    });
-    const double filteredSeconds = secondsOf([&] {
-        RunWriter writer(out, utf8Text(), GroupWriting{filtered});
-        writeAll(writer);
-    });
+    const auto [unfilteredSeconds, filteredSeconds] = filteredAgainstUnfiltered(out, filtered);
     std::printf("unfiltered %.3f s, filtered %.3f s\n", unfilteredSeconds, filteredSeconds);
     printTarget("100 包含 + 100 不包含 words and 1,000,000 excluded lines / unfiltered",
                 filteredSeconds / unfilteredSeconds, 2, "x", Goal::AtMost, 2);
+    filtered.filters = benchFilters(phraseLongList());
+    const auto [unfilteredAgain, filteredLong] = filteredAgainstUnfiltered(out, filtered);
+    std::printf("unfiltered %.3f s, filtered %.3f s\n", unfilteredAgain, filteredLong);
+    printTarget("the same, the excluded lines as long as the phrases / unfiltered",
+                filteredLong / unfilteredAgain, 2, "x", Goal::AtMost, 2);
 
     const double listMegabytes = double(QFileInfo(listPath).size()) / (1 << 20);
     QStringList arguments;

@@ -6,17 +6,21 @@
 // back, and while 列表去重 rewrites a million-line list; undo and redo of a 916,895-line
 // run, of 清除 and of 列表去重; importing a 1,000,000-line file; the longest stall while the
 // session of a 916,895-line list is saved, and the next start bringing it back; 查找 in a
-// 916,895-line list.
+// 916,895-line list; a 1,000,000-line combination run into the list against a scheme run of
+// as many lines.
 #include "AppSetup.h"
+#include "BoxHistory.h"
 #include "ExportFile.h"
 #include "FindBar.h"
 #include "ListSink.h"
 #include "ProjectFlow.h"
+#include "RunController.h"
 #include "SessionKeeper.h"
 #include "TextBox.h"
 #include "Timing.h"
 #include "Unit1.h"
 #include "core/Export.h"
+#include "core/GroupRun.h"
 #include "core/KeywordImport.h"
 #include "core/LineList.h"
 #include "core/PhraseGenerator.h"
@@ -564,6 +568,113 @@ void benchFind()
     std::printf("\n");
 }
 
+// A combination run into the list the way a scheme run goes there: numbered lines appended
+// to a new document in pieces, one undo step.
+class GroupListSink : public SchemeRun::Sink
+{
+public:
+    GroupListSink(TextBox *list, const GroupRun &run)
+        : m_phrases(run)
+    {
+        list->history().replaceDocument(list->history().newDocument());
+        m_document = list->document();
+        m_document->setUndoRedoEnabled(false);
+    }
+
+    qint64 total() const override { return m_phrases.total(); }
+    qint64 produced() const override { return m_phrases.produced(); }
+    std::optional<qint64> takeNext(qint64 maxCharacters) override
+    {
+        m_chunk.resize(0);
+        m_phrases.appendTo(m_chunk, maxCharacters, u"\n", 1);
+        QTextCursor cursor(m_document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(m_chunk);
+        return m_chunk.size();
+    }
+    bool finish() override
+    {
+        m_document->setUndoRedoEnabled(true);
+        return true;
+    }
+    bool takeBack(qint64) override { return true; }
+    QString errorString() const override { return {}; }
+
+private:
+    GroupPhrases m_phrases;
+    QTextDocument *m_document = nullptr;
+    QString m_chunk;
+};
+
+QStringList numberedWords(const QString &stem, int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words.append(stem + QString::number(i + 10).right(2));
+    return words;
+}
+
+// Seconds from start to end of a run through the window's run controller, and the list's
+// lines after it.
+double secondsOfListRun(TextBox *list, std::unique_ptr<SchemeRun::Sink> sink, qint64 *lines)
+{
+    RunController runs;
+    QEventLoop loop;
+    QObject::connect(&runs, &RunController::ended, &loop, &QEventLoop::quit);
+    const double seconds = secondsOf([&] {
+        runs.start(std::move(sink));
+        loop.exec();
+        list->viewport()->repaint();
+    });
+    *lines = list->document()->blockCount();
+    return seconds;
+}
+
+// Three groups of 100 words (1,000,000 lines) against scheme three on 183 keywords of as many
+// characters (1,004,731 lines), both into an empty list, by time per line; best of three,
+// alternated.
+void benchGroupRun()
+{
+    const GroupRun groups{.groups = {{u"地域"_qs, numberedWords(u"城市"_qs, 100), false},
+                                     {u"产品"_qs, numberedWords(u"鲜花"_qs, 100), false},
+                                     {u"修饰"_qs, numberedWords(u"速递"_qs, 100), false}},
+                          .patterns = {},
+                          .join = JoinMode::Blank,
+                          .custom = {},
+                          .filters = {}};
+    const QStringList schemeWords = numberedWords(u"关键"_qs, 183);
+    double groupBest = 1e9;
+    double schemeBest = 1e9;
+    qint64 groupLines = 0;
+    qint64 schemeLines = 0;
+    for (int round = 0; round < 3; ++round) {
+        {
+            TForm1 window(quietAddresses());
+            window.show();
+            QApplication::processEvents();
+            const double seconds = secondsOfListRun(
+                window.Memo1, std::make_unique<GroupListSink>(window.Memo1, groups), &groupLines);
+            groupBest = std::min(groupBest, seconds / double(groupLines));
+        }
+        {
+            TForm1 window(quietAddresses());
+            window.show();
+            QApplication::processEvents();
+            PhraseGenerator phrases(QString(), schemeWords, 3);
+            const double seconds = secondsOfListRun(
+                window.Memo1, std::make_unique<ListSink>(window.Memo1, std::move(phrases)), &schemeLines);
+            schemeBest = std::min(schemeBest, seconds / double(schemeLines));
+        }
+    }
+    std::printf("combination run of %lld lines into the list: %.0f ns a line\n", (long long)groupLines,
+                groupBest * 1e9);
+    std::printf("scheme run of %lld lines into the list:      %.0f ns a line\n", (long long)schemeLines,
+                schemeBest * 1e9);
+    printTarget("combination run / scheme run into the list, per line", groupBest / schemeBest, 2, "x",
+                Goal::AtMost, 1.5);
+    std::printf("\n");
+}
+
 } // namespace
 
 // A 1,000,000-line UTF-8 file imported into the empty keyword box (tidied, as by default):
@@ -729,7 +840,8 @@ int main(int argc, char *argv[])
         {"long-lines", benchLongLines}, {"cancel", benchCancel},
         {"dedup", benchListDedup},      {"undo", benchUndo},
         {"import", benchImport},        {"session", benchSessionSave},
-        {"project", benchProject},      {"find", benchFind}};
+        {"project", benchProject},      {"find", benchFind},
+        {"groups", benchGroupRun}};
     const QStringList chosen = app.arguments().mid(1);
     for (const auto &[name, run] : parts) {
         if (chosen.isEmpty() || chosen.contains(QLatin1String(name)))

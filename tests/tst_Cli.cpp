@@ -182,6 +182,8 @@ private slots:
     void groupRunsRefuseWhatCannotRun();
     void groupRunsCombineFilterAndCount();
     void excludeListIsReadInAnyCommonEncoding_data();
+    void groupLinesAreWrittenInEachEncoding_data();
+    void groupLinesAreWrittenInEachEncoding();
     void excludeListIsReadInAnyCommonEncoding();
     void adGroupsAreNamedByAGroupsWord_data();
     void adGroupsAreNamedByAGroupsWord();
@@ -1478,6 +1480,34 @@ void TestCli::excludeListIsReadInAnyCommonEncoding()
                                + QStringList{"--exclude-list", dir.filePath("old.txt"), "--eol", "lf"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QString::fromUtf8(run.out), u"北京 鲜花速递\n上海 鲜花\n"_qs);
+}
+
+// UTF-16 is put together from whole lines, the others from each word's bytes.
+void TestCli::groupLinesAreWrittenInEachEncoding_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("text");
+    const QString numbered = u"1. 北京 鲜花\r\n2. 北京 鲜花速递\r\n3. 上海 鲜花\r\n4. 上海 鲜花速递\r\n"_qs;
+    QTest::newRow("UTF-8, numbered") << QStringList{"-e", "utf-8", "--numbered"} << QByteArray("UTF-8")
+                                     << numbered;
+    QTest::newRow("GBK, lf") << QStringList{"-e", "gbk", "--eol", "lf"} << QByteArray("GBK")
+                             << u"北京 鲜花\n北京 鲜花速递\n上海 鲜花\n上海 鲜花速递\n"_qs;
+    QTest::newRow("UTF-16, numbered") << QStringList{"-e", "utf-16le-bom", "--numbered"}
+                                      << QByteArray("UTF-16LE") << u"\uFEFF"_qs + numbered;
+}
+
+void TestCli::groupLinesAreWrittenInEachEncoding()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const Outcome run =
+        runCli(groupOptions(dir).mid(0, 4) + options + QStringList{"-o", dir.filePath("out.txt")});
+    QCOMPARE(run.exitCode, 0);
+    QStringEncoder encoder(codec.constData());
+    QCOMPARE(readFile(dir.filePath("out.txt")), QByteArray(encoder.encode(text)));
 }
 
 void TestCli::adGroupsAreNamedByAGroupsWord_data()

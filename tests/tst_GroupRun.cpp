@@ -13,9 +13,13 @@ using namespace tarvique;
 namespace {
 
 // Words that meet in the ways runs meet them: one inside another, the same in two groups,
-// Latin case, full width, inner blanks.
-const QStringList kVocabulary = {u"北京"_qs, u"鲜花"_qs, u"鲜花速递"_qs, u"北京鲜花"_qs, u"a"_qs,   u"A"_qs,
-                                 u"ｂ"_qs,   u"b c"_qs,  u"x1"_qs,       u"花"_qs,       u"上海"_qs};
+// Latin case, full width, inner blanks, blanks and U+200B at their ends.
+const QStringList kVocabulary = {u"北京"_qs, u"鲜花"_qs, u"鲜花速递"_qs,   u"北京鲜花"_qs,   u"a"_qs,
+                                 u"A"_qs,    u"ｂ"_qs,   u"b c"_qs,        u"x1"_qs,         u"花"_qs,
+                                 u"上海"_qs, u" 花"_qs,  u"鲜花\u3000"_qs, u"\u200B北京"_qs, u"a  "_qs};
+
+// Custom joins that folding trims or collapses, and one it leaves.
+const QString kCustomJoins[] = {u"-+"_qs, u"  "_qs, u"\u3000"_qs, u"\u200B"_qs};
 
 const JoinMode kJoins[] = {JoinMode::Blank, JoinMode::None, JoinMode::Smart, JoinMode::SmartSpaced,
                            JoinMode::Custom};
@@ -128,7 +132,7 @@ GroupRun randomRun(QRandomGenerator &random)
         run.patterns.append(pattern);
     }
     run.join = kJoins[random.bounded(5)];
-    run.custom = u"-+"_qs;
+    run.custom = kCustomJoins[random.bounded(int(std::size(kCustomJoins)))];
     return run;
 }
 
@@ -160,6 +164,7 @@ private slots:
     void leavesOutOptionalGroupsFirst();
     void writesAPhraseMadeTwiceAtItsFirstPlace();
     void givesEachPhraseTheWordOfEveryGroup();
+    void numbersLinesFromTheNumberGiven();
     void refusesWhatCannotRun_data();
     void refusesWhatCannotRun();
     void refusesToCountPastAnyNumber();
@@ -253,6 +258,22 @@ void TestGroupRun::givesEachPhraseTheWordOfEveryGroup()
         seen.append(phrase->toString() + u'|' + phrases.wordOf(0) + u'|' + phrases.wordOf(1));
     QCOMPARE(seen, (QStringList{u"鲜花||鲜花"_qs, u"鲜花北京|北京|鲜花"_qs, u"礼盒||礼盒"_qs,
                                 u"礼盒北京|北京|礼盒"_qs}));
+}
+
+// Written in pieces of about one line, so that a piece starts with a separator.
+void TestGroupRun::numbersLinesFromTheNumberGiven()
+{
+    const GroupRun run{
+        .groups = {{u"地域"_qs, {u"北京"_qs, u"上海"_qs}, false}, {u"产品"_qs, {u"鲜花"_qs}, true}},
+        .patterns = {},
+        .join = JoinMode::Blank,
+        .custom = {},
+        .filters = {}};
+    GroupPhrases phrases(run);
+    QString text;
+    while (!phrases.atEnd())
+        phrases.appendTo(text, 1, u"\n", 9);
+    QCOMPARE(text, u"9. 北京\n10. 北京 鲜花\n11. 上海\n12. 上海 鲜花"_qs);
 }
 
 void TestGroupRun::refusesWhatCannotRun_data()

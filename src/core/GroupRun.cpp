@@ -4,6 +4,7 @@
 #include "core/EncodingDetection.h"
 #include "core/HugePages.h"
 #include "core/KeywordImport.h"
+#include "core/NumberedLine.h"
 #include "core/Tidy.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <limits>
 #include <map>
@@ -93,14 +95,41 @@ bool madeBeforeBy(const Patterns &patterns, size_t at, unsigned leftOut, const C
     return false;
 }
 
-void countCharacters(QStringView text, qint64 &characters, qint64 &bytes)
+// "12. ", without a string of its own for the number.
+void appendNumber(QString &out, qint64 number)
 {
+    std::array<char, 20> digits{};
+    const char *const end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    out += QLatin1StringView(digits.data(), end - digits.data());
+    out += kNumberSeparator;
+}
+
+// Characters and bytes as the filters count them.
+std::pair<int, int> measureOf(QStringView text)
+{
+    std::pair<int, int> measure;
     for (QChar c : text) {
         if (c.isLowSurrogate())
             continue;
-        ++characters;
-        bytes += c.unicode() < 0x80 ? 1 : 2;
+        ++measure.first;
+        measure.second += c.unicode() < 0x80 ? 1 : 2;
     }
+    return measure;
+}
+
+// isEdgeBlank for a folded unit, which the tables are seldom asked about: every blank is a
+// space by now, and no other printable ASCII is one.
+bool isFoldedEdgeBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || ((u < u' ' || u >= 0x80) && isEdgeBlank(c));
+}
+
+// A unit as matching sees it, before trimming and collapsing.
+QChar foldedUnit(QChar c)
+{
+    const QChar narrow = halfWidthOf(c);
+    return isBlankUnit(narrow.unicode()) ? QChar(u' ') : latinFolded(narrow);
 }
 
 } // namespace
@@ -120,15 +149,11 @@ void appendFolded(QStringView text, QString &out)
     QChar *at = begin;
     bool blankBefore = false;
     for (qsizetype i = from; i < to; ++i) {
-        const QChar c = halfWidthOf(text[i]);
-        if (isBlankUnit(c.unicode())) {
-            if (!blankBefore)
-                *at++ = u' ';
-            blankBefore = true;
+        const QChar c = foldedUnit(text[i]);
+        if (c == u' ' && blankBefore)
             continue;
-        }
-        blankBefore = false;
-        *at++ = latinFolded(c);
+        blankBefore = c == u' ';
+        *at++ = c;
     }
     out.resize(start + (at - begin));
 }
@@ -143,14 +168,9 @@ QStringView ExcludeList::lineAt(size_t at) const
 
 namespace {
 
-// Mixed so that both halves vary whatever width qHash gives: the low half picks the slot, the
-// high half is kept in it.
 quint64 hashOf(QStringView text)
 {
-    quint64 hash = quint64(qHash(text));
-    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
-    return hash ^ (hash >> 31);
+    return ExcludeList::finishedHash(ExcludeList::hashOn(ExcludeList::kHashStart, text));
 }
 
 // The word of the small table a hash sets, and its two bits there.
@@ -176,9 +196,16 @@ quint64 slotFor(quint64 hash, size_t line)
 
 } // namespace
 
-size_t ExcludeList::slotOf(QStringView folded) const
+// Mixed so that both halves vary: the low half picks the slot, the high half is kept in it.
+quint64 ExcludeList::finishedHash(quint64 state)
 {
-    const quint64 hash = hashOf(folded);
+    state = (state ^ (state >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    state = (state ^ (state >> 27)) * 0x94D049BB133111EBULL;
+    return state ^ (state >> 31);
+}
+
+size_t ExcludeList::slotOf(QStringView folded, quint64 hash) const
+{
     const size_t mask = m_slots.size() - 1;
     size_t at = size_t(hash) & mask;
     while (m_slots[at] != 0
@@ -196,7 +223,7 @@ void ExcludeList::grow()
     for (size_t line = 0; line < m_ends.size(); ++line) {
         const QStringView text = lineAt(line);
         const quint64 hash = hashOf(text);
-        m_slots[slotOf(text)] = slotFor(hash, line);
+        m_slots[slotOf(text, hash)] = slotFor(hash, line);
         m_bits[wordOfHash(hash, m_bits.size())] |= bitsOfHash(hash);
     }
 }
@@ -220,27 +247,38 @@ void ExcludeList::addLine(QStringView line)
         return;
     if (m_slots.empty())
         grow();
-    const size_t at = slotOf(folded);
+    const quint64 hash = hashOf(folded);
+    const size_t at = slotOf(folded, hash);
     if (m_slots[at] != 0)
         return; // a line given twice is one line
     m_text.insert(m_text.end(), folded.utf16(), folded.utf16() + folded.size());
     m_ends.push_back(quint32(m_text.size()));
-    const quint64 hash = hashOf(folded);
+    if (const size_t length = size_t(folded.size()); length < kLengthsTold)
+        m_lengths[length / 64] |= 1ULL << (length % 64);
     m_slots[at] = slotFor(hash, m_ends.size() - 1);
     m_bits[wordOfHash(hash, m_bits.size())] |= bitsOfHash(hash);
     if (m_ends.size() * 2 > m_slots.size())
         grow();
 }
 
+bool ExcludeList::mayHoldLength(qsizetype length) const
+{
+    return size_t(length) >= kLengthsTold || (m_lengths[size_t(length) / 64] >> (length % 64)) & 1U;
+}
+
 bool ExcludeList::holdsFolded(QStringView folded) const
 {
-    if (m_slots.empty())
+    return holdsFolded(folded, hashOf(folded));
+}
+
+bool ExcludeList::holdsFolded(QStringView folded, quint64 hash) const
+{
+    if (m_slots.empty() || !mayHoldLength(folded.size()))
         return false;
-    const quint64 hash = hashOf(folded);
     const quint64 bits = bitsOfHash(hash);
     if ((m_bits[wordOfHash(hash, m_bits.size())] & bits) != bits)
         return false;
-    return m_slots[slotOf(folded)] != 0;
+    return m_slots[slotOf(folded, hash)] != 0;
 }
 
 namespace {
@@ -388,8 +426,10 @@ void WordMatcher::tabulate()
         m_classOf[units[i]] = quint16(i + 1);
     m_next.assign(classes * m_fail.size(), 0);
     for (size_t node = 0; node < m_fail.size(); ++node) {
-        for (size_t i = 0; i < units.size(); ++i)
-            m_next[node * classes + i + 1] = stepFrom(int(node), units[i]);
+        for (size_t i = 0; i < units.size(); ++i) {
+            const int next = stepFrom(int(node), units[i]);
+            m_next[node * classes + i + 1] = m_match[size_t(next)] ? kFound : next * int(classes);
+        }
     }
 }
 
@@ -412,21 +452,28 @@ int WordMatcher::stepFrom(int node, char16_t unit) const
 
 bool WordMatcher::findsIn(QStringView folded) const
 {
-    int node = 0;
+    return advance(0, folded) == kFound;
+}
+
+// With the table, a node is named by where its row starts.
+int WordMatcher::advance(int node, QStringView folded) const
+{
+    if (node == kFound)
+        return kFound;
     if (m_classes > 0) {
         for (QChar c : folded) {
-            node = m_next[size_t(node) * size_t(m_classes) + m_classOf[c.unicode()]];
-            if (m_match[size_t(node)])
-                return true;
+            node = m_next[size_t(node) + m_classOf[c.unicode()]];
+            if (node == kFound)
+                return kFound;
         }
-        return false;
+        return node;
     }
     for (QChar c : folded) {
         node = stepFrom(node, c.unicode());
         if (m_match[size_t(node)])
-            return true;
+            return kFound;
     }
-    return false;
+    return node;
 }
 
 // The run's form
@@ -527,6 +574,15 @@ GroupPhrases::GroupPhrases(const GroupRun &run)
     if (WordMatcher without(m_filters.without); !without.isEmpty())
         m_without.emplace(std::move(without));
     m_filtering = m_filters.any();
+    m_folding = m_onlyWith || m_without || m_filters.exclude;
+    m_foldedSeparator = foldedUnitsOf(m_separator);
+    if (m_folding) {
+        qsizetype longestWord = 0;
+        for (const QString &word : m_words)
+            longestWord = std::max(longestWord, word.size());
+        m_folded.resize(kMaxGroups * (longestWord + std::max<qsizetype>(m_separator.size(), 1)));
+    }
+    m_separatorMeasure = measureOf(m_separator);
 }
 
 void GroupPhrases::buildWords(const GroupRun &run)
@@ -544,6 +600,8 @@ void GroupPhrases::buildWords(const GroupRun &run)
                 m_placeIn.push_back({-1, -1, -1, -1, -1, -1});
                 m_first.push_back(firstJoinClass(word));
                 m_last.push_back(lastJoinClass(word));
+                m_foldedWords.push_back(foldedUnitsOf(word));
+                m_measures.push_back(measureOf(word));
             }
             std::array<int, kMaxGroups> &places = m_placeIn[size_t(*found)];
             if (places[size_t(g)] >= 0)
@@ -558,6 +616,18 @@ void GroupPhrases::buildWords(const GroupRun &run)
                 m_share[a][b] = m_share[a][b] || (places[a] >= 0 && places[b] >= 0);
         }
     }
+}
+
+// Every unit folded; plain when none is an edge blank, which trimming or collapsing touches.
+GroupPhrases::FoldedUnits GroupPhrases::foldedUnitsOf(QStringView text)
+{
+    FoldedUnits folded;
+    folded.plain = !text.isEmpty();
+    for (QChar c : text) {
+        folded.units += foldedUnit(c);
+        folded.plain = folded.plain && !isEdgeBlank(c);
+    }
+    return folded;
 }
 
 // Which patterns could make a sequence of these groups' words, by the groups alone: a
@@ -608,7 +678,23 @@ void GroupPhrases::step()
     }
 }
 
-bool GroupPhrases::considerCurrent()
+// The next choice when only the last group's word changes, the common step: the words before
+// it, the groups left out and so the duplicate checks stay as they are.
+bool GroupPhrases::stepLastWord()
+{
+    const Pattern &pattern = m_patterns[m_pattern];
+    const size_t last = pattern.groups.size() - 1;
+    const std::vector<int> &words = m_groupWords[size_t(pattern.groups[last])];
+    const int choice = m_choice[last] + 1 - pattern.offset[last];
+    if (m_length == 0 || choice <= 0 || choice >= int(words.size()))
+        return false;
+    ++m_choice[last];
+    m_sequence[size_t(m_length - 1)] = words[size_t(choice)];
+    return true;
+}
+
+// The current choice's words; false when it leaves every group out.
+bool GroupPhrases::placeCurrent()
 {
     const Pattern &pattern = m_patterns[m_pattern];
     unsigned leftOut = 0;
@@ -623,36 +709,117 @@ bool GroupPhrases::considerCurrent()
         m_groupOf[size_t(m_length)] = group;
         m_sequence[size_t(m_length++)] = m_groupWords[size_t(group)][size_t(choice)];
     }
-    if (m_length == 0)
-        return false; // every group left out: no phrase
-    const DuplicateChecks &checks = checksFor(leftOut);
+    m_leftOut = leftOut;
+    m_currentChecks = &checksFor(leftOut);
+    return m_length > 0;
+}
+
+bool GroupPhrases::keepsCurrent()
+{
+    const DuplicateChecks &checks = *m_currentChecks;
     if (checks.self || !checks.earlier.empty()) {
         const auto fits = [this](int group, int word) {
             return m_placeIn[size_t(m_sequence[size_t(word)])][size_t(group)] >= 0;
         };
-        if (madeBeforeBy(m_patterns, m_pattern, leftOut, checks, m_length, fits))
+        if (madeBeforeBy(m_patterns, m_pattern, m_leftOut, checks, m_length, fits))
             return false;
     }
-    if (!m_filtering)
-        return true;
-    joinCurrent();
-    return passesFilters();
+    return !m_filtering || passesFilters();
 }
 
+int GroupPhrases::sharedWords(const Sequence &before) const
+{
+    const int most = std::min(before.length, m_length);
+    int shared = 0;
+    while (shared < most && before.words[size_t(shared)] == m_sequence[size_t(shared)])
+        ++shared;
+    return shared;
+}
+
+bool GroupPhrases::blankBefore(int at) const
+{
+    return at > 0 && blankBetween(m_sequence[size_t(at - 1)], m_sequence[size_t(at)]);
+}
+
+// Only the words after those the phrase joined before shares are joined again.
 void GroupPhrases::joinCurrent()
 {
-    m_phrase.resize(0);
-    for (int i = 0; i < m_length; ++i) {
-        const int word = m_sequence[size_t(i)];
-        if (i > 0) {
-            if (!isSmart(m_join))
-                m_phrase += m_separator;
-            else if (smartJoinNeedsBlank(m_join, m_last[size_t(m_sequence[size_t(i - 1)])],
-                                         m_first[size_t(word)]))
-                m_phrase += u' ';
-        }
-        m_phrase += m_words[size_t(word)];
+    const int shared = sharedWords(m_joined);
+    m_phrase.resize(m_joinedEnds[size_t(shared)]);
+    for (int i = shared; i < m_length; ++i) {
+        if (i > 0 && !isSmart(m_join))
+            m_phrase += m_separator;
+        else if (blankBefore(i))
+            m_phrase += u' ';
+        m_phrase += m_words[size_t(m_sequence[size_t(i)])];
+        m_joinedEnds[size_t(i) + 1] = m_phrase.size();
     }
+    m_joined = {m_sequence, m_length};
+}
+
+// The folded form of the phrase is its joined units folded one after another: leading edge
+// blanks skipped, a blank after a blank dropped, and the trailing edge blanks left out of
+// what is kept. The matchers and the hash go on from where the shared words left them.
+void GroupPhrases::foldCurrent()
+{
+    static const FoldedUnits blank{u" "_qs, false};
+    const int shared = sharedWords(m_foldedSequence);
+    for (int i = shared; i < m_length; ++i) {
+        FoldSeam seam = m_foldSeams[size_t(i)];
+        if (i > 0 && !isSmart(m_join))
+            foldOn(seam, m_foldedSeparator);
+        else if (blankBefore(i))
+            foldOn(seam, blank);
+        foldOn(seam, m_foldedWords[size_t(m_sequence[size_t(i)])]);
+        m_foldSeams[size_t(i) + 1] = seam;
+    }
+    m_foldedSequence = {m_sequence, m_length};
+}
+
+// m_folded has room for the longest phrase: folding never lengthens a text.
+void GroupPhrases::foldOn(FoldSeam &seam, const FoldedUnits &units)
+{
+    const qsizetype end = seam.end;
+    const qsizetype kept = seam.kept;
+    QChar *const text = m_folded.data();
+    if (units.plain) {
+        std::copy(units.units.cbegin(), units.units.cend(), text + seam.end);
+        seam.end += units.units.size();
+        seam.started = true;
+        seam.blankBefore = false;
+        seam.kept = seam.end;
+    } else {
+        for (QChar c : units.units) {
+            const bool edge = isFoldedEdgeBlank(c);
+            if ((!seam.started && edge) || (c == u' ' && seam.blankBefore))
+                continue;
+            seam.started = true;
+            seam.blankBefore = c == u' ';
+            text[seam.end++] = c;
+            seam.kept = edge ? seam.kept : seam.end;
+        }
+    }
+    const QStringView added(text + end, seam.end - end);
+    if (m_onlyWith)
+        seam.onlyWith = advanceOver(*m_onlyWith, units.onlyWith, seam.onlyWith, added, units.plain);
+    if (m_without)
+        seam.without = advanceOver(*m_without, units.without, seam.without, added, units.plain);
+    if (m_filters.exclude)
+        seam.hash = ExcludeList::hashOn(seam.hash, QStringView(text + kept, seam.kept - kept));
+}
+
+// A plain part adds the same units wherever it stands, so a matcher goes from a node over it
+// the same way each time: the last such step is kept with it.
+int GroupPhrases::advanceOver(const WordMatcher &matcher, StepMemo &memo, int node, QStringView added,
+                              bool plain)
+{
+    if (!plain)
+        return matcher.advance(node, added);
+    if (memo.from != node) {
+        memo.from = node;
+        memo.to = matcher.advance(node, added);
+    }
+    return memo.to;
 }
 
 bool GroupPhrases::repeatsWord() const
@@ -671,45 +838,79 @@ bool GroupPhrases::passesFilters()
 {
     if (m_filters.noRepeat && repeatsWord())
         return false;
-    if (m_filters.minCharacters > 0 || m_filters.maxCharacters > 0 || m_filters.maxBytes > 0) {
-        qint64 characters = 0;
-        qint64 bytes = 0;
-        countCharacters(m_phrase, characters, bytes);
-        if (characters < m_filters.minCharacters
-            || (m_filters.maxCharacters > 0 && characters > m_filters.maxCharacters)
-            || (m_filters.maxBytes > 0 && bytes > m_filters.maxBytes))
-            return false;
-    }
-    if (!m_onlyWith && !m_without && !m_filters.exclude)
+    if (!fitsLengths())
+        return false;
+    if (!m_folding)
         return true;
-    m_folded.resize(0);
-    appendFolded(m_phrase, m_folded);
-    return (!m_onlyWith || m_onlyWith->findsIn(m_folded)) && (!m_without || !m_without->findsIn(m_folded))
-           && (!m_filters.exclude || !m_filters.exclude->holdsFolded(m_folded));
+    foldCurrent();
+    const FoldSeam &seam = m_foldSeams[size_t(m_length)];
+    return (!m_onlyWith || seam.onlyWith == WordMatcher::kFound)
+           && (!m_without || seam.without != WordMatcher::kFound)
+           && (!m_filters.exclude
+               || !m_filters.exclude->holdsFolded(QStringView(m_folded).first(seam.kept),
+                                                  ExcludeList::finishedHash(seam.hash)));
+}
+
+// Counted from the words' own measures: the characters and bytes of a phrase are its parts'.
+bool GroupPhrases::fitsLengths() const
+{
+    if (m_filters.minCharacters <= 0 && m_filters.maxCharacters <= 0 && m_filters.maxBytes <= 0)
+        return true;
+    qint64 characters = 0;
+    qint64 bytes = 0;
+    for (int i = 0; i < m_length; ++i) {
+        const auto [wordCharacters, wordBytes] = m_measures[size_t(m_sequence[size_t(i)])];
+        const std::pair<int, int> join = i == 0 ? std::pair(0, 0)
+                                         : isSmart(m_join)
+                                             ? std::pair(blankBefore(i) ? 1 : 0, blankBefore(i) ? 1 : 0)
+                                             : m_separatorMeasure;
+        characters += wordCharacters + join.first;
+        bytes += wordBytes + join.second;
+    }
+    return characters >= m_filters.minCharacters
+           && (m_filters.maxCharacters <= 0 || characters <= m_filters.maxCharacters)
+           && (m_filters.maxBytes <= 0 || bytes <= m_filters.maxBytes);
 }
 
 std::optional<QStringView> GroupPhrases::next()
 {
     if (!nextWords())
         return std::nullopt;
-    if (!m_filtering)
-        joinCurrent(); // the filters joined it already
+    joinCurrent();
     return QStringView(m_phrase);
 }
 
-bool GroupPhrases::nextWords()
+bool GroupPhrases::nextWordsStepping()
 {
+    m_quickNext = m_quickEnd = nullptr;
     while (m_countable && m_produced < m_total) {
-        if (m_produced > 0)
+        const bool placed = m_produced > 0 && stepLastWord();
+        if (!placed && m_produced > 0)
             step();
         ++m_produced;
-        if (considerCurrent()) {
+        if ((placed || placeCurrent()) && keepsCurrent()) {
             ++m_kept;
+            armQuickSteps();
             return true;
         }
     }
     m_length = 0;
     return false;
+}
+
+// Without filters, the phrases that differ from a kept one only in the last group's word are
+// kept too: they leave out the same groups, so the same duplicate checks apply, and those
+// found there are none.
+void GroupPhrases::armQuickSteps()
+{
+    const Pattern &pattern = m_patterns[m_pattern];
+    m_lastPosition = pattern.groups.size() - 1;
+    const int choice = m_choice[m_lastPosition] - pattern.offset[m_lastPosition];
+    if (m_filtering || m_currentChecks->self || !m_currentChecks->earlier.empty() || choice < 0)
+        return;
+    const std::vector<int> &words = m_groupWords[size_t(pattern.groups[m_lastPosition])];
+    m_quickNext = words.data() + choice + 1;
+    m_quickEnd = words.data() + words.size();
 }
 
 bool GroupPhrases::blankBetween(int left, int right) const
@@ -726,7 +927,8 @@ QStringView GroupPhrases::wordOf(int group) const
     return {};
 }
 
-qint64 GroupPhrases::appendTo(QString &out, qint64 maxCharacters, QStringView separator)
+qint64 GroupPhrases::appendTo(QString &out, qint64 maxCharacters, QStringView separator,
+                              std::optional<qint64> firstNumber)
 {
     const qsizetype start = out.size();
     qint64 appended = 0;
@@ -736,6 +938,8 @@ qint64 GroupPhrases::appendTo(QString &out, qint64 maxCharacters, QStringView se
             break;
         if (m_kept > 1)
             out += separator;
+        if (firstNumber)
+            appendNumber(out, *firstNumber + m_kept - 1);
         out += *phrase;
         ++appended;
     }

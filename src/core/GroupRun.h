@@ -44,10 +44,26 @@ public:
     qsizetype size() const { return qsizetype(m_ends.size()); }
     // Whether a folded text is one of the lines.
     bool holdsFolded(QStringView folded) const;
+    // The same for a text whose hash is known: finishedHash(hashOn(kHashStart, folded)).
+    bool holdsFolded(QStringView folded, quint64 hash) const;
+
+    // The hash lines are filed under, taken a piece at a time so that a phrase's can go on
+    // from its first words': hashOn(hashOn(s, a), b) is hashOn(s, a + b).
+    static constexpr quint64 kHashStart = 0xCBF29CE484222325ULL;
+    static quint64 hashOn(quint64 state, QStringView text)
+    {
+        for (QChar c : text)
+            state = (state ^ c.unicode()) * 0x100000001B3ULL;
+        return state;
+    }
+    static quint64 finishedHash(quint64 state);
+    // False when no line is this long (in UTF-16 units): most texts are ruled out so, without
+    // a look into the large tables.
+    bool mayHoldLength(qsizetype length) const;
 
 private:
     QStringView lineAt(size_t at) const;
-    size_t slotOf(QStringView folded) const;
+    size_t slotOf(QStringView folded, quint64 hash) const;
     void grow();
 
     std::vector<char16_t> m_text;
@@ -58,6 +74,8 @@ private:
     // Two bits of each line's hash in one word of a small table, which a text not on the list
     // mostly misses without reaching into the large one.
     std::vector<quint64> m_bits;
+    static constexpr size_t kLengthsTold = 1024; // longer lines are not told apart by length
+    std::array<quint64, kLengthsTold / 64> m_lengths{};
 };
 
 // A list of keywords in a plain text file, read a piece at a time so that only its bytes and
@@ -74,6 +92,10 @@ public:
     explicit WordMatcher(const QStringList &words);
     bool isEmpty() const { return m_fail.size() <= 1; }
     bool findsIn(QStringView folded) const;
+    // Goes on from a node over more of a text (node 0 at its start); kFound once a word was
+    // found in what was read, which it stays. Nodes are the matcher's own numbers.
+    static constexpr int kFound = -1;
+    int advance(int node, QStringView folded) const;
 
 private:
     int childOf(int node, char16_t unit) const;
@@ -81,7 +103,8 @@ private:
     void tabulate();
 
     // Where the words are few, every step looked up in one table: the node times the number of
-    // classes, plus the class of the unit (each unit of the words a class, all others class 0).
+    // classes, plus the class of the unit (each unit of the words a class, all others class 0),
+    // gives the next node times the number of classes, or kFound.
     std::vector<quint16> m_classOf;
     int m_classes = 0;
     std::vector<int> m_next;
@@ -178,7 +201,17 @@ public:
     std::optional<QStringView> next();
     // The same phrase as its words, not joined, for a writer that holds them encoded: the
     // phrase's wordAt(0 .. length() - 1), numbers into words().
-    bool nextWords();
+    bool nextWords()
+    {
+        if (m_quickNext == m_quickEnd)
+            return nextWordsStepping();
+        // The last group's next word, kept as surely as the phrase before.
+        ++m_choice[m_lastPosition];
+        m_sequence[size_t(m_length - 1)] = *m_quickNext++;
+        ++m_produced;
+        ++m_kept;
+        return true;
+    }
     int length() const { return m_length; }
     int wordAt(int at) const { return m_sequence[size_t(at)]; }
     const std::vector<QString> &words() const { return m_words; }
@@ -191,8 +224,10 @@ public:
     QStringView wordOf(int group) const;
 
     // The next kept phrases, with separator between lines (none before the run's first),
-    // until about maxCharacters are appended. Returns the phrases appended.
-    qint64 appendTo(QString &out, qint64 maxCharacters, QStringView separator = u"\n");
+    // until about maxCharacters are appended; each numbered ("12. ") when firstNumber is
+    // given, the run's first phrase with it. Returns the phrases appended.
+    qint64 appendTo(QString &out, qint64 maxCharacters, QStringView separator = u"\n",
+                    std::optional<qint64> firstNumber = std::nullopt);
 
     // What the whole run comes to (countGroupPhrases); nothing when beyond counting.
     std::optional<GroupCount> count() const;
@@ -214,17 +249,64 @@ private:
     std::optional<Checked> firstOfShape(size_t pattern, unsigned leftOut, const DuplicateChecks &checks,
                                         const std::vector<int> &groups,
                                         const std::vector<std::map<unsigned, qint64>> &kinds) const;
+    // A matcher's last step over a plain part: from a node to another (or kFound).
+    struct StepMemo {
+        int from = -2; // no node
+        int to = 0;
+    };
+    // A word (or the separator) as matching sees its units, one by one: made half width, any
+    // blank a blank, Latin in one case; trimming and collapsing are left to the phrase.
+    // Plain: it holds no edge blank, so its units go into the phrase's folded form as they are.
+    struct FoldedUnits {
+        QString units;
+        bool plain = false;
+        mutable StepMemo onlyWith;
+        mutable StepMemo without;
+    };
+    // Where the folded form of a phrase (m_folded) stands after some of its words.
+    struct FoldSeam {
+        qsizetype end = 0;
+        qsizetype kept = 0; // up to its last unit that is no edge blank: what trimming keeps
+        quint64 hash = ExcludeList::kHashStart; // of the part kept
+        int onlyWith = 0;                       // the matchers' nodes
+        int without = 0;
+        bool started = false; // past the leading edge blanks
+        bool blankBefore = false;
+    };
+    // The words whose joined text or folded form is in hand.
+    struct Sequence {
+        std::array<int, kMaxGroups> words{};
+        int length = 0;
+    };
+
+    static FoldedUnits foldedUnitsOf(QStringView text);
+    bool nextWordsStepping();
+    void armQuickSteps();
     void step();
-    bool considerCurrent();
+    bool stepLastWord();
+    bool placeCurrent();
+    bool keepsCurrent();
     const DuplicateChecks &checksFor(unsigned leftOut);
     bool passesFilters();
+    bool fitsLengths() const;
+    int sharedWords(const Sequence &before) const;
+    // Whether a smart join puts a blank before the current phrase's word at.
+    bool blankBefore(int at) const;
     void joinCurrent();
+    void foldCurrent();
+    void foldOn(FoldSeam &seam, const FoldedUnits &units);
+    static int advanceOver(const WordMatcher &matcher, StepMemo &memo, int node, QStringView added,
+                           bool plain);
     bool repeatsWord() const;
 
-    std::vector<QString> m_words;                                   // every distinct word once
-    std::vector<std::array<int, kMaxGroups>> m_placeIn;             // a word's place in each group, or -1
-    std::vector<std::vector<int>> m_groupWords;                     // the words of each group, in order
-    std::vector<JoinClass> m_first, m_last;                         // the smart joins' seams, per word
+    std::vector<QString> m_words;                       // every distinct word once
+    std::vector<std::array<int, kMaxGroups>> m_placeIn; // a word's place in each group, or -1
+    std::vector<std::vector<int>> m_groupWords;         // the words of each group, in order
+    std::vector<JoinClass> m_first, m_last;             // the smart joins' seams, per word
+    std::vector<FoldedUnits> m_foldedWords;
+    FoldedUnits m_foldedSeparator;
+    std::vector<std::pair<int, int>> m_measures; // each word's characters and bytes, as filters count
+    std::pair<int, int> m_separatorMeasure;
     std::array<std::array<bool, kMaxGroups>, kMaxGroups> m_share{}; // groups with a word in common
     std::vector<Pattern> m_patterns;
     JoinMode m_join;
@@ -240,12 +322,26 @@ private:
     qint64 m_kept = 0;
     size_t m_pattern = 0;
     std::array<int, kMaxGroups> m_choice{};
+    unsigned m_leftOut = 0;                           // the positions the current choice leaves out
+    const DuplicateChecks *m_currentChecks = nullptr; // and what they call for
+    // While the phrases are kept whatever the last group's word, that group's next words, and
+    // its position in the pattern.
+    const int *m_quickNext = nullptr;
+    const int *m_quickEnd = nullptr;
+    size_t m_lastPosition = 0;
     std::vector<std::optional<DuplicateChecks>> m_checks; // of the pattern in hand, by left-out set
     std::array<int, kMaxGroups> m_sequence{};             // the current phrase's words
     std::array<int, kMaxGroups> m_groupOf{};              // and the groups they come from
     int m_length = 0;
+    // The last phrase joined and the last folded, with where each word's part ends in them,
+    // so that the next phrase redoes only its words after those they share.
     QString m_phrase;
+    Sequence m_joined;
+    std::array<qsizetype, kMaxGroups + 1> m_joinedEnds{};
     QString m_folded;
+    Sequence m_foldedSequence;
+    std::array<FoldSeam, kMaxGroups + 1> m_foldSeams{};
+    bool m_folding = false; // a filter looks at the folded form
 };
 
 } // namespace tarvique

@@ -5,6 +5,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
 
 namespace tarvique {
@@ -374,93 +376,10 @@ private:
     std::optional<QString> m_adGroup;
 };
 
-// A combination run's phrases as plain lines in a code set that encodes piece by piece: every
-// word encoded once, the lines put together from their bytes.
-template <typename Bytes>
-class EncodedGroupLines : public RunWriter::Engine
-{
-public:
-    template <typename Target>
-    EncodedGroupLines(std::unique_ptr<GroupPhrases> phrases, const ExportProfile &profile, bool numbered,
-                      Target &&target)
-        : m_phrases(std::move(phrases)),
-          m_codec(codecOf(profile.encoding)),
-          m_bytes(std::forward<Target>(target), m_codec),
-          m_byteOrderMark(byteOrderMarkOf(profile.encoding)),
-          m_lineEnd(profile.eol == LineEnd::CrLf ? "\r\n" : "\n"),
-          m_numbered(numbered)
-    {
-        QStringEncoder encoder = encoderFor(m_codec);
-        qsizetype longestWord = 0;
-        for (const QString &word : m_phrases->words()) {
-            m_words.push_back(encoder.encode(word));
-            longestWord = std::max(longestWord, m_words.back().size());
-        }
-        m_separator = encoder.encode(m_phrases->separator());
-        // Six words, their joins, a number and its ". ", the line end.
-        m_longestLine = kMaxGroups * (longestWord + m_separator.size() + 1) + 24 + m_lineEnd.size();
-    }
-
-    bool begin() override { return m_bytes.open() && m_bytes.write(m_byteOrderMark); }
-    void startRun(const RunPhrases &, qint64, std::optional<RunVerdicts>) override {}
-    qint64 runProduced() const override { return m_phrases->produced(); }
-    qint64 runTotal() const override { return m_phrases->total(); }
-    std::optional<qint64> writeNext(qint64 maxCharacters) override
-    {
-        const qint64 producedBefore = m_phrases->produced();
-        m_chunk.resize(qsizetype(maxCharacters + m_longestLine));
-        char *const begin = m_chunk.data();
-        char *at = begin;
-        while (at - begin + (m_phrases->produced() - producedBefore) < maxCharacters
-               && m_phrases->nextWords())
-            at = writeLine(at);
-        return m_bytes.write(QByteArrayView(begin, at - begin))
-                   ? std::optional(qint64(at - begin) + (m_phrases->produced() - producedBefore))
-                   : std::nullopt;
-    }
-    bool endRun() override { return m_phrases->kept() == 0 || m_bytes.write(m_lineEnd); }
-    bool finish() override { return m_bytes.commit(); }
-    void discard() override { m_bytes.discard(); }
-    ExportResult result() const override { return m_bytes.result(); }
-
-private:
-    static char *put(char *at, QByteArrayView bytes)
-    {
-        std::memcpy(at, bytes.data(), size_t(bytes.size()));
-        return at + bytes.size();
-    }
-
-    char *writeLine(char *at)
-    {
-        if (m_phrases->kept() > 1)
-            at = put(at, m_lineEnd);
-        if (m_numbered)
-            at = put(put(at, QByteArray::number(m_phrases->kept())), ". ");
-        const bool smart = isSmart(m_phrases->join());
-        for (int i = 0; i < m_phrases->length(); ++i) {
-            const int word = m_phrases->wordAt(i);
-            if (i > 0 && !smart)
-                at = put(at, m_separator);
-            else if (i > 0 && m_phrases->blankBetween(m_phrases->wordAt(i - 1), word))
-                *at++ = ' ';
-            at = put(at, m_words[size_t(word)]);
-        }
-        return at;
-    }
-
-    std::unique_ptr<GroupPhrases> m_phrases;
-    QByteArray m_codec;
-    Bytes m_bytes;
-    QByteArray m_byteOrderMark;
-    QByteArray m_lineEnd; // ASCII in every code set that encodes piece by piece
-    bool m_numbered;
-    std::vector<QByteArray> m_words;
-    QByteArray m_separator;
-    qint64 m_longestLine = 0;
-    QByteArray m_chunk;
-};
-
-// A combination run's phrases as plain lines in any code set, optionally numbered.
+// A combination run's phrases as plain lines, optionally numbered: every word encoded once,
+// each line put together from the one before, only its words after those they share joined
+// anew. A code set that encodes piece by piece takes the words' bytes and writes the lines as
+// they are; any other takes their UTF-16 units and encodes each chunk whole.
 template <typename Bytes>
 class GroupLines : public RunWriter::Engine
 {
@@ -472,10 +391,24 @@ public:
           m_codec(codecOf(profile.encoding)),
           m_bytes(std::forward<Target>(target), m_codec),
           m_encoder(encoderFor(m_codec)),
+          m_byPiece(encodesPieceByPiece(profile.encoding)),
+          m_unit(m_byPiece ? 1 : qsizetype(sizeof(char16_t))),
           m_byteOrderMark(byteOrderMarkOf(profile.encoding)),
-          m_lineEnd(profile.eol == LineEnd::CrLf ? u"\r\n"_qs : u"\n"_qs),
           m_numbered(numbered)
     {
+        qsizetype longestWord = 0;
+        for (const QString &word : m_phrases->words()) {
+            m_words.push_back(addPiece(word));
+            longestWord = std::max(longestWord, m_words.back().size);
+        }
+        m_separator = addPiece(m_phrases->separator());
+        m_blank = addPiece(u" ");
+        m_lineEnd = addPiece(profile.eol == LineEnd::CrLf ? u"\r\n" : u"\n");
+        m_numberSeparator = addPiece(kNumberSeparator);
+        m_pieces.append(kSlack, '\0');
+        m_line.resize(kMaxGroups * (longestWord + std::max(m_separator.size, m_blank.size)) + kSlack);
+        // The line end, a number of up to 20 digits and its ". ", the phrase.
+        m_longestLine = m_lineEnd.size + 20 * m_unit + m_numberSeparator.size + m_line.size();
     }
 
     bool begin() override { return m_bytes.open() && m_bytes.write(m_byteOrderMark); }
@@ -485,38 +418,142 @@ public:
     std::optional<qint64> writeNext(qint64 maxCharacters) override
     {
         const qint64 producedBefore = m_phrases->produced();
-        m_chunk.resize(0);
-        while (m_chunk.size() + (m_phrases->produced() - producedBefore) < maxCharacters) {
-            const std::optional<QStringView> phrase = m_phrases->next();
-            if (!phrase)
-                break;
-            if (m_phrases->kept() > 1)
-                m_chunk += m_lineEnd;
-            if (m_numbered)
-                m_chunk += QString::number(m_phrases->kept()) + kNumberSeparator;
-            m_chunk += *phrase;
-        }
-        const QByteArray bytes = m_encoder.encode(m_chunk);
-        return m_bytes.write(bytes) ? std::optional(m_chunk.size() + (m_phrases->produced() - producedBefore))
-                                    : std::nullopt;
+        m_chunk.resize(qsizetype(maxCharacters * m_unit + m_longestLine));
+        char *const begin = m_chunk.data();
+        char *at = begin;
+        while (at - begin + (m_phrases->produced() - producedBefore) * m_unit < maxCharacters * m_unit
+               && m_phrases->nextWords())
+            at = writeLine(at);
+        const qint64 units = (at - begin) / m_unit;
+        return writeUnits(QByteArrayView(begin, at - begin))
+                   ? std::optional(units + (m_phrases->produced() - producedBefore))
+                   : std::nullopt;
     }
-    bool endRun() override
-    {
-        return m_phrases->kept() == 0 || m_bytes.write(QByteArray(m_encoder.encode(m_lineEnd)));
-    }
+    bool endRun() override { return m_phrases->kept() == 0 || writeUnits(viewOf(m_lineEnd)); }
     bool finish() override { return m_bytes.commit(); }
     void discard() override { m_bytes.discard(); }
     ExportResult result() const override { return m_bytes.result(); }
 
 private:
+    // Pieces are copied in blocks of this many bytes, so that their few bytes each take no
+    // call: every piece and every buffer they are copied into has this much room after it.
+    static constexpr qsizetype kSlack = 16;
+
+    // Where a piece's bytes lie in m_pieces.
+    struct Piece {
+        qsizetype at = 0;
+        qsizetype size = 0;
+    };
+
+    // A piece of text as the lines are put together from: its bytes, or its UTF-16 units.
+    Piece addPiece(QStringView text)
+    {
+        const Piece piece{m_pieces.size(), 0};
+        if (m_byPiece)
+            m_pieces += m_encoder.encode(text);
+        else
+            m_pieces.append(reinterpret_cast<const char *>(text.utf16()), text.size() * m_unit);
+        return {piece.at, m_pieces.size() - piece.at};
+    }
+
+    QByteArrayView viewOf(Piece piece) const
+    {
+        return QByteArrayView(m_pieces.constData() + piece.at, piece.size);
+    }
+
+    bool writeUnits(QByteArrayView units)
+    {
+        if (m_byPiece)
+            return m_bytes.write(units);
+        const QStringView text(reinterpret_cast<const char16_t *>(units.data()), units.size() / m_unit);
+        return m_bytes.write(QByteArray(m_encoder.encode(text)));
+    }
+
+    static char *put(char *at, const char *from, qsizetype size)
+    {
+        for (qsizetype done = 0; done < size; done += kSlack)
+            std::memcpy(at + done, from + done, size_t(kSlack));
+        return at + size;
+    }
+
+    char *put(char *at, Piece piece) const { return put(at, m_pieces.constData() + piece.at, piece.size); }
+
+    char *putNumber(char *at, qint64 number) const
+    {
+        std::array<char, 20> digits{};
+        const char *const end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+        for (const char *digit = digits.data(); digit != end; ++digit) {
+            const char16_t unit = char16_t(*digit);
+            std::memcpy(at, m_byPiece ? digit : reinterpret_cast<const char *>(&unit), size_t(m_unit));
+            at += m_unit;
+        }
+        return at;
+    }
+
+    char *writeLine(char *at)
+    {
+        if (m_phrases->kept() > 1)
+            at = put(at, m_lineEnd);
+        if (m_numbered)
+            at = put(putNumber(at, m_phrases->kept()), m_numberSeparator);
+        const int last = m_phrases->length() - 1;
+        at = put(at, m_line.constData(), joinBefore(last));
+        return put(putJoin(at, last), m_words[size_t(m_phrases->wordAt(last))]);
+    }
+
+    char *putJoin(char *at, int before) const
+    {
+        if (before > 0 && !isSmart(m_phrases->join()))
+            return put(at, m_separator);
+        if (before > 0 && m_phrases->blankBetween(m_phrases->wordAt(before - 1), m_phrases->wordAt(before)))
+            return put(at, m_blank);
+        return at;
+    }
+
+    // The phrase's words before `end` in m_line, those after the ones it shares with the last
+    // line's joined anew; returns their length. The last word goes straight into the chunk:
+    // m_line changes seldom, and is read back long after it was written.
+    qsizetype joinBefore(int end)
+    {
+        int shared = 0;
+        while (shared < std::min(end, m_lineWords.length)
+               && m_lineWords.words[size_t(shared)] == m_phrases->wordAt(shared))
+            ++shared;
+        char *at = m_line.data() + m_lineEnds[size_t(shared)];
+        for (int i = shared; i < end; ++i) {
+            const int word = m_phrases->wordAt(i);
+            at = put(putJoin(at, i), m_words[size_t(word)]);
+            m_lineEnds[size_t(i) + 1] = at - m_line.constData();
+            m_lineWords.words[size_t(i)] = word;
+        }
+        m_lineWords.length = end;
+        return m_lineEnds[size_t(end)];
+    }
+
+    struct Words {
+        std::array<int, kMaxGroups> words{};
+        int length = 0;
+    };
+
     std::unique_ptr<GroupPhrases> m_phrases;
     QByteArray m_codec;
     Bytes m_bytes;
     QStringEncoder m_encoder;
+    bool m_byPiece;
+    qsizetype m_unit; // bytes a unit of the lines takes
     QByteArray m_byteOrderMark;
-    QString m_lineEnd;
     bool m_numbered;
-    QString m_chunk;
+    QByteArray m_pieces; // the words, joins and line end, each encoded once
+    std::vector<Piece> m_words;
+    Piece m_separator;
+    Piece m_blank;
+    Piece m_lineEnd;
+    Piece m_numberSeparator;
+    QByteArray m_line; // the words of the last line written before its last
+    Words m_lineWords;
+    std::array<qsizetype, kMaxGroups + 1> m_lineEnds{};
+    qint64 m_longestLine = 0;
+    QByteArray m_chunk;
 };
 
 } // namespace
@@ -606,22 +643,15 @@ void RunWriter::makeGroupEngine(const ExportProfile &profile, const GroupWriting
 {
     const bool plainLines = profile.format == ExportFormat::Txt && profile.match.isEmpty()
                             && profile.split == 0 && !m_options.checks;
-    const bool encoded = plainLines && encodesPieceByPiece(profile.encoding);
     if constexpr (std::is_same_v<Target, const QString>) {
-        if (encoded)
-            m_engine = std::make_unique<EncodedGroupLines<FileBytes>>(std::move(m_groups), profile,
-                                                                      m_options.numbered, target);
-        else if (plainLines)
+        if (plainLines)
             m_engine = std::make_unique<GroupLines<FileBytes>>(std::move(m_groups), profile,
                                                                m_options.numbered, target);
         else
             m_engine = std::make_unique<GroupRows<ExportWriter>>(
                 std::move(m_groups), groups.adgroupBy, m_options.checks, target, profile, QString(), m_total);
     } else {
-        if (encoded)
-            m_engine = std::make_unique<EncodedGroupLines<DeviceBytes>>(std::move(m_groups), profile,
-                                                                        m_options.numbered, target);
-        else if (plainLines)
+        if (plainLines)
             m_engine = std::make_unique<GroupLines<DeviceBytes>>(std::move(m_groups), profile,
                                                                  m_options.numbered, target);
         else
