@@ -267,8 +267,9 @@ void TestStatusBar::cancelSaysWhatWasKept()
     QSignalSpy progress(m_window->findChild<QProgressBar *>("runProgress"), &QProgressBar::valueChanged);
     QSignalSpy ended(m_window.get(), &TForm1::runEnded);
     DialogScript script;
-    m_window.enterKeywords("主", destination == "list" || destination == "file" ? numberedKeywords("词", 60)
-                                                                                : QStringList{"手机"});
+    // A file takes lines far faster than the list: 3,921,225 of them outlast Esc on a busy machine.
+    const int runKeywords = destination == "file" ? 100 : destination == "list" ? 60 : 0;
+    m_window.enterKeywords("主", runKeywords > 0 ? numberedKeywords("词", runKeywords) : QStringList{"手机"});
     const QString keywords = m_window->Memo2->toPlainText();
     if (destination == "dedup") {
         m_window->Memo1->setPlainText(numberedLines(numberedKeywords("词", 300'000), 1, "\n"));
