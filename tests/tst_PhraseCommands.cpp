@@ -720,8 +720,8 @@ void TestPhraseCommands::optionsOpenFromTheButtonAndItsMenu()
     chooseEntry("无分隔");
     QStringList items;
     QVERIFY(withOptionsMenu(m_window.get(), [&](QMenu *menu) { items = menuLayout(menu); }));
-    QCOMPARE(items, (QStringList{"列表去重", "导出为…", "平台检查…", "选项…", "|", "新建项目", "打开项目…",
-                                 "保存项目", "项目另存为…", "最近的项目"}));
+    QCOMPARE(items, (QStringList{"列表去重", "导出为…", "平台检查…", "多列组合…", "选项…", "|", "新建项目",
+                                 "打开项目…", "保存项目", "项目另存为…", "最近的项目"}));
 
     OptionsShown opened;
     OptionsShown changed;
