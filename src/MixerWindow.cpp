@@ -112,8 +112,9 @@ MixerWindow::MixerWindow(QWidget *owner, RunController &runs, SchemeFlow &scheme
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_content, 1);
     layout->addWidget(m_status);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, &m_runs, &RunController::cancel);
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escape->setEnabled(false);
+    connect(m_escape, &QShortcut::activated, &m_runs, &RunController::cancel);
     connect(&m_runs, &RunController::runningChanged, this, &MixerWindow::setRunning);
     connect(&m_schemes, &SchemeFlow::statusMessage, this, &MixerWindow::showStatus);
     setState(defaultMixerState());
@@ -638,6 +639,7 @@ void MixerWindow::showStatus(const QString &message)
 void MixerWindow::setRunning(bool running)
 {
     m_content->setEnabled(!running);
+    m_escape->setEnabled(running);
     if (!running)
         refreshCount();
 }

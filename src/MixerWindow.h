@@ -18,6 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QSpinBox;
 class RunController;
 class SchemeFlow;
@@ -125,5 +126,6 @@ private:
     QPushButton *m_toFile;
     QLabel *m_status;
     QWidget *m_content;
+    QShortcut *m_escape;
     bool m_settingState = false;
 };

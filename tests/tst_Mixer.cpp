@@ -1,4 +1,5 @@
 #include "DialogScript.h"
+#include "Files.h"
 #include "Menus.h"
 #include "MixerWindow.h"
 #include "ProjectFlow.h"
@@ -6,6 +7,7 @@
 #include "TextBox.h"
 #include "Unit1.h"
 #include "WindowFixture.h"
+#include "core/ExportProfile.h"
 #include "core/ProjectFile.h"
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,7 +73,11 @@ private slots:
     void faultsAreWordedInTheCountLine();
     void runIsOneUndoStepNumberedOn();
     void escapeDuringALargeRunRestoresTheList();
+    void largeRunAsksFirst();
     void excludeListSaysItsLinesAndDropsThem();
+    void excludeFileIsReadInAnyCommonEncoding_data();
+    void excludeFileIsReadInAnyCommonEncoding();
+    void adGroupsAreNamedByAGroupsWord();
     void writeToFileWritesThePhrases();
     void stateAndSizeSurviveARestart();
     void projectKeepsTheState();
@@ -99,6 +106,8 @@ void TestMixer::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_window.open());
+    // The settings file outlives a test: each starts from the plain text export.
+    m_window->setExportProfile({});
 }
 
 void TestMixer::cleanup()
@@ -294,6 +303,80 @@ void TestMixer::excludeListSaysItsLinesAndDropsThem()
     QCOMPARE(countLine(), QStringLiteral("最多 2 行"));
     QVERIFY(generate());
     QCOMPARE(m_window->Memo1->toPlainText(), numbered({u"上海 鲜花"_qs}));
+}
+
+// Past the threshold the list's question is asked; 取消 leaves the list as it was.
+void TestMixer::largeRunAsksFirst()
+{
+    m_window->setLargeRunThreshold(3);
+    openMixer();
+    typeGroup(1, u"地域"_qs, {u"北京"_qs, u"上海"_qs});
+    typeGroup(2, u"产品"_qs, {u"鲜花"_qs, u"礼盒"_qs});
+    MessageSeen seen;
+    DialogScript script;
+    script.then(DialogScript::pressEscape(&seen));
+    click(u"mixerToList"_qs);
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QVERIFY2(seen.text.contains(u"4 行"), qPrintable(seen.text));
+    QVERIFY(!m_window->isRunning());
+    QVERIFY(m_window->Memo1->toPlainText().isEmpty());
+}
+
+void TestMixer::excludeFileIsReadInAnyCommonEncoding_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("GBK") << QByteArray("GBK");
+}
+
+// Chosen in a file dialog; lines compared as tidied: " 北京  鲜花" and "上海 鲜花速递" go.
+void TestMixer::excludeFileIsReadInAnyCommonEncoding()
+{
+    QFETCH(QByteArray, codec);
+    QStringEncoder encoder(codec.constData());
+    const QString path = m_dir->filePath(u"已有.txt"_qs);
+    QVERIFY(writeFile(path, encoder.encode(u" 北京  鲜花\r\n上海 鲜花速递\r\n广州 鲜花\r\n深圳 鲜花礼盒\r\n"
+                                           u"杭州 鲜花速递\r\n南京 鲜花店\r\n"_qs)));
+    openMixer();
+    typeGroup(1, u"地域"_qs, {u"北京"_qs, u"上海"_qs});
+    typeGroup(2, u"产品"_qs, {u"鲜花"_qs, u"鲜花速递"_qs});
+    DialogScript script;
+    script.then(DialogScript::saveAs(path));
+    click(u"excludeFile"_qs);
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    QCOMPARE(control<QLabel>(u"excludeLines"_qs)->text(), QStringLiteral("6 行"));
+    QCOMPARE(control<QLabel>(u"excludeFileName"_qs)->text(), u"已有.txt"_qs);
+    QVERIFY(generate());
+    QCOMPARE(m_window->Memo1->toPlainText(), numbered({u"北京 鲜花速递"_qs, u"上海 鲜花"_qs}));
+}
+
+// 地域 names the ad groups of a bulk sheet, numbered on past the per-unit limit.
+void TestMixer::adGroupsAreNamedByAGroupsWord()
+{
+    ExportProfile profile = m_window->exportProfile();
+    profile.format = ExportFormat::CnBulk;
+    profile.encoding = TextEncoding::Utf8;
+    profile.perAdgroup = 1;
+    m_window->setExportProfile(profile);
+    openMixer();
+    typeGroup(1, u"地域"_qs, {u"北京"_qs, u"上海"_qs});
+    typeGroup(2, u"产品"_qs, {u"鲜花"_qs, u"鲜花速递"_qs});
+    click(u"addEveryOrder"_qs);
+    control<QComboBox>(u"mixerJoin"_qs)->setCurrentText(u"无"_qs);
+    control<QComboBox>(u"adgroupBy"_qs)->setCurrentText(u"地域"_qs);
+    const QString path = m_dir->filePath(u"b.csv"_qs);
+    DialogScript script;
+    script.then(DialogScript::saveAs(path));
+    click(u"mixerToFile"_qs);
+    QVERIFY(QTest::qWaitFor([this] { return !m_window->isRunning(); }, kRunPatienceMs));
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    const QList<QStringList> rows = csvRows(path);
+    QVERIFY(rows.size() > 1);
+    QStringList adGroups;
+    for (const QStringList &row : rows.sliced(1))
+        adGroups.append(row.value(1));
+    QCOMPARE(adGroups, (QStringList{u"北京_001"_qs, u"北京_002"_qs, u"上海_001"_qs, u"上海_002"_qs,
+                                    u"北京_003"_qs, u"上海_003"_qs, u"北京_004"_qs, u"上海_004"_qs}));
 }
 
 void TestMixer::writeToFileWritesThePhrases()

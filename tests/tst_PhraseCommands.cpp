@@ -1161,7 +1161,7 @@ void TestPhraseCommands::dedupOfALargeListRunsInPieces()
     QVERIFY(m_window->Memo1->isReadOnly());
     QVERIFY(!m_window->bsSkinButton1->isEnabled());
     QVERIFY(!m_window->btnExport->isEnabled());
-    // While it works, 列表去重 cannot be chosen again.
+    // While it works, 列表去重 cannot be chosen again; 多列组合 opens with its controls held.
     QStringList offered;
     bool runningThen = false;
     QVERIFY(withOptionsMenu(m_window.get(), [&](QMenu *menu) {
@@ -1169,7 +1169,7 @@ void TestPhraseCommands::dedupOfALargeListRunsInPieces()
         runningThen = m_window->isRunning();
     }));
     if (runningThen)
-        QCOMPARE(offered, QStringList{"选项…"});
+        QCOMPARE(offered, (QStringList{"多列组合…", "选项…"}));
     QVERIFY(ended.size() == 1 || ended.wait(kRunPatienceMs));
     QVERIFY(pieces.size() >= 3);
     QCOMPARE(ended.size(), 1);
