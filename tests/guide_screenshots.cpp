@@ -380,6 +380,7 @@ void GuideScreenshots::combineGroupsInTheMixer()
     patternNames->clear();
     mixer->findChild<QCheckBox *>(QStringLiteral("noRepeat"))->setChecked(true);
     mixer->findChild<QSpinBox *>(QStringLiteral("maxBytes"))->setValue(20);
+    mixer->showStatus({}); // the main window's last run is not this one's
     shoot(QStringLiteral("17-mixer"), {mixer});
     QTest::mouseClick(mixer->findChild<QPushButton *>(QStringLiteral("mixerToList")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), kPatienceMs);

@@ -15,7 +15,7 @@ QJsonArray linesArray(const QString &text)
 QString linesText(const QJsonValue &value)
 {
     QStringList lines;
-    for (const QJsonValue &line : value.toArray())
+    for (const auto &line : value.toArray())
         lines.append(line.toString());
     return lines.join(u'\n');
 }
@@ -89,15 +89,15 @@ MixerState mixerFromJson(const QJsonObject &object)
 {
     MixerState state;
     const QJsonArray optional = object.value(u"optional").toArray();
-    for (const QJsonValue &value : object.value(u"group").toArray()) {
+    for (const auto &value : object.value(u"group").toArray()) {
         const QString name = value.toObject().value(u"name").toString();
         state.groups.append({name, linesText(value.toObject().value(u"words")), optional.contains(name)});
     }
     if (state.groups.isEmpty())
         return defaultMixerState();
-    for (const QJsonValue &pattern : object.value(u"pattern").toArray()) {
+    for (const auto &pattern : object.value(u"pattern").toArray()) {
         QStringList names;
-        for (const QJsonValue &name : pattern.toArray())
+        for (const auto &name : pattern.toArray())
             names.append(name.toString());
         state.patterns.append(names);
     }
