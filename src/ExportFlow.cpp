@@ -390,7 +390,8 @@ void ExportFlow::streamRun(const RunPhrases &run)
         m_keptProfile, schemePhraseCount(run.keywords.size(), run.wordsPerPhrase, run.anyOrder));
     if (path.isEmpty())
         return;
-    const std::optional<ExportProfile> profile = encodingForRun(run, path);
+    const std::optional<ExportProfile> profile =
+        encodingForRun([&](const ExportProfile &tried) { return unencodablePart(run, tried, path); });
     if (!profile)
         return;
     std::optional<SkipRules> skip;
@@ -403,21 +404,51 @@ void ExportFlow::streamRun(const RunPhrases &run)
             skip = rules;
     }
     if (fitsOnDisk(path, run, *profile))
-        startFileRun(run, *profile, path, skip);
+        startFileRun(makeRunWriter(run, *profile, path, skip), *profile, path, skip.has_value());
+}
+
+// A combination run's phrases are judged as they are written, not counted before: the
+// question is asked without a count.
+void ExportFlow::streamGroupRun(const GroupWriting &groups, const GroupCount &count)
+{
+    if (refusesFaultyValues(m_keptProfile))
+        return;
+    const QString path = askExportPath(m_keptProfile, count.phrases);
+    if (path.isEmpty())
+        return;
+    const std::optional<ExportProfile> profile =
+        encodingForRun([&](const ExportProfile &tried) { return unencodablePart(groups.run, tried, path); });
+    if (!profile)
+        return;
+    RunWriterOptions options;
+    if (m_checks.checks()) {
+        std::optional<ViolationAction> action = m_checks.onViolation;
+        if (m_checks.onViolation == ViolationAction::Ask)
+            action =
+                askAboutRunViolations(m_window, QStringLiteral("违反平台规则的短语将在写入时逐行发现。"));
+        if (!action)
+            return;
+        if (*action == ViolationAction::Skip)
+            options.checks = RuleChecks{.rules = {rulesFor(*profile), checkContextOf(*profile, path)}};
+    }
+    // The text of the phrases as an estimate of the file's size, as for a scheme run.
+    if (fitsOnDisk(path, count.characters.value_or(std::numeric_limits<qint64>::max())))
+        startFileRun(std::make_unique<RunWriter>(path, *profile, groups, options), *profile, path,
+                     options.checks.has_value());
 }
 
 // The kept profile, or the same in UTF-8 where the user agreed to that; nothing when the run
 // cannot be written.
-std::optional<ExportProfile> ExportFlow::encodingForRun(const RunPhrases &run, const QString &path)
+std::optional<ExportProfile> ExportFlow::encodingForRun(const UnencodableIn &unencodable)
 {
     std::optional<ExportProfile> holding;
     writeInAnEncodingThatHolds(m_keptProfile, [&](const ExportProfile &tried) {
-        const std::optional<UnencodablePart> unencodable = unencodablePart(run, tried, path);
-        if (!unencodable) {
+        const std::optional<UnencodablePart> part = unencodable(tried);
+        if (!part) {
             holding = tried;
             return QString();
         }
-        return unencodablePartText(*unencodable);
+        return unencodablePartText(*part);
     });
     return holding;
 }
@@ -440,7 +471,11 @@ std::optional<ViolationAction> ExportFlow::violationActionFor(const RunPhrases &
 bool ExportFlow::fitsOnDisk(const QString &path, const RunPhrases &run, const ExportProfile &profile)
 {
     const EncodedPhraseGenerator phrases = exportPhrases(run, codecOf(profile.encoding));
-    const qint64 needed = phrases.totalLength().value_or(std::numeric_limits<qint64>::max());
+    return fitsOnDisk(path, phrases.totalLength().value_or(std::numeric_limits<qint64>::max()));
+}
+
+bool ExportFlow::fitsOnDisk(const QString &path, qint64 needed)
+{
     const std::optional<qint64> available = freeBytesIn(QFileInfo(path).absolutePath());
     if (!available || needed < *available)
         return true; // a disk that does not say lets the write itself tell
@@ -448,17 +483,16 @@ bool ExportFlow::fitsOnDisk(const QString &path, const RunPhrases &run, const Ex
     return false;
 }
 
-void ExportFlow::startFileRun(const RunPhrases &run, const ExportProfile &profile, const QString &path,
-                              const std::optional<SkipRules> &skip)
+void ExportFlow::startFileRun(std::unique_ptr<RunWriter> file, const ExportProfile &profile,
+                              const QString &path, bool skips)
 {
-    std::unique_ptr<RunWriter> file = makeRunWriter(run, profile, path, skip);
     if (!file->open()) {
         showExportFailure(file->result(), profile);
         return;
     }
     const RunWriter *sink = file.get();
     SchemeRun *started = m_runs.start(std::move(file));
-    tellOutcomeOf(started, sink, profile, path, skip.has_value());
+    tellOutcomeOf(started, sink, profile, path, skips);
 }
 
 // What the run wrote, with the phrases it left out; or that it stopped, or why it failed.

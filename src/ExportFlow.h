@@ -46,6 +46,8 @@ public:
     // The phrases go to a file, or the files of a split, as the export would write them in
     // the kept profile, without passing the list.
     void streamRun(const tarvique::RunPhrases &run);
+    // The same for a combination run of the count given (it must check out).
+    void streamGroupRun(const tarvique::GroupWriting &groups, const tarvique::GroupCount &count);
 
 signals:
     void statusMessage(const QString &message);
@@ -83,14 +85,16 @@ private:
     void listWritten(const ListWrite &write, const tarvique::ExportResult &result);
     void showLine(qint64 line);
     bool writeInAnEncodingThatHolds(tarvique::ExportProfile profile, const EncodingTry &write);
-    std::optional<tarvique::ExportProfile> encodingForRun(const tarvique::RunPhrases &run,
-                                                          const QString &path);
+    using UnencodableIn =
+        std::function<std::optional<tarvique::UnencodablePart>(const tarvique::ExportProfile &)>;
+    std::optional<tarvique::ExportProfile> encodingForRun(const UnencodableIn &unencodable);
     std::optional<tarvique::ViolationAction> violationActionFor(const tarvique::RunPhrases &run,
                                                                 const tarvique::CheckContext &context);
     bool fitsOnDisk(const QString &path, const tarvique::RunPhrases &run,
                     const tarvique::ExportProfile &profile);
-    void startFileRun(const tarvique::RunPhrases &run, const tarvique::ExportProfile &profile,
-                      const QString &path, const std::optional<tarvique::SkipRules> &skip);
+    bool fitsOnDisk(const QString &path, qint64 needed);
+    void startFileRun(std::unique_ptr<tarvique::RunWriter> file, const tarvique::ExportProfile &profile,
+                      const QString &path, bool skips);
     void tellOutcomeOf(tarvique::SchemeRun *started, const tarvique::RunWriter *sink,
                        const tarvique::ExportProfile &profile, const QString &path, bool skips);
     void showExportFailure(const tarvique::ExportResult &result, const tarvique::ExportProfile &profile);

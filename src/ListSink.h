@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GroupRun.h"
 #include "core/PhraseGenerator.h"
 #include "core/PlatformCheck.h"
 #include "core/RunWriter.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class QPlainTextEdit;
@@ -32,15 +34,20 @@ public:
     // firstNumber without a gap. The phrases come unnumbered, one a line.
     ListSink(TextBox *list, tarvique::PhraseGenerator phrases, const tarvique::SkipRules &skip,
              qint64 firstNumber, std::optional<tarvique::RunVerdicts> verdicts);
+    // A combination run's phrases, numbered on from firstNumber; with rules, those breaking
+    // them are left out without a gap in the numbers.
+    ListSink(TextBox *list, tarvique::GroupPhrases phrases, qint64 firstNumber,
+             const std::optional<tarvique::SkipRules> &skip);
 
     // Memory the phrases will take in the list: their text, and the text box's own cost
     // per line (measured: about 140 bytes; a run onto a list with text keeps an undo step
     // as well, about 61 bytes a line more).
     // Nothing when that is beyond a qint64.
     static std::optional<qint64> bytesNeeded(const tarvique::PhraseGenerator &phrases);
+    static std::optional<qint64> bytesNeeded(qint64 phrases, std::optional<qint64> characters);
 
-    qint64 total() const override { return m_phrases.total(); }
-    qint64 produced() const override { return m_phrases.produced(); }
+    qint64 total() const override;
+    qint64 produced() const override;
     std::optional<qint64> takeNext(qint64 maxCharacters) override;
     bool finish() override;
     bool takeBack(qint64 maxCharacters) override;
@@ -48,12 +55,18 @@ public:
     qint64 skipped() const { return m_kept ? m_kept->skipped() : 0; }
 
 private:
+    using Phrases = std::variant<tarvique::PhraseGenerator, tarvique::GroupPhrases>;
+
+    ListSink(TextBox *list, Phrases phrases);
+    void appendGenerated(QString &out, qint64 maxCharacters);
+    void appendNumbered(qint64 maxCharacters);
     void appendToList();
 
     QPointer<TextBox> m_list;
     QPointer<QTextDocument> m_document; // what the run writes into
     bool m_newDocument;
-    tarvique::PhraseGenerator m_phrases;
+    Phrases m_phrases;
+    qint64 m_nextNumber = 1; // of a combination run, numbered here
     std::optional<tarvique::KeptPhrases> m_kept;
     QString m_generated; // the phrases before the rules, when some are left out
     QString m_chunk;

@@ -103,6 +103,15 @@ void ProjectFlow::noteSettingsChanged()
     showState();
 }
 
+void ProjectFlow::noteMixerChanged(const QJsonObject &mixer)
+{
+    m_mixer = mixer;
+    if (!m_project || m_project->mixer == mixer)
+        return;
+    m_project->mixer = mixer;
+    noteSettingsChanged();
+}
+
 void ProjectFlow::showState()
 {
     m_status->setVisible(m_project.has_value());
@@ -205,7 +214,7 @@ bool ProjectFlow::saveAs()
     if (path.isEmpty())
         return false;
     if (!m_project)
-        takeProject({.settings = m_settings.campaignSettings()}, {});
+        takeProject({.settings = m_settings.campaignSettings(), .mixer = m_mixer}, {});
     // A project saved under a new name takes the file's name.
     m_project->name = QFileInfo(path).completeBaseName();
     return saveTo(path);

@@ -51,6 +51,11 @@ public:
     bool mayLeave();
     // A setting of the open project changed.
     void noteSettingsChanged();
+    // The 多列组合 window's state changed (core/MixerState.h): the open project's from now
+    // on, and the one a project saved from no project starts with.
+    void noteMixerChanged(const QJsonObject &mixer);
+    // The open project's 多列组合 state, or the window's last one while none is open.
+    QJsonObject mixer() const { return m_project ? m_project->mixer : m_mixer; }
     // 设为默认: the open project's settings into the settings file.
     void makeDefaults();
     QStringList recentProjects() const;
@@ -95,6 +100,7 @@ private:
     QAction *m_saveAsAction = nullptr;
     std::optional<tarvique::Project> m_project; // its settings only; the boxes hold the rest
     QString m_path;
+    QJsonObject m_mixer; // the window's, for a project saved from none
     bool m_unsaved = false;
     bool m_replacingBoxes = false;
 };

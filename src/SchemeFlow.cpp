@@ -8,6 +8,8 @@
 #include "RunController.h"
 #include "TextBox.h"
 #include "Wording.h"
+#include "core/Checked.h"
+#include "core/NumberedLine.h"
 #include "core/RunWriter.h"
 
 #include <QLocale>
@@ -29,6 +31,29 @@ QStringList keywordsIn(const KeywordPool<char16_t> &pool)
     for (qsizetype at = 0; at < pool.count(); ++at)
         keywords.append(QStringView(pool.unitsOf(at), pool.lengthOf(at)).toString());
     return keywords;
+}
+
+// About how many phrases a run beyond counting would make, to name in the refusal.
+double approximateGroupPhrases(const GroupRun &run)
+{
+    double phrases = 0;
+    for (const QList<int> &pattern : patternIndexes(run)) {
+        double product = 1;
+        for (int group : pattern)
+            product *= double(run.groups[group].words.size() + (run.groups[group].optional ? 1 : 0));
+        phrases += product;
+    }
+    return phrases;
+}
+
+// The characters a combination run adds to the list: its phrases, each numbered on from
+// firstNumber ("12. "), at most.
+std::optional<qint64> listCharactersOf(const GroupCount &count, qint64 firstNumber)
+{
+    if (!count.characters)
+        return std::nullopt;
+    const qint64 numberWidth = QString::number(firstNumber + count.phrases).size() + kNumberSeparator.size();
+    return (Checked(*count.characters) + Checked(count.phrases) * numberWidth).value();
 }
 
 QString dedupMessage(const ListDedup &result)
@@ -163,6 +188,68 @@ void SchemeFlow::startListRun(PhraseGenerator phrases, const std::optional<RunPh
     SchemeRun *started = m_runs.start(std::move(sink));
     connect(&m_runs, &RunController::completed, started,
             [this, list] { emit statusMessage(skippedMessage(list->skipped(), m_checks.platform)); });
+    sayOutcomeOf(started);
+}
+
+void SchemeFlow::generateGroups(const GroupWriting &writing)
+{
+    const std::optional<GroupCount> count = countOrRefuse(writing.run);
+    if (!count)
+        return;
+    const qint64 firstNumber = lineCountOf(m_list->document()) + 1;
+    const RunPlan plan = planRun({.phrases = count->phrases,
+                                  .characters = listCharactersOf(*count, firstNumber),
+                                  .listCharacters = m_list->document()->characterCount()},
+                                 m_thresholds);
+    if (plan.decision == RunDecision::TooLarge)
+        showRunTooLarge(m_window, plan.approximatePhrases);
+    if (plan.decision == RunDecision::NothingToRun || plan.decision == RunDecision::TooLarge)
+        return;
+    emit statusMessage(groupCountText(*count));
+    LargeRunChoice choice = LargeRunChoice::ToList;
+    if (plan.decision != RunDecision::ToList)
+        choice = askAboutLargeRun(m_window, plan.phrases,
+                                  ListSink::bytesNeeded(count->phrases, count->characters).value_or(0),
+                                  plan.decision == RunDecision::AskListOrFile);
+    switch (choice) {
+    case LargeRunChoice::ToFile:
+        m_exports.streamGroupRun(writing, *count);
+        break;
+    case LargeRunChoice::ToList:
+        startGroupListRun(writing.run, firstNumber);
+        break;
+    case LargeRunChoice::Cancel:
+        break;
+    }
+}
+
+void SchemeFlow::writeGroupsToFile(const GroupWriting &writing)
+{
+    if (const std::optional<GroupCount> count = countOrRefuse(writing.run))
+        m_exports.streamGroupRun(writing, *count);
+}
+
+// The run's count; a run beyond counting is refused, as a scheme run is.
+std::optional<GroupCount> SchemeFlow::countOrRefuse(const GroupRun &run)
+{
+    const std::optional<GroupCount> count = countGroupPhrases(run);
+    if (!count)
+        showRunTooLarge(m_window, approximateGroupPhrases(run));
+    return count;
+}
+
+// Into the list, numbered on; leaving out the phrases that break the rules, when set so.
+void SchemeFlow::startGroupListRun(const GroupRun &run, qint64 firstNumber)
+{
+    std::optional<SkipRules> skip;
+    if (skipsViolations(m_checks))
+        skip = SkipRules{m_checks.current(), checkContextBeforeSaving(m_keptProfile)};
+    auto sink = std::make_unique<ListSink>(m_list, GroupPhrases(run), firstNumber, skip);
+    const ListSink *list = sink.get();
+    SchemeRun *started = m_runs.start(std::move(sink));
+    if (skip)
+        connect(&m_runs, &RunController::completed, started,
+                [this, list] { emit statusMessage(skippedMessage(list->skipped(), m_checks.platform)); });
     sayOutcomeOf(started);
 }
 

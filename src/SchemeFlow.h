@@ -40,6 +40,11 @@ public:
     void setLargeRunThresholds(const tarvique::LargeRunThresholds &thresholds) { m_thresholds = thresholds; }
     // The phrases of wordsPerPhrase secondary keywords each after the main keyword.
     void generate(const QString &mainKeyword, int wordsPerPhrase);
+    // 多列组合: a combination run's phrases into the list, as a scheme run's go (it must
+    // check out).
+    void generateGroups(const tarvique::GroupWriting &writing);
+    // 写入文件…: a combination run's phrases straight to a file in the kept profile.
+    void writeGroupsToFile(const tarvique::GroupWriting &writing);
     // 列表去重: removes repeated phrases from the list, renumbering it, as one undo step.
     void dedupList();
 
@@ -61,6 +66,8 @@ private:
     void startListRun(tarvique::PhraseGenerator phrases,
                       const std::optional<tarvique::RunPhrases> &checkedRun, qint64 firstNumber,
                       const tarvique::CheckContext &context);
+    std::optional<tarvique::GroupCount> countOrRefuse(const tarvique::GroupRun &run);
+    void startGroupListRun(const tarvique::GroupRun &run, qint64 firstNumber);
     void sayOutcomeOf(tarvique::SchemeRun *run);
 
     QWidget *m_window;

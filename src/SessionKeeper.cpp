@@ -230,6 +230,9 @@ bool SessionKeeper::put(Part part, const QString &text)
     case Part::Project:
         m_project = text;
         return true;
+    case Part::Mixer:
+        m_mixer = text;
+        return true;
     }
     return false;
 }
@@ -398,6 +401,8 @@ QString SessionKeeper::instantText(Part part) const
         return m_boxes.mainKeyword->text();
     case Part::Project:
         return m_project;
+    case Part::Mixer:
+        return m_mixer;
     default:
         return viewText({viewOf(m_boxes.mainKeyword), viewOf(m_boxes.keywords), viewOf(m_boxes.list)});
     }
@@ -409,6 +414,14 @@ void SessionKeeper::keepProject(const QString &text)
         return;
     m_project = text;
     noteChange(Part::Project);
+}
+
+void SessionKeeper::keepMixer(const QString &text)
+{
+    if (text == m_mixer)
+        return;
+    m_mixer = text;
+    noteChange(Part::Mixer);
 }
 
 QPlainTextEdit *SessionKeeper::boxOf(Part part) const

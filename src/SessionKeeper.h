@@ -52,6 +52,9 @@ public:
     void keepProject(const QString &text);
     // The project kept with the boxes restored, or since then.
     QString project() const { return m_project; }
+    // The 多列组合 window's state as mixerText() gives it: kept with the boxes.
+    void keepMixer(const QString &text);
+    QString mixer() const { return m_mixer; }
 
 signals:
     // A sentence for the status bar.
@@ -114,4 +117,5 @@ private:
     bool m_listExported = true;
     bool m_toldWriteFailed = false;
     QString m_project;
+    QString m_mixer;
 };

@@ -7,6 +7,7 @@
 #include "FindBar.h"
 #include "ImportFlow.h"
 #include "KeywordReader.h"
+#include "MixerWindow.h"
 #include "OptionsDialog.h"
 #include "ProjectFlow.h"
 #include "Prompts.h"
@@ -129,6 +130,7 @@ void TForm1::setUpPhraseCommands()
     menu->addAction(m_dedupAction);
     m_exportAsAction = menu->addAction(QStringLiteral("导出为…"), this, &TForm1::exportAs);
     m_checkAction = menu->addAction(QStringLiteral("平台检查…"), this, &TForm1::checkListOnly);
+    setUpMixer(menu);
     menu->addAction(QStringLiteral("选项…"), this, &TForm1::openOptions);
     setUpProjects(menu);
     optionsButton->setMenu(menu);
@@ -154,6 +156,31 @@ void TForm1::setUpProjects(QMenu *menu)
     connect(m_projects, &ProjectFlow::defaultsWritten, this, &TForm1::reportSettingsWrite);
     connect(m_projects, &ProjectFlow::keywordsHeld, this, [this] { holdKeywords(true); });
     connect(m_projects, &ProjectFlow::statusMessage, this, &TForm1::showStatus);
+    connect(m_projects, &ProjectFlow::settingsReplaced, this, [this] {
+        if (m_projects->isOpen())
+            m_mixer->setState(mixerFromJson(m_projects->mixer()));
+    });
+    connect(m_mixer, &MixerWindow::stateChanged, m_projects,
+            [this] { m_projects->noteMixerChanged(mixerJson(m_mixer->state())); });
+}
+
+// 多列组合: its window is made with the main one, so that its state is there to keep and to
+// restore whether or not it was ever shown.
+void TForm1::setUpMixer(QMenu *menu)
+{
+    m_mixer = new MixerWindow(this, *m_runs, *m_schemes, m_settings);
+    m_mixer->setTidiesImports(m_settings.tidiesImports());
+    connect(m_exports, &ExportFlow::statusMessage, m_mixer, &MixerWindow::showStatus);
+    QAction *open = menu->addAction(QStringLiteral("多列组合…"), this, &TForm1::openMixer);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    addAction(open);
+}
+
+void TForm1::openMixer()
+{
+    m_mixer->show();
+    m_mixer->raise();
+    m_mixer->activateWindow();
 }
 
 namespace {
@@ -215,6 +242,7 @@ void TForm1::setPhraseOptions(const PhraseOptions &options)
 void TForm1::setTidiesImports(bool tidy)
 {
     m_imports->setTidies(tidy);
+    m_mixer->setTidiesImports(tidy);
     reportSettingsWrite(m_settings.setTidiesImports(tidy));
 }
 
@@ -245,9 +273,13 @@ void TForm1::setUpSession()
     connect(m_exports, &ExportFlow::listSaved, m_session.get(), &SessionKeeper::listExported);
     connect(m_projects, &ProjectFlow::stateChanged, m_session.get(),
             [this] { m_session->keepProject(m_projects->sessionText()); });
+    connect(m_mixer, &MixerWindow::stateChanged, m_session.get(),
+            [this] { m_session->keepMixer(mixerText(m_mixer->state())); });
     if (!m_settings.restoresSession())
         return;
     m_session->restoreAndKeep();
+    if (!m_session->mixer().isEmpty())
+        m_mixer->setState(mixerFromText(m_session->mixer()));
     m_projects->restore(m_session->project());
 }
 

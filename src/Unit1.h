@@ -22,6 +22,7 @@ class QShortcut;
 class QWebEngineNewWindowRequest;
 class ExportFlow;
 class ImportFlow;
+class MixerWindow;
 class ProjectFlow;
 class RunController;
 class SchemeFlow;
@@ -62,6 +63,9 @@ public:
     void dedupList();
     // 选项: the options dialog.
     void openOptions();
+    // 多列组合… (Ctrl+M): the window of word groups combined, brought to the front.
+    void openMixer();
+    MixerWindow *mixer() const { return m_mixer; }
 
     const tarvique::ExportProfile &exportProfile() const { return m_exportProfile; }
     // Takes a new export profile and writes it to the settings file at once.
@@ -120,6 +124,7 @@ private:
     void setUpFlows();
     void setUpImport();
     void setUpSession();
+    void setUpMixer(QMenu *menu);
     void reportSettingsWrite(bool written);
     void showJoinMode();
     void chooseJoinMode(int index);
@@ -138,6 +143,7 @@ private:
     ImportFlow *m_imports;
     ProjectFlow *m_projects;
     SchemeFlow *m_schemes;
+    MixerWindow *m_mixer;
     QLabel *m_lineCount;
     QProgressBar *m_progress;
     QPushButton *m_cancel;

@@ -338,6 +338,33 @@ QString cancelledProjectOpenText()
     return QStringLiteral("已取消打开项目，窗口内容未改变");
 }
 
+QString groupCountText(const GroupCount &count)
+{
+    return (count.exact ? QStringLiteral("将生成 %1 行") : QStringLiteral("最多 %1 行"))
+        .arg(groupedNumber(count.phrases));
+}
+
+QString groupFaultText(const GroupCheck &check)
+{
+    switch (check.fault) {
+    case GroupFault::None:
+        break;
+    case GroupFault::NoGroups:
+        return QStringLiteral("还没有组");
+    case GroupFault::TooManyGroups:
+        return QStringLiteral("组“%1”超出了 %2 组的上限").arg(check.name).arg(kMaxGroups);
+    case GroupFault::EmptyGroup:
+        return QStringLiteral("组“%1”没有关键词").arg(check.name);
+    case GroupFault::DuplicateName:
+        return QStringLiteral("组名“%1”重复").arg(check.name);
+    case GroupFault::UnknownGroup:
+        return QStringLiteral("组合顺序中的“%1”不是任何一组的名称").arg(check.name);
+    case GroupFault::EmptyPattern:
+        return QStringLiteral("有一个组合顺序是空的");
+    }
+    return {};
+}
+
 QString adgroupProblemText(const std::optional<AdgroupProblem> &problem)
 {
     if (!problem)

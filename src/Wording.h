@@ -69,6 +69,11 @@ QString cancelledImportText();
 // 「已取消打开项目，窗口内容未改变」.
 QString cancelledProjectOpenText();
 
+// What a combination run comes to: 「将生成 1,200 行」, with filters 「最多 1,200 行」.
+QString groupCountText(const GroupCount &count);
+// What keeps a combination run from running: 「组“地域”没有关键词」 ...
+QString groupFaultText(const GroupCheck &check);
+
 // What is told before a run: 「将生成 91,390 行，其中 1,204 行超过百度 40 字节的上限。」,
 // 「其中最多 …」 for a count that is only a bound, 「全部符合百度的要求。」 when none breaks them.
 QString runCheckSummaryText(const RunCheckSummary &summary);

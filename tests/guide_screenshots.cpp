@@ -7,6 +7,7 @@
 #include "Menus.h"
 #include "WindowFixture.h"
 
+#include "MixerWindow.h"
 #include "Unit1.h"
 #include "core/ExportProfile.h"
 #include "core/PlatformRules.h"
@@ -17,11 +18,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStringEncoder>
 #include <QTabWidget>
@@ -96,6 +100,7 @@ private slots:
     void saveAsAProject();
     void theGeneralTab();
     void askBeforeALargeRun();
+    void combineGroupsInTheMixer();
 
 private:
     QString folder(const QString &name) const { return QDir(m_filesFolder).filePath(name); }
@@ -344,6 +349,41 @@ void GuideScreenshots::askBeforeALargeRun()
     });
     QTest::mouseClick(m_window->bsSkinButton4, Qt::LeftButton);
     QVERIFY2(script.playedOut(), qPrintable(script.report()));
+}
+
+// 多列组合: 地域 × 产品 × 修饰词 (可空) in two orders, phrases with a repeated word and those
+// past 20 bytes left out, then into the list.
+void GuideScreenshots::combineGroupsInTheMixer()
+{
+    menuAction(m_window->optionsButton->menu(), QStringLiteral("多列组合…"))->trigger();
+    MixerWindow *mixer = m_window->mixer();
+    mixer->move(60, 30);
+    QTest::mouseClick(mixer->findChild<QPushButton *>(QStringLiteral("addGroup")), Qt::LeftButton);
+    const QStringList groups[] = {{QStringLiteral("地域"), QStringLiteral("北京\n上海")},
+                                  {QStringLiteral("产品"), QStringLiteral("鲜花\n鲜花速递\n玫瑰")},
+                                  {QStringLiteral("修饰词"), QStringLiteral("同城配送\n鲜花店")}};
+    for (int group = 0; group < 3; ++group) {
+        const QString number = QString::number(group + 1);
+        auto *name = mixer->findChild<QLineEdit *>(u"groupName" + number);
+        name->setFocus();
+        name->selectAll();
+        typeText(name, groups[group][0]);
+        mixer->findChild<QPlainTextEdit *>(u"groupWords" + number)->setPlainText(groups[group][1]);
+    }
+    mixer->findChild<QCheckBox *>(QStringLiteral("groupOptional3"))->setChecked(true);
+    auto *patternNames = mixer->findChild<QLineEdit *>(QStringLiteral("patternNames"));
+    for (const QString &pattern : {QStringLiteral("地域 产品 修饰词"), QStringLiteral("产品 修饰词 地域")}) {
+        patternNames->setText(pattern);
+        QTest::mouseClick(mixer->findChild<QPushButton *>(QStringLiteral("addPattern")), Qt::LeftButton);
+    }
+    patternNames->clear();
+    mixer->findChild<QCheckBox *>(QStringLiteral("noRepeat"))->setChecked(true);
+    mixer->findChild<QSpinBox *>(QStringLiteral("maxBytes"))->setValue(20);
+    mixer->showStatus({}); // the main window's last run is not this one's
+    shoot(QStringLiteral("17-mixer"), {mixer});
+    QTest::mouseClick(mixer->findChild<QPushButton *>(QStringLiteral("mixerToList")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), kPatienceMs);
+    mixer->close();
 }
 
 QTEST_MAIN(GuideScreenshots)

@@ -2,6 +2,7 @@
 #include "DialogScript.h"
 #include "ElidedLabel.h"
 #include "ImportPrompts.h"
+#include "MixerWindow.h"
 #include "Prompts.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -14,6 +15,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
@@ -128,6 +131,7 @@ private slots:
     void cleanup() { m_window.close(); }
 
     void windowShowsEveryTextWhole();
+    void mixerShowsEveryTextWhole();
     void dialogsShowEveryTextWhole_data();
     void dialogsShowEveryTextWhole();
     void fileDialogsNameFoldersInChinese();
@@ -146,6 +150,27 @@ void TestDialogTexts::windowShowsEveryTextWhole()
 {
     m_window->Memo2->setPlainText(QString("k\n").repeated(123'456));
     const QStringList cut = cutTextsIn(m_window.get());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
+}
+
+// 多列组合 at its first size with all six groups, their longest counts and a fault to say.
+void TestDialogTexts::mixerShowsEveryTextWhole()
+{
+    MixerWindow *mixer = m_window->mixer();
+    m_window->openMixer();
+    QVERIFY(QTest::qWaitForWindowExposed(mixer));
+    for (int group = 2; group < kMaxGroups; ++group)
+        QTest::mouseClick(mixer->findChild<QPushButton *>("addGroup"), Qt::LeftButton);
+    const QString words = QString("词\n").repeated(123'456);
+    for (int group = 1; group <= kMaxGroups; ++group)
+        mixer->findChild<QPlainTextEdit *>("groupWords" + QString::number(group))->setPlainText(words);
+    mixer->findChild<QPlainTextEdit *>("excludeText")->setPlainText(words);
+    mixer->findChild<QComboBox *>("mixerJoin")->setCurrentText("自定义");
+    QCoreApplication::processEvents();
+    QStringList cut = cutTextsIn(mixer);
+    mixer->findChild<QPlainTextEdit *>("groupWords6")->clear();
+    QCoreApplication::processEvents();
+    cut += cutTextsIn(mixer);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
 }
 

@@ -731,8 +731,8 @@ void TestPhraseCommands::optionsOpenFromTheButtonAndItsMenu()
     chooseEntry("无分隔");
     QStringList items;
     QVERIFY(withOptionsMenu(m_window.get(), [&](QMenu *menu) { items = menuLayout(menu); }));
-    QCOMPARE(items, (QStringList{"列表去重", "导出为…", "平台检查…", "选项…", "|", "新建项目", "打开项目…",
-                                 "保存项目", "项目另存为…", "最近的项目"}));
+    QCOMPARE(items, (QStringList{"列表去重", "导出为…", "平台检查…", "多列组合…", "选项…", "|", "新建项目",
+                                 "打开项目…", "保存项目", "项目另存为…", "最近的项目"}));
 
     OptionsShown opened;
     OptionsShown changed;
@@ -1222,7 +1222,7 @@ void TestPhraseCommands::dedupOfALargeListRunsInPieces()
     QVERIFY(m_window->Memo1->isReadOnly());
     QVERIFY(!m_window->bsSkinButton1->isEnabled());
     QVERIFY(!m_window->btnExport->isEnabled());
-    // While it works, 列表去重 cannot be chosen again.
+    // While it works, 列表去重 cannot be chosen again; 多列组合 opens with its controls held.
     QStringList offered;
     bool runningThen = false;
     QVERIFY(withOptionsMenu(m_window.get(), [&](QMenu *menu) {
@@ -1230,7 +1230,7 @@ void TestPhraseCommands::dedupOfALargeListRunsInPieces()
         runningThen = m_window->isRunning();
     }));
     if (runningThen)
-        QCOMPARE(offered, QStringList{"选项…"});
+        QCOMPARE(offered, (QStringList{"多列组合…", "选项…"}));
     QVERIFY(ended.size() == 1 || ended.wait(kRunPatienceMs));
     QVERIFY(pieces.size() >= 3);
     QCOMPARE(ended.size(), 1);

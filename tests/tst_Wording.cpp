@@ -57,6 +57,9 @@ private slots:
     void windowWordsSaveFailuresAsTheyWere();
     void problemListCopiesAsTsv();
     void tidyReportSaysWhatChanged();
+    void windowWordsGroupFaultsInChinese_data();
+    void windowWordsGroupFaultsInChinese();
+    void groupCountSaysExactOrAtMost();
     void runSummarySaysWhatBreaksTheRules_data();
     void runSummarySaysWhatBreaksTheRules();
     void adgroupLimitIsAFileProblem_data();
@@ -163,6 +166,32 @@ void TestWording::problemListCopiesAsTsv()
     QCOMPARE(problemsTsv("太多", {}), "行号\t关键词\t原因\r\n\t\t太多\r\n");
     const Problems two{{ProblemCode::BlankAtEnds}, {ProblemCode::TooManyCharacters, 80, 84}};
     QCOMPARE(reasonsText(two), "首尾有空格；超过 80 个字符（当前 84）");
+}
+
+void TestWording::windowWordsGroupFaultsInChinese_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << int(GroupFault::None) << "";
+    QTest::newRow("no groups") << int(GroupFault::NoGroups) << "还没有组";
+    QTest::newRow("too many") << int(GroupFault::TooManyGroups) << "组“地域”超出了 6 组的上限";
+    QTest::newRow("empty group") << int(GroupFault::EmptyGroup) << "组“地域”没有关键词";
+    QTest::newRow("duplicate name") << int(GroupFault::DuplicateName) << "组名“地域”重复";
+    QTest::newRow("unknown group") << int(GroupFault::UnknownGroup) << "组合顺序中的“地域”不是任何一组的名称";
+    QTest::newRow("empty pattern") << int(GroupFault::EmptyPattern) << "有一个组合顺序是空的";
+}
+
+void TestWording::windowWordsGroupFaultsInChinese()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, text);
+    QCOMPARE(groupFaultText({GroupFault(fault), QStringLiteral("地域")}), text);
+}
+
+void TestWording::groupCountSaysExactOrAtMost()
+{
+    QCOMPARE(groupCountText({.phrases = 1'000'000}), QStringLiteral("将生成 1,000,000 行"));
+    QCOMPARE(groupCountText({.phrases = 12, .exact = false}), QStringLiteral("最多 12 行"));
 }
 
 void TestWording::tidyReportSaysWhatChanged()

@@ -171,6 +171,10 @@ ProjectReading readDescription(const QJsonObject &description, Project &project)
         return fault(ProjectFault::WrongType, u"settings"_qs);
     if (const std::optional<QString> wrong = readSettings(settings.toObject(), project))
         return fault(ProjectFault::WrongType, *wrong);
+    const QJsonValue mixer = description.value(u"mixer");
+    if (!mixer.isUndefined() && !mixer.isObject())
+        return fault(ProjectFault::WrongType, u"mixer"_qs);
+    project.mixer = mixer.toObject();
     return {};
 }
 
@@ -224,7 +228,11 @@ QJsonObject descriptionOf(const Project &project)
         if (const std::optional<ValueKind> kind = kindOf(setting.key()))
             settings.insert(setting.key(), jsonFromSetting(*kind, setting.value()));
     }
-    return {{u"format"_qs, kProjectFormat}, {u"name"_qs, project.name}, {u"settings"_qs, settings}};
+    QJsonObject description{
+        {u"format"_qs, kProjectFormat}, {u"name"_qs, project.name}, {u"settings"_qs, settings}};
+    if (!project.mixer.isEmpty())
+        description.insert(u"mixer"_qs, project.mixer);
+    return description;
 }
 
 ProjectReading readFile(const QString &path, Texts texts)

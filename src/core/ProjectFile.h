@@ -2,6 +2,7 @@
 
 #include "core/Export.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -11,7 +12,8 @@ namespace tarvique {
 
 // A campaign project: the three boxes and the settings of one client's campaign, kept in one
 // .tvq file. The file is a zip archive holding
-//   project.json  {"format": 1, "name": "客户A", "settings": {"export/format": "cn-bulk", ...}}
+//   project.json  {"format": 1, "name": "客户A", "settings": {"export/format": "cn-bulk", ...},
+//                  "mixer": {"group": [...], "pattern": [...], ...}}
 //   main.txt      the main keyword       (UTF-8, every entry)
 //   keywords.txt  the secondary keywords
 //   list.txt      the list of phrases
@@ -25,6 +27,9 @@ struct Project {
     // Each setting the project holds, in the settings file's own form: a QString, or a
     // QStringList for a list. Settings it does not hold are not in the map.
     QVariantMap settings;
+    // The 多列组合 window's groups, patterns and filters (core/MixerState.h); empty when the
+    // project has none.
+    QJsonObject mixer;
 
     bool operator==(const Project &) const = default;
 };

@@ -31,6 +31,8 @@ QByteArray partName(SessionPart part)
         return QByteArrayLiteral("view");
     case SessionPart::Project:
         return QByteArrayLiteral("project");
+    case SessionPart::Mixer:
+        return QByteArrayLiteral("mixer");
     }
     return {};
 }

@@ -19,10 +19,12 @@ namespace tarvique {
 // header names its part, the byte count is exactly what follows the header, the checksum
 // matches and the text is valid UTF-8; anything else is damaged.
 // The project part holds the open project as openProjectText() writes it (core/ProjectFile.h),
-// empty while none is open.
-enum class SessionPart { MainKeyword, Keywords, List, View, Project };
+// empty while none is open. The mixer part holds the 多列组合 window's groups, patterns and
+// filters as mixerText() writes them (core/MixerState.h).
+enum class SessionPart { MainKeyword, Keywords, List, View, Project, Mixer };
 inline constexpr SessionPart kSessionParts[] = {SessionPart::MainKeyword, SessionPart::Keywords,
-                                                SessionPart::List, SessionPart::View, SessionPart::Project};
+                                                SessionPart::List,        SessionPart::View,
+                                                SessionPart::Project,     SessionPart::Mixer};
 
 // The largest text a part keeps, in UTF-8 bytes: well above any list the window can show.
 inline constexpr qint64 kMaxSessionTextBytes = 1LL << 30;
@@ -30,7 +32,7 @@ inline constexpr qint64 kMaxSessionTextBytes = 1LL << 30;
 // $XDG_DATA_HOME/Tarvique/session (~/.local/share/Tarvique/session).
 QString defaultSessionFolder();
 // "main-keyword.session", "keywords.session", "list.session", "view.session",
-// "project.session".
+// "project.session", "mixer.session".
 QString sessionFileName(SessionPart part);
 
 enum class SessionRead { Read, Missing, Unreadable, TooLarge, NotASession, Truncated, Corrupt };

@@ -37,6 +37,7 @@ const QString kExportUrl = QStringLiteral("export/url");
 const QString kExportPlatform = QStringLiteral("export/platform");
 const QString kExportCsvGuard = QStringLiteral("export/csvGuard");
 const QString kExportLastFolder = QStringLiteral("export/lastFolder");
+const QString kMixerSize = QStringLiteral("mixer/size");
 const QString kCheckPlatform = QStringLiteral("check/platform");
 const QString kCheckOnViolation = QStringLiteral("check/onViolation");
 
@@ -183,6 +184,17 @@ QString SettingsFile::lastExportFolder() const
 bool SettingsFile::setLastExportFolder(const QString &folder)
 {
     m_settings->setValue(kExportLastFolder, folder);
+    return written();
+}
+
+QSize SettingsFile::mixerSize() const
+{
+    return m_settings->value(kMixerSize).toSize();
+}
+
+bool SettingsFile::setMixerSize(const QSize &size)
+{
+    m_settings->setValue(kMixerSize, size);
     return written();
 }
 

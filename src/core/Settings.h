@@ -4,6 +4,7 @@
 #include "core/Joining.h"
 #include "core/PlatformRules.h"
 
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
@@ -63,6 +64,9 @@ public:
     // Writes the rules of a platform only where they differ from its defaults.
     bool setCheckOptions(const CheckOptions &options);
     QString path() const;
+    // The 多列组合 window's size (mixer/size); invalid until it was first kept.
+    QSize mixerSize() const;
+    bool setMixerSize(const QSize &size);
     // 最近的项目, newest first (project/recent).
     QStringList recentProjects() const;
     bool setRecentProjects(const QStringList &paths);
