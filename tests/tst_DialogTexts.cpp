@@ -153,7 +153,7 @@ void TestDialogTexts::windowShowsEveryTextWhole()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
 }
 
-// 多列组合 at its first size with all six groups, their longest counts and a fault to say.
+// 多列组合 at its first size with all six groups, a count of six digits and a fault to say.
 void TestDialogTexts::mixerShowsEveryTextWhole()
 {
     MixerWindow *mixer = m_window->mixer();
@@ -161,9 +161,13 @@ void TestDialogTexts::mixerShowsEveryTextWhole()
     QVERIFY(QTest::qWaitForWindowExposed(mixer));
     for (int group = 2; group < kMaxGroups; ++group)
         QTest::mouseClick(mixer->findChild<QPushButton *>("addGroup"), Qt::LeftButton);
+    // The columns are as wide as each other: one count of six digits shows the widest label.
+    // Each change serializes the window's state, so the other groups stay short.
     const QString words = QString("词\n").repeated(123'456);
-    for (int group = 1; group <= kMaxGroups; ++group)
-        mixer->findChild<QPlainTextEdit *>("groupWords" + QString::number(group))->setPlainText(words);
+    mixer->findChild<QPlainTextEdit *>("groupWords1")->setPlainText(words);
+    for (int group = 2; group <= kMaxGroups; ++group)
+        mixer->findChild<QPlainTextEdit *>("groupWords" + QString::number(group))
+            ->setPlainText(QString("词\n").repeated(999));
     mixer->findChild<QPlainTextEdit *>("excludeText")->setPlainText(words);
     mixer->findChild<QComboBox *>("mixerJoin")->setCurrentText("自定义");
     QCoreApplication::processEvents();
