@@ -1424,6 +1424,9 @@ void TestCli::groupRunsRefuseWhatCannotRun_data()
     QTest::newRow("bad range") << QStringList{"--chars", "9-3"} << "--chars";
     QTest::newRow("ad groups of a text file") << QStringList{"--adgroup-by", "地域"} << "--adgroup-by";
     QTest::newRow("output over a group's file") << QStringList{"-o", "DIR/p.txt"} << "p.txt";
+    // 8 × 12,501 phrases, one a file: past the limit of 100,000 by 8.
+    QTest::newRow("split into too many files")
+        << QStringList{"--group", "数=DIR/numbers.txt", "--split", "1", "-o", "DIR/out.txt"} << "100,008";
 }
 
 void TestCli::groupRunsRefuseWhatCannotRun()
@@ -1432,6 +1435,10 @@ void TestCli::groupRunsRefuseWhatCannotRun()
     QFETCH(QString, named);
     QTemporaryDir dir;
     writeFile(dir.filePath("blank.txt"), " \n\n");
+    QByteArray numbers;
+    for (int i = 0; i < 12'501; ++i)
+        numbers += QByteArray::number(i) + '\n';
+    writeFile(dir.filePath("numbers.txt"), numbers);
     const Outcome run = runCli(groupOptions(dir) + options.replaceInStrings(u"DIR"_qs, dir.path()));
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(QString::fromUtf8(run.err).contains(named), run.err.constData());

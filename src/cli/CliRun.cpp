@@ -77,6 +77,8 @@ public:
 
 private:
     int fail(int code, QStringView zh, QStringView en, const QStringList &arguments = {});
+    int failUncountable();
+    int refuseTooManyFiles(qint64 total);
     void warn(QStringView zh, QStringView en, const QStringList &arguments = {});
     QString fileName(const QString &file) const;
     std::optional<QStringList> readKeywordsOf(const QString &file, bool tidy, int *exitCode);
@@ -287,6 +289,23 @@ int CliRun::refuseOutputOver(const QString &file)
                 u"the output %1 is the input file %2; give another output file", {m_options.output, file});
 }
 
+int CliRun::failUncountable()
+{
+    return fail(ExitDataError, u"组合数量过大：无法计数，无法生成。",
+                u"too many combinations to count; nothing generated.");
+}
+
+// A split into more files than a directory should be given is refused before anything is written.
+int CliRun::refuseTooManyFiles(qint64 total)
+{
+    const qint64 files = exportFileCount(m_options.profile, total);
+    if (files <= kMaxExportFiles)
+        return ExitSuccess;
+    return fail(ExitUsageError, u"--split %1 将生成 %2 个文件，超过上限 100,000 个；请用更大的 --split",
+                u"--split %1 would make %2 files, more than the limit of 100,000; give a larger --split",
+                {QString::number(m_options.profile.split), QLocale(QLocale::English).toString(files)});
+}
+
 int CliRun::run()
 {
     int exitCode = refuseOutputOverInput();
@@ -297,14 +316,11 @@ int CliRun::run()
         return exitCode;
     const std::optional<qint64> total = phraseCount(keywords->size());
     if (!total)
-        return fail(ExitDataError, u"组合数量过大：无法计数，无法生成。",
-                    u"too many combinations to count; nothing generated.");
+        return failUncountable();
     if (m_options.countOnly)
         return printCount(*keywords, *total);
-    if (const qint64 files = exportFileCount(m_options.profile, *total); files > kMaxExportFiles)
-        return fail(ExitUsageError, u"--split %1 将生成 %2 个文件，超过上限 100,000 个；请用更大的 --split",
-                    u"--split %1 would make %2 files, more than the limit of 100,000; give a larger --split",
-                    {QString::number(m_options.profile.split), QLocale(QLocale::English).toString(files)});
+    if (int refused = refuseTooManyFiles(*total))
+        return refused;
     if (int refused = refuseUnencodable(*keywords))
         return refused;
     const bool adgroupBroken = reportAdgroupProblem(*total);
@@ -368,14 +384,11 @@ int CliRun::runGroups()
         return exitCode;
     const std::optional<GroupCount> count = countGroupPhrases(*run);
     if (!count)
-        return fail(ExitDataError, u"组合数量过大：无法计数，无法生成。",
-                    u"too many combinations to count; nothing generated.");
+        return failUncountable();
     if (m_options.countOnly)
         return printGroupCount(*count);
-    if (const qint64 files = exportFileCount(m_options.profile, count->phrases); files > kMaxExportFiles)
-        return fail(ExitUsageError, u"--split %1 将生成 %2 个文件，超过上限 100,000 个；请用更大的 --split",
-                    u"--split %1 would make %2 files, more than the limit of 100,000; give a larger --split",
-                    {QString::number(m_options.profile.split), QLocale(QLocale::English).toString(files)});
+    if (int refused = refuseTooManyFiles(count->phrases))
+        return refused;
     if (int refused = refuseUnencodablePart(unencodablePart(*run, m_options.profile, m_options.output)))
         return refused;
     const auto named = std::find_if(run->groups.begin(), run->groups.end(), [&](const WordGroup &group) {
