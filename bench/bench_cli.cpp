@@ -162,10 +162,10 @@ void benchExcludeLists(const QTemporaryDir &dir)
     table.open(QIODevice::WriteOnly);
     table.write("计划,关键词,出价\n");
     for (int line = 0; line < kLines; ++line) {
-        const QByteArray phrase = line % 2 == 0 ? "地域" + QByteArray::number(line / 10'000 % 100) + " 产品"
-                                                      + QByteArray::number(line / 100 % 100) + " 修饰"
-                                                      + QByteArray::number(line % 100)
-                                                : "已有" + QByteArray::number(line);
+        const QByteArray phrase = line % 2 == 0 ? QByteArray("地域" + QByteArray::number(line / 10'000 % 100)
+                                                             + " 产品" + QByteArray::number(line / 100 % 100)
+                                                             + " 修饰" + QByteArray::number(line % 100))
+                                                : QByteArray("已有" + QByteArray::number(line));
         plain.write(phrase + '\n');
         table.write("计划1,\"" + phrase + "\",1.00\n");
     }

@@ -170,6 +170,8 @@ void TestDialogTexts::mixerShowsEveryTextWhole()
             ->setPlainText(QString("词\n").repeated(999));
     mixer->findChild<QPlainTextEdit *>("excludeText")->setPlainText(words);
     mixer->findChild<QComboBox *>("mixerJoin")->setCurrentText("自定义");
+    // Pasted lines are read a moment after the last change.
+    QTRY_VERIFY(!mixer->findChild<QLabel *>("excludeLines")->text().isEmpty());
     QCoreApplication::processEvents();
     QStringList cut = cutTextsIn(mixer);
     mixer->findChild<QPlainTextEdit *>("groupWords6")->clear();
