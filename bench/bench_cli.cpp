@@ -1,6 +1,7 @@
 // tarvique-cli as a script runs it: scheme four on 200 keywords (64,684,950 phrases) to a
 // file, against writing the same bytes with one buffered write loop and against a plain
-// Python script; its peak memory; and how long a small run takes from start to exit.
+// Python script; its peak memory; how long a small run takes from start to exit; and its
+// peak memory with an exclude list of a million lines as plain text and as a table.
 // Usage: bench_cli DIR [KEYWORDS]; fewer keywords than 200 make smaller files.
 #include "Timing.h"
 
@@ -139,6 +140,54 @@ void benchSmallRun(const QTemporaryDir &dir)
     printTarget("10 keywords, schemes one to four, start to exit", best * 1000, 1, " ms", Goal::AtMost, 50);
 }
 
+// Three groups of 100 words, and a million lines to exclude, half of them phrases the run
+// makes: plain lines, or an account's table with the keyword in its second column.
+void benchExcludeLists(const QTemporaryDir &dir)
+{
+    constexpr int kLines = 1'000'000;
+    QStringList groups;
+    for (const char *stem : {"地域", "产品", "修饰"}) {
+        QStringList words;
+        for (int word = 0; word < 100; ++word)
+            words.append(QString::fromUtf8(stem) + QString::number(word));
+        const QString path = dir.filePath(QString::fromUtf8(stem) + QStringLiteral(".txt"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(words.join(u'\n').toUtf8());
+        groups << QStringLiteral("--group") << QString::fromUtf8(stem) + u'=' + path;
+    }
+    QFile plain(dir.filePath(QStringLiteral("exclude.txt")));
+    QFile table(dir.filePath(QStringLiteral("exclude.csv")));
+    plain.open(QIODevice::WriteOnly);
+    table.open(QIODevice::WriteOnly);
+    table.write("计划,关键词,出价\n");
+    for (int line = 0; line < kLines; ++line) {
+        const QByteArray phrase = line % 2 == 0 ? QByteArray("地域" + QByteArray::number(line / 10'000 % 100)
+                                                             + " 产品" + QByteArray::number(line / 100 % 100)
+                                                             + " 修饰" + QByteArray::number(line % 100))
+                                                : QByteArray("已有" + QByteArray::number(line));
+        plain.write(phrase + '\n');
+        table.write("计划1,\"" + phrase + "\",1.00\n");
+    }
+    plain.close();
+    table.close();
+    std::printf("3 groups of 100 words to a file, a %d-line exclude list\n", kLines);
+    long plainKiB = 0;
+    for (QFile *list : {&plain, &table}) {
+        const Child cli =
+            runChild(QStringList{QStringLiteral(TARVIQUE_CLI)} + groups
+                     + QStringList{QStringLiteral("--exclude-list"), list->fileName(), QStringLiteral("-q"),
+                                   QStringLiteral("-o"), dir.filePath(QStringLiteral("excluded.txt"))});
+        std::printf("%-24s %8.2f s  peak %.1f MB (%.1f MB file)%s\n", qPrintable(QFileInfo(*list).fileName()),
+                    cli.seconds, cli.peakKiB / 1024.0, list->size() / 1048576.0,
+                    cli.status == 0 ? "" : "  FAILED");
+        plainKiB = plainKiB == 0 ? cli.peakKiB : plainKiB;
+        if (list == &table)
+            printTarget("peak memory, table / plain exclude list", 100.0 * cli.peakKiB / plainKiB, 0, "%",
+                        Goal::AtMost, 125);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -146,6 +195,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/cli-XXXXXX") : QString());
     const int keywordCount = argc > 2 ? QByteArray(argv[2]).toInt() : 200;
     benchSmallRun(dir);
+    benchExcludeLists(dir);
     benchLargeRun(dir, keywordCount);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "MixerWindow.h"
 
+#include "ExcludeLoader.h"
 #include "ImportFlow.h"
 #include "KeywordReader.h"
 #include "RunController.h"
@@ -48,6 +49,8 @@ constexpr JoinChoice kJoinChoices[] = {
 };
 
 constexpr QSize kFirstSize(1120, 720);
+// The state is told, and lines pasted to exclude are read, this long after the last change.
+constexpr int kStateDelayMs = 300;
 
 const QString kCustomRule = QStringLiteral("自定义分隔符不能为空，最多 8 个字符，且不能包含换行符或制表符。");
 
@@ -64,9 +67,21 @@ QPushButton *button(const QString &text, const QString &objectName)
     return made;
 }
 
+// The boxes below the groups take what height the groups leave them, down to a few lines:
+// the groups' words are the window's main matter.
+void keepBelowTheGroups(QAbstractScrollArea *box)
+{
+    constexpr int kLeastLines = 3;
+    QSizePolicy policy = box->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Ignored);
+    box->setSizePolicy(policy);
+    box->setMinimumHeight(kLeastLines * box->fontMetrics().lineSpacing() + 4 * box->frameWidth());
+}
+
 QPlainTextEdit *wordBox(const QString &objectName, const QString &placeholder)
 {
     auto *box = new QPlainTextEdit;
+    keepBelowTheGroups(box);
     box->setObjectName(objectName);
     box->setPlaceholderText(placeholder);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -105,8 +120,8 @@ MixerWindow::MixerWindow(QWidget *owner, RunController &runs, SchemeFlow &scheme
     lower->addWidget(makeOutput(), 2);
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(makeGroupsRow(), 1);
-    contentLayout->addLayout(lower);
+    contentLayout->addWidget(makeGroupsRow(), 2);
+    contentLayout->addLayout(lower, 1);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("mixerStatus"));
     auto *layout = new QVBoxLayout(this);
@@ -117,6 +132,12 @@ MixerWindow::MixerWindow(QWidget *owner, RunController &runs, SchemeFlow &scheme
     connect(m_escape, &QShortcut::activated, &m_runs, &RunController::cancel);
     connect(&m_runs, &RunController::runningChanged, this, &MixerWindow::setRunning);
     connect(&m_schemes, &SchemeFlow::statusMessage, this, &MixerWindow::showStatus);
+    m_stateDelay.setSingleShot(true);
+    m_stateDelay.setInterval(kStateDelayMs);
+    connect(&m_stateDelay, &QTimer::timeout, this, &MixerWindow::stateChanged);
+    m_pastedDelay.setSingleShot(true);
+    m_pastedDelay.setInterval(kStateDelayMs);
+    connect(&m_pastedDelay, &QTimer::timeout, this, &MixerWindow::readPastedList);
     setState(defaultMixerState());
     watchChanges();
     const QSize kept = m_settings.mixerSize();
@@ -203,6 +224,7 @@ QWidget *MixerWindow::makePatterns()
     auto *box = new QGroupBox(QStringLiteral("组合顺序（为空时按组的顺序）"));
     m_patterns = new QListWidget;
     m_patterns->setObjectName(QStringLiteral("patterns"));
+    keepBelowTheGroups(m_patterns);
     m_patternNames = new QLineEdit;
     m_patternNames->setObjectName(QStringLiteral("patternNames"));
     m_patternNames->setPlaceholderText(QStringLiteral("组名以空格分隔；空着为全部组"));
@@ -291,6 +313,9 @@ QWidget *MixerWindow::makeOutput()
     m_excludeText = wordBox(QStringLiteral("excludeText"), QStringLiteral("或粘贴已有关键词，一行一个"));
     m_excludeLines = new QLabel;
     m_excludeLines->setObjectName(QStringLiteral("excludeLines"));
+    m_excludeLoader = new ExcludeLoader(this);
+    connect(m_excludeLoader, &ExcludeLoader::listRead, this, &MixerWindow::takeExcludeList);
+    connect(m_excludeLoader, &ExcludeLoader::readFailed, this, &MixerWindow::refuseExcludeFile);
     m_adgroupBy = new QComboBox;
     m_adgroupBy->setObjectName(QStringLiteral("adgroupBy"));
     m_adgroupBy->setToolTip(QStringLiteral("批量上传表格中，单元以这一组的词命名"));
@@ -299,8 +324,8 @@ QWidget *MixerWindow::makeOutput()
     m_count->setWordWrap(true);
     m_toList = button(QStringLiteral("生成到列表"), QStringLiteral("mixerToList"));
     m_toFile = button(QStringLiteral("写入文件…"), QStringLiteral("mixerToFile"));
-    connect(m_toList, &QPushButton::clicked, this, &MixerWindow::generateToList);
-    connect(m_toFile, &QPushButton::clicked, this, &MixerWindow::writeToFile);
+    connect(m_toList, &QPushButton::clicked, this, [this] { startRun(Output::List); });
+    connect(m_toFile, &QPushButton::clicked, this, [this] { startRun(Output::File); });
     auto *excludeRow = new QHBoxLayout;
     excludeRow->addWidget(new QLabel(QStringLiteral("排除已有关键词：")));
     excludeRow->addStretch();
@@ -335,7 +360,8 @@ void MixerWindow::watchChanges()
     for (const QPlainTextEdit *box : {m_onlyWith, m_without})
         connect(box, &QPlainTextEdit::textChanged, this, &MixerWindow::changed);
     connect(m_excludeText, &QPlainTextEdit::textChanged, this, [this] {
-        readExcludeList();
+        if (m_excludePath.isEmpty() && !m_settingState)
+            m_pastedDelay.start();
         changed();
     });
     for (const QSpinBox *box : {m_minCharacters, m_maxCharacters, m_maxBytes})
@@ -370,6 +396,7 @@ MixerState MixerWindow::state() const
 
 void MixerWindow::setState(const MixerState &state)
 {
+    m_stateDelay.stop(); // the state shown stands over a change held back
     m_settingState = true;
     const int shown = int(std::clamp<qsizetype>(state.groups.size(), 1, kMaxGroups));
     for (int index = 0; index < kMaxGroups; ++index) {
@@ -525,37 +552,62 @@ void MixerWindow::chooseExcludeFile()
 void MixerWindow::clearExclude()
 {
     m_excludePath.clear();
-    m_excludeText->clear(); // which reads the list again
+    m_excludeText->clear();
     readExcludeList();
     changed();
 }
 
-// A plain text file is hashed as it is read; a table or workbook goes through the import's
-// reader. Without a file, the lines pasted.
+// A file chosen is read on a thread of its own (ExcludeLoader); without one, the lines pasted.
 void MixerWindow::readExcludeList()
 {
     m_excludeFile->setText(QFileInfo(m_excludePath).fileName());
     m_excludeFile->setToolTip(m_excludePath);
-    std::shared_ptr<ExcludeList> read;
-    if (!m_excludePath.isEmpty() && !(read = readPlainExcludeList(m_excludePath))) {
-        const ImportResult imported = readKeywordFile(m_excludePath);
-        if (imported.error != ImportError::None) {
-            showStatus(importFailureText(imported));
-            m_exclude.reset();
-            m_excludeLines->setText(QStringLiteral("未读取"));
-            return;
-        }
-        read = std::make_shared<ExcludeList>();
-        for (const QString &line : imported.keywords)
-            read->addLine(line);
+    m_excludeLines->setToolTip(QString());
+    if (m_excludePath.isEmpty()) {
+        m_excludeLoader->forget();
+        m_waitingRun = Output::None;
+        readPastedList();
+        return;
     }
-    if (m_excludePath.isEmpty() && !m_excludeText->document()->isEmpty()) {
+    m_pastedDelay.stop();
+    m_exclude.reset();
+    m_excludeLines->setText(QStringLiteral("正在读取…"));
+    m_excludeLoader->read(m_excludePath);
+}
+
+void MixerWindow::readPastedList()
+{
+    m_pastedDelay.stop();
+    if (!m_excludePath.isEmpty())
+        return;
+    std::shared_ptr<ExcludeList> read;
+    if (!m_excludeText->document()->isEmpty()) {
         read = std::make_shared<ExcludeList>();
         for (const QString &line : wordsOf(m_excludeText))
             read->addLine(line);
     }
     m_exclude = read;
     m_excludeLines->setText(read ? QStringLiteral("%1 行").arg(groupedNumber(read->size())) : QString());
+    refreshCount();
+}
+
+// A run clicked while the file was read goes now, with it.
+void MixerWindow::takeExcludeList(std::shared_ptr<const ExcludeList> list)
+{
+    m_exclude = std::move(list);
+    m_excludeLines->setText(QStringLiteral("%1 行").arg(groupedNumber(m_exclude->size())));
+    refreshCount();
+    startRun(std::exchange(m_waitingRun, Output::None));
+}
+
+// No run goes without the list chosen: one clicked meanwhile is dropped.
+void MixerWindow::refuseExcludeFile(const ImportResult &failure)
+{
+    const QString reason = importFailureText(failure);
+    m_excludeLines->setText(QStringLiteral("未读取"));
+    m_excludeLines->setToolTip(reason);
+    m_waitingRun = Output::None;
+    showStatus(reason);
 }
 
 void MixerWindow::showAdgroupChoices()
@@ -573,6 +625,15 @@ void MixerWindow::changed()
     if (m_settingState)
         return;
     refreshCount();
+    m_stateDelay.start();
+    emit edited();
+}
+
+void MixerWindow::flushState()
+{
+    if (!m_stateDelay.isActive())
+        return;
+    m_stateDelay.stop();
     emit stateChanged();
 }
 
@@ -644,20 +705,30 @@ void MixerWindow::setRunning(bool running)
         refreshCount();
 }
 
-void MixerWindow::generateToList()
+// Lines pasted a moment ago are read first; while the file chosen is read, the run waits for it.
+void MixerWindow::startRun(Output output)
 {
-    if (const std::optional<GroupWriting> run = writing(); run && !m_runs.isRunning())
+    if (output == Output::None)
+        return;
+    if (m_pastedDelay.isActive())
+        readPastedList();
+    if (m_excludeLoader->isReading()) {
+        m_waitingRun = output;
+        showStatus(QStringLiteral("正在读取排除已有关键词的文件，读完后开始生成。"));
+        return;
+    }
+    const std::optional<GroupWriting> run = writing();
+    if (!run || m_runs.isRunning())
+        return;
+    if (output == Output::List)
         m_schemes.generateGroups(*run);
-}
-
-void MixerWindow::writeToFile()
-{
-    if (const std::optional<GroupWriting> run = writing(); run && !m_runs.isRunning())
+    else
         m_schemes.writeGroupsToFile(*run);
 }
 
 void MixerWindow::hideEvent(QHideEvent *event)
 {
     m_settings.setMixerSize(size());
+    flushState();
     QWidget::hideEvent(event);
 }

@@ -4,12 +4,14 @@
 #include "core/MixerState.h"
 #include "core/RunWriter.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <optional>
 
+class ExcludeLoader;
 class ImportFlow;
 class QCheckBox;
 class QComboBox;
@@ -26,7 +28,8 @@ class TextBox;
 
 namespace tarvique {
 class SettingsFile;
-}
+struct ImportResult;
+} // namespace tarvique
 
 // 多列组合: up to six word groups combined in chosen orders, joined, filtered, and written into
 // the keyword list or a file. A window of its own beside the main one rather than a modal
@@ -50,9 +53,15 @@ public:
     std::optional<tarvique::GroupWriting> writing() const;
     // A sentence at the window's foot: what its runs and imports came to.
     void showStatus(const QString &message);
+    // Tells a change still held back (stateChanged) now: before the state kept is read.
+    void flushState();
 
 signals:
-    // Something the session and the project keep changed.
+    // Something the session and the project keep changed, told at once: the project is
+    // marked unsaved on the first keystroke.
+    void edited();
+    // The same, told once a short while after the last change (or by flushState), for
+    // reading the whole state is too slow to do on every keystroke of a long group.
     void stateChanged();
 
 protected:
@@ -89,14 +98,17 @@ private:
     void chooseExcludeFile();
     void clearExclude();
     void readExcludeList();
+    void readPastedList();
+    void takeExcludeList(std::shared_ptr<const tarvique::ExcludeList> list);
+    void refuseExcludeFile(const tarvique::ImportResult &failure);
     void showAdgroupChoices();
     void changed();
     tarvique::GroupRun runOfControls() const;
     QString faultOf(const tarvique::GroupRun &run) const;
     void refreshCount();
     void setRunning(bool running);
-    void generateToList();
-    void writeToFile();
+    enum class Output { None, List, File };
+    void startRun(Output output);
 
     RunController &m_runs;
     SchemeFlow &m_schemes;
@@ -120,6 +132,9 @@ private:
     QPlainTextEdit *m_excludeText;
     QLabel *m_excludeLines;
     std::shared_ptr<const tarvique::ExcludeList> m_exclude;
+    ExcludeLoader *m_excludeLoader;
+    QTimer m_pastedDelay;
+    Output m_waitingRun = Output::None; // clicked while the exclude file was read
     QComboBox *m_adgroupBy;
     QLabel *m_count;
     QPushButton *m_toList;
@@ -127,5 +142,6 @@ private:
     QLabel *m_status;
     QWidget *m_content;
     QShortcut *m_escape;
+    QTimer m_stateDelay;
     bool m_settingState = false;
 };

@@ -112,6 +112,14 @@ void ProjectFlow::noteMixerChanged(const QJsonObject &mixer)
     noteSettingsChanged();
 }
 
+void ProjectFlow::noteMixerEdited()
+{
+    if (!m_project || m_unsaved)
+        return;
+    m_unsaved = true;
+    showState();
+}
+
 void ProjectFlow::showState()
 {
     m_status->setVisible(m_project.has_value());
@@ -185,6 +193,7 @@ void ProjectFlow::takeProject(Project project, const QString &path)
 
 bool ProjectFlow::mayLeave()
 {
+    emit aboutToReadMixer();
     if (!m_project || !m_unsaved)
         return true;
     switch (askSaveProjectChanges(m_window, m_project->name)) {
@@ -200,6 +209,7 @@ bool ProjectFlow::mayLeave()
 
 bool ProjectFlow::save()
 {
+    emit aboutToReadMixer();
     if (!m_project || m_path.isEmpty())
         return saveAs();
     return saveTo(m_path);
@@ -209,6 +219,7 @@ bool ProjectFlow::saveAs()
 {
     if (m_runs.isRunning())
         return false;
+    emit aboutToReadMixer();
     const QString proposed = m_project ? m_project->name : QStringLiteral("未命名项目");
     const QString path = askProjectSavePath(m_window, proposed);
     if (path.isEmpty())

@@ -54,6 +54,9 @@ public:
     // The 多列组合 window's state changed (core/MixerState.h): the open project's from now
     // on, and the one a project saved from no project starts with.
     void noteMixerChanged(const QJsonObject &mixer);
+    // The 多列组合 window changed, its state to follow (noteMixerChanged): marks the open
+    // project unsaved at once.
+    void noteMixerEdited();
     // The open project's 多列组合 state, or the window's last one while none is open.
     QJsonObject mixer() const { return m_project ? m_project->mixer : m_mixer; }
     // 设为默认: the open project's settings into the settings file.
@@ -74,6 +77,9 @@ signals:
     void defaultsWritten(bool written);
     // A project was opened, saved or closed, or its changes were noted.
     void stateChanged();
+    // Before the project is saved or left: a 多列组合 state still held back is to be told
+    // (noteMixerChanged) now.
+    void aboutToReadMixer();
     // The secondary keywords must not change while a run reads or fills them.
     void keywordsHeld();
     void statusMessage(const QString &message);

@@ -278,6 +278,7 @@ std::vector<SessionPart> SessionKeeper::changedParts() const
 
 void SessionKeeper::startSave()
 {
+    emit aboutToSave();
     if (m_gathering || m_writer) {
         m_saveAgain = true;
         return;
@@ -373,6 +374,7 @@ void SessionKeeper::takeOutcomes(const Writing &writing)
 
 void SessionKeeper::saveNow()
 {
+    emit aboutToSave();
     m_delay.stop();
     dropGathering();
     finishWriting();

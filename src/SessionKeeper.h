@@ -61,6 +61,9 @@ signals:
     void said(const QString &message);
     // A save ended: the changed parts are written, or failing that, said so.
     void saved();
+    // A save starts: a part kept from outside (keepMixer) and still held back there is to
+    // be handed in now.
+    void aboutToSave();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -63,6 +63,7 @@ TForm1::TForm1(const Addresses &addresses, const UpdateSite::Limits &updateLimit
 
 TForm1::~TForm1()
 {
+    m_mixer->flushState(); // kept by the session as the program ends
     CheckThreads::instance().stopAll();
     if (Form1 == this)
         Form1 = nullptr;
@@ -160,8 +161,10 @@ void TForm1::setUpProjects(QMenu *menu)
         if (m_projects->isOpen())
             m_mixer->setState(mixerFromJson(m_projects->mixer()));
     });
+    connect(m_mixer, &MixerWindow::edited, m_projects, &ProjectFlow::noteMixerEdited);
     connect(m_mixer, &MixerWindow::stateChanged, m_projects,
             [this] { m_projects->noteMixerChanged(mixerJson(m_mixer->state())); });
+    connect(m_projects, &ProjectFlow::aboutToReadMixer, m_mixer, &MixerWindow::flushState);
 }
 
 // 多列组合: its window is made with the main one, so that its state is there to keep and to
@@ -275,6 +278,7 @@ void TForm1::setUpSession()
             [this] { m_session->keepProject(m_projects->sessionText()); });
     connect(m_mixer, &MixerWindow::stateChanged, m_session.get(),
             [this] { m_session->keepMixer(mixerText(m_mixer->state())); });
+    connect(m_session.get(), &SessionKeeper::aboutToSave, m_mixer, &MixerWindow::flushState);
     if (!m_settings.restoresSession())
         return;
     m_session->restoreAndKeep();

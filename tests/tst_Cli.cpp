@@ -8,6 +8,7 @@
 #include "core/KeywordImport.h"
 #include "core/PhraseGenerator.h"
 #include "core/ProjectFile.h"
+#include "core/XlsxFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -181,10 +182,10 @@ private slots:
     void groupRunsRefuseWhatCannotRun_data();
     void groupRunsRefuseWhatCannotRun();
     void groupRunsCombineFilterAndCount();
-    void excludeListIsReadInAnyCommonEncoding_data();
+    void excludeListIsReadFromAnyKeywordFile_data();
     void groupLinesAreWrittenInEachEncoding_data();
     void groupLinesAreWrittenInEachEncoding();
-    void excludeListIsReadInAnyCommonEncoding();
+    void excludeListIsReadFromAnyKeywordFile();
     void adGroupsAreNamedByAGroupsWord_data();
     void adGroupsAreNamedByAGroupsWord();
 };
@@ -1404,6 +1405,23 @@ QStringList groupOptions(const QTemporaryDir &dir)
             "--group", "修饰=" + dir.filePath("m.txt")};
 }
 
+// The lines in a workbook's second column, headed 关键词, as an account's export has them.
+bool writeKeywordSheet(const QString &path, const QStringList &lines)
+{
+    tarvique::XlsxFile sheet(path, lines.size() + 1);
+    if (!sheet.begin({{u"计划"_qs, u"关键词"_qs}}))
+        return false;
+    for (const QString &line : lines) {
+        tarvique::TableRow row;
+        row.fields[0] = u"计划1";
+        row.fields[1] = line;
+        row.count = 2;
+        if (!sheet.row(row))
+            return false;
+    }
+    return sheet.commit().outcome == tarvique::SaveResult::Saved;
+}
+
 } // namespace
 
 void TestCli::groupRunsRefuseWhatCannotRun_data()
@@ -1467,24 +1485,39 @@ void TestCli::groupRunsCombineFilterAndCount()
     QVERIFY2(alone.err.contains("--no-repeat needs --group"), alone.err.constData());
 }
 
-void TestCli::excludeListIsReadInAnyCommonEncoding_data()
+// The lines of an account's keywords in the kinds of file it exports: plain text, a table
+// (its 关键词 column taken) or a workbook.
+void TestCli::excludeListIsReadFromAnyKeywordFile_data()
 {
-    QTest::addColumn<QByteArray>("codec");
-    QTest::newRow("UTF-8") << QByteArray("UTF-8");
-    QTest::newRow("GBK") << QByteArray("GBK");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("codec"); // of a text file
+    QTest::newRow("UTF-8") << "old.txt" << QByteArray("UTF-8");
+    QTest::newRow("GBK") << "old.txt" << QByteArray("GBK");
+    QTest::newRow("GBK table") << "old.csv" << QByteArray("GBK");
+    QTest::newRow("workbook") << "old.xlsx" << QByteArray();
 }
 
 // Lines compared as tidied, Latin case aside: " 北京  鲜花" and "上海 鲜花速递" are left out.
-void TestCli::excludeListIsReadInAnyCommonEncoding()
+void TestCli::excludeListIsReadFromAnyKeywordFile()
 {
+    QFETCH(QString, file);
     QFETCH(QByteArray, codec);
     QTemporaryDir dir;
-    QStringEncoder encoder(codec.constData());
-    const QByteArray list = encoder.encode(u" 北京  鲜花\r\n上海 鲜花速递\r\n广州 鲜花\r\n深圳 鲜花礼盒\r\n"
-                                           u"杭州 鲜花速递\r\n南京 鲜花店\r\n"_qs);
-    writeFile(dir.filePath("old.txt"), list);
-    const Outcome run = runCli(groupOptions(dir).mid(0, 4)
-                               + QStringList{"--exclude-list", dir.filePath("old.txt"), "--eol", "lf"});
+    const QStringList lines{u" 北京  鲜花"_qs,   u"上海 鲜花速递"_qs, u"广州 鲜花"_qs,
+                            u"深圳 鲜花礼盒"_qs, u"杭州 鲜花速递"_qs, u"南京 鲜花店"_qs};
+    const QString path = dir.filePath(file);
+    if (file.endsWith(u".xlsx")) {
+        QVERIFY(writeKeywordSheet(path, lines));
+    } else {
+        QString text;
+        for (const QString &line : lines)
+            text += (file.endsWith(u".csv") ? u"计划1,\"" + line + u"\"" : line) + u"\r\n";
+        if (file.endsWith(u".csv"))
+            text.prepend(u"计划,关键词\r\n"_qs);
+        QVERIFY(writeFile(path, QStringEncoder(codec.constData()).encode(text)));
+    }
+    const Outcome run =
+        runCli(groupOptions(dir).mid(0, 4) + QStringList{"--exclude-list", path, "--eol", "lf"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QString::fromUtf8(run.out), u"北京 鲜花速递\n上海 鲜花\n"_qs);
 }

@@ -162,7 +162,7 @@ void TestDialogTexts::mixerShowsEveryTextWhole()
     for (int group = 2; group < kMaxGroups; ++group)
         QTest::mouseClick(mixer->findChild<QPushButton *>("addGroup"), Qt::LeftButton);
     // The columns are as wide as each other: one count of six digits shows the widest label.
-    // Each change serializes the window's state, so the other groups stay short.
+    // Each change counts the phrases anew from every box, so the other groups stay short.
     const QString words = QString("词\n").repeated(123'456);
     mixer->findChild<QPlainTextEdit *>("groupWords1")->setPlainText(words);
     for (int group = 2; group <= kMaxGroups; ++group)
@@ -170,6 +170,8 @@ void TestDialogTexts::mixerShowsEveryTextWhole()
             ->setPlainText(QString("词\n").repeated(999));
     mixer->findChild<QPlainTextEdit *>("excludeText")->setPlainText(words);
     mixer->findChild<QComboBox *>("mixerJoin")->setCurrentText("自定义");
+    // Pasted lines are read a moment after the last change.
+    QTRY_VERIFY(!mixer->findChild<QLabel *>("excludeLines")->text().isEmpty());
     QCoreApplication::processEvents();
     QStringList cut = cutTextsIn(mixer);
     mixer->findChild<QPlainTextEdit *>("groupWords6")->clear();

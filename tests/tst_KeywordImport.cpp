@@ -1,5 +1,6 @@
 #include "Files.h"
 #include "Workbooks.h"
+#include "core/ExcludeReader.h"
 #include "core/KeywordImport.h"
 
 #include <zip.h>
@@ -140,6 +141,7 @@ class TestKeywordImport : public QObject
     Q_OBJECT
 
 private slots:
+    void excludeTableIsReadAcrossItsPieces();
     void everyEncodingReadsTheSameKeywords_data();
     void everyEncodingReadsTheSameKeywords();
     void textInNoEncodingIsLeftToTheUser_data();
@@ -901,6 +903,28 @@ void TestKeywordImport::endlessInputStopsAtTheLimit()
     const ImportResult result = readKeywordDevice(&pipe, KeywordFormat::Text);
     QCOMPARE(result.error, ImportError::TooLarge);
     QCOMPARE(pipe.bytesRead, kTextImportLimit + 1);
+}
+
+// An exclude list's table is read a piece at a time: a quoted cell of two lines across the
+// first piece's end is one keyword all the same, as the import reads it.
+void TestKeywordImport::excludeTableIsReadAcrossItsPieces()
+{
+    QTemporaryDir dir;
+    QByteArray text = "关键词\n";
+    for (int line = 0; text.size() < (1 << 20) - 4; ++line)
+        text += "已有" + QByteArray::number(line) + '\n';
+    text += QStringLiteral("\"北京\n鲜花\"\n上海\n").toUtf8();
+    const QString path = dir.filePath(QStringLiteral("old.csv"));
+    QVERIFY(writeFile(path, text));
+    const std::shared_ptr<ExcludeList> list = streamExcludeList(path);
+    QVERIFY(list);
+    QCOMPARE(list->size(), readKeywordFile(path).keywords.size());
+    for (const QString &line :
+         {QStringLiteral("北京 鲜花"), QStringLiteral("上海"), QStringLiteral("已有0")}) {
+        QString folded;
+        appendFolded(line, folded);
+        QVERIFY2(list->holdsFolded(folded), qPrintable(line));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeywordImport)

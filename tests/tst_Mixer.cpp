@@ -77,10 +77,14 @@ private slots:
     void excludeListSaysItsLinesAndDropsThem();
     void excludeFileIsReadInAnyCommonEncoding_data();
     void excludeFileIsReadInAnyCommonEncoding();
+    void largeExcludeFileIsReadBesideTheWindow();
+    void unreadableExcludeFileSaysWhyAndStopsTheRun();
     void adGroupsAreNamedByAGroupsWord();
     void writeToFileWritesThePhrases();
     void stateAndSizeSurviveARestart();
     void projectKeepsTheState();
+    void projectSavedAtOnceHoldsTheLastKeystroke();
+    void lastKeystrokeSurvivesTheProgramsEnd();
 
 private:
     MixerWindow *mixer() const { return m_window->mixer(); }
@@ -97,6 +101,8 @@ private:
     void click(const QString &button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
     QString countLine() const { return control<QLabel>(QStringLiteral("mixerCount"))->text(); }
     bool generate();
+    void chooseExcludeFile(const QString &path);
+    QLabel *excludeLines() const { return control<QLabel>(u"excludeLines"_qs); }
 
     WindowFixture m_window;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -141,6 +147,15 @@ bool TestMixer::generate()
 {
     click(QStringLiteral("mixerToList"));
     return QTest::qWaitFor([this] { return !m_window->isRunning(); }, kRunPatienceMs);
+}
+
+// Chooses the file in 排除已有关键词's file dialog.
+void TestMixer::chooseExcludeFile(const QString &path)
+{
+    DialogScript script;
+    script.then(DialogScript::saveAs(path));
+    click(u"excludeFile"_qs);
+    QVERIFY2(script.playedOut(), qPrintable(script.report()));
 }
 
 void TestMixer::menuAndShortcutOpenTheWindow()
@@ -298,11 +313,12 @@ void TestMixer::excludeListSaysItsLinesAndDropsThem()
     typeGroup(1, u"地域"_qs, {u"北京"_qs, u"上海"_qs});
     typeGroup(2, u"产品"_qs, {u"鲜花"_qs});
     // Compared after the tidy rules: full width and Latin case do not matter.
+    // Read a moment after the last keystroke, or at once for a run clicked sooner.
     typeText(control<QPlainTextEdit>(u"excludeText"_qs), u"北京　鲜花\nABC"_qs);
-    QCOMPARE(control<QLabel>(u"excludeLines"_qs)->text(), QStringLiteral("2 行"));
-    QCOMPARE(countLine(), QStringLiteral("最多 2 行"));
     QVERIFY(generate());
     QCOMPARE(m_window->Memo1->toPlainText(), numbered({u"上海 鲜花"_qs}));
+    QCOMPARE(excludeLines()->text(), QStringLiteral("2 行"));
+    QCOMPARE(countLine(), QStringLiteral("最多 2 行"));
 }
 
 // Past the threshold the list's question is asked; 取消 leaves the list as it was.
@@ -340,14 +356,52 @@ void TestMixer::excludeFileIsReadInAnyCommonEncoding()
     openMixer();
     typeGroup(1, u"地域"_qs, {u"北京"_qs, u"上海"_qs});
     typeGroup(2, u"产品"_qs, {u"鲜花"_qs, u"鲜花速递"_qs});
-    DialogScript script;
-    script.then(DialogScript::saveAs(path));
-    click(u"excludeFile"_qs);
-    QVERIFY2(script.playedOut(), qPrintable(script.report()));
-    QCOMPARE(control<QLabel>(u"excludeLines"_qs)->text(), QStringLiteral("6 行"));
+    chooseExcludeFile(path);
+    QTRY_COMPARE(excludeLines()->text(), QStringLiteral("6 行"));
     QCOMPARE(control<QLabel>(u"excludeFileName"_qs)->text(), u"已有.txt"_qs);
     QVERIFY(generate());
     QCOMPARE(m_window->Memo1->toPlainText(), numbered({u"北京 鲜花速递"_qs, u"上海 鲜花"_qs}));
+}
+
+// The file is read on a thread of its own: the window says so, and a run clicked meanwhile
+// waits for the list instead of going without it.
+void TestMixer::largeExcludeFileIsReadBesideTheWindow()
+{
+    constexpr int kLines = 200'000;
+    QByteArray text;
+    for (int line = 0; line < kLines; ++line)
+        text += "已有" + QByteArray::number(line) + '\n';
+    text += QStringLiteral("北京 鲜花\n").toUtf8();
+    const QString path = m_dir->filePath(u"账户.txt"_qs);
+    QVERIFY(writeFile(path, text));
+    openMixer();
+    typeGroup(1, u"地域"_qs, {u"北京"_qs, u"上海"_qs});
+    typeGroup(2, u"产品"_qs, {u"鲜花"_qs});
+    chooseExcludeFile(path);
+    QCOMPARE(excludeLines()->text(), QStringLiteral("正在读取…"));
+    click(u"mixerToList"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->Memo1->toPlainText(), numbered({u"上海 鲜花"_qs}), kRunPatienceMs);
+    QCOMPARE(excludeLines()->text(), QStringLiteral("200,001 行"));
+    QVERIFY(generate());
+    QCOMPARE(m_window->Memo1->toPlainText(), numbered({u"上海 鲜花"_qs, u"上海 鲜花"_qs}));
+}
+
+// A damaged workbook is no list: the line count says 未读取 and why; the run clicked meanwhile
+// is not made without it.
+void TestMixer::unreadableExcludeFileSaysWhyAndStopsTheRun()
+{
+    const QString path = m_dir->filePath(u"坏.xlsx"_qs);
+    QVERIFY(writeFile(path, QByteArray("PK\x03\x04 no workbook")));
+    openMixer();
+    typeGroup(1, u"地域"_qs, {u"北京"_qs});
+    typeGroup(2, u"产品"_qs, {u"鲜花"_qs});
+    chooseExcludeFile(path);
+    click(u"mixerToList"_qs);
+    QTRY_COMPARE(excludeLines()->text(), QStringLiteral("未读取"));
+    QVERIFY(!excludeLines()->toolTip().isEmpty());
+    QCOMPARE(control<QLabel>(u"mixerStatus"_qs)->text(), excludeLines()->toolTip());
+    QVERIFY(!m_window->isRunning());
+    QVERIFY(m_window->Memo1->toPlainText().isEmpty());
 }
 
 // 地域 names the ad groups of a bulk sheet, numbered on past the per-unit limit.
@@ -452,6 +506,43 @@ void TestMixer::projectKeepsTheState()
     QCOMPARE(control<QListWidget>(u"patterns"_qs)->item(0)->text(), u"产品 + 地域"_qs);
     QCOMPARE(countLine(), QStringLiteral("将生成 1 行"));
     QVERIFY(!m_window->projects()->hasUnsavedChanges());
+}
+
+// Typing is told to the project at once (its mark of unsaved changes), its state only a
+// moment later; a save at once takes the last keystroke all the same.
+void TestMixer::projectSavedAtOnceHoldsTheLastKeystroke()
+{
+    m_window->projects()->newProject();
+    const QString path = m_dir->filePath(u"客户B.tvq"_qs);
+    {
+        DialogScript script;
+        script.then(DialogScript::saveAs(path));
+        QVERIFY(m_window->projects()->saveAs());
+        QVERIFY2(script.playedOut(), qPrintable(script.report()));
+    }
+    openMixer();
+    QSignalSpy told(mixer(), &MixerWindow::stateChanged);
+    auto *words = control<TextBox>(u"groupWords1"_qs);
+    words->setFocus();
+    typeText(words, u"北"_qs);
+    QVERIFY(m_window->projects()->hasUnsavedChanges());
+    typeText(words, u"京\n上海"_qs);
+    QCOMPARE(told.count(), 0);
+    QVERIFY(m_window->projects()->save());
+    const ProjectReading read = readProject(path);
+    QCOMPARE(read.fault, ProjectFault::None);
+    QCOMPARE(mixerFromJson(read.project->mixer).groups.value(0).words, u"北京\n上海"_qs);
+    QVERIFY(!m_window->projects()->hasUnsavedChanges());
+}
+
+void TestMixer::lastKeystrokeSurvivesTheProgramsEnd()
+{
+    openMixer();
+    typeGroup(1, u"地域"_qs, {u"北京"_qs, u"上海"_qs});
+    TForm1 *window = m_window.restart();
+    const MixerState restored = window->mixer()->state();
+    QCOMPARE(restored.groups.value(0).name, u"地域"_qs);
+    QCOMPARE(restored.groups.value(0).words, u"北京\n上海"_qs);
 }
 
 QTEST_MAIN(TestMixer)

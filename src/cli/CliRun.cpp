@@ -4,6 +4,7 @@
 
 #include "core/BulkTemplate.h"
 #include "core/Checked.h"
+#include "core/ExcludeReader.h"
 #include "core/Export.h"
 #include "core/KeywordImport.h"
 #include "core/PhraseGenerator.h"
@@ -350,8 +351,12 @@ std::optional<GroupRun> CliRun::readGroups(int *exitCode)
     }
     if (m_options.excludeFile.isEmpty())
         return run;
-    if ((run.filters.exclude = readPlainExcludeList(m_options.excludeFile)))
+    const ImportOptions options{
+        .column = m_options.column, .encoding = m_options.inputEncoding, .format = m_options.inputFormat};
+    if (m_options.excludeFile != u"-"
+        && (run.filters.exclude = streamExcludeList(m_options.excludeFile, options)))
         return run;
+    // Standard input, or a file the import is to say what is wrong with.
     const std::optional<QStringList> lines = readKeywordsOf(m_options.excludeFile, false, exitCode);
     if (!lines)
         return std::nullopt;

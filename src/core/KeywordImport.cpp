@@ -64,39 +64,29 @@ ImportResult noSuchColumn(int column, const QStringList &firstRow)
     return result;
 }
 
-// Takes the rows of a table one at a time and keeps the chosen column's keywords: the
-// first row decides the column and whether it is a header.
+// Takes the rows of a table one at a time and keeps the chosen column's keywords.
 class KeywordCollector
 {
 public:
     explicit KeywordCollector(const ImportOptions &options)
-        : m_options(options)
+        : m_column(options)
     {
     }
 
     void addRow(const QStringList &cells)
     {
-        m_widest = std::max(m_widest, cells.size());
-        if (m_rows++ == 0) {
-            takeFirstRow(cells);
-            if (m_result.header)
-                return;
-        }
-        if (m_result.column >= cells.size())
-            return;
-        // Without a line break the cell is taken as it is: a workbook's shared string stays
-        // one string however many cells show it.
-        const QString &cell = cells[m_result.column];
-        QString keyword = hasLineBreak(cell) ? singleLine(cell) : cell;
-        if (!isNoKeyword(keyword, m_options))
-            m_result.keywords.append(std::move(keyword));
+        if (std::optional<QString> keyword = m_column.keywordOf(cells))
+            m_result.keywords.append(*std::move(keyword));
     }
 
     void noteStrayQuote(qsizetype line) { m_result.strayQuoteLine = line; }
 
     ImportResult finish()
     {
-        m_result.firstRow.resize(std::max<qsizetype>(m_widest, 1));
+        m_result.firstRow = m_column.firstRow();
+        m_result.firstRow.resize(std::max<qsizetype>(m_column.widest(), 1));
+        m_result.column = m_column.column();
+        m_result.header = m_column.header();
         if (m_result.column >= m_result.columnCount())
             return noSuchColumn(m_result.column, m_result.firstRow);
         if (m_result.keywords.isEmpty()) {
@@ -108,22 +98,8 @@ public:
     }
 
 private:
-    void takeFirstRow(const QStringList &cells)
-    {
-        m_result.firstRow = cells;
-        const qsizetype named = std::find_if(cells.begin(), cells.end(), isKeywordHeader) - cells.begin();
-        const bool hasHeaderName = named < cells.size();
-        m_result.header = m_options.header.value_or(hasHeaderName);
-        if (m_options.column >= 0)
-            m_result.column = m_options.column;
-        else
-            m_result.column = hasHeaderName ? int(named) : 0;
-    }
-
-    const ImportOptions m_options;
+    KeywordColumn m_column;
     ImportResult m_result;
-    qsizetype m_rows = 0;
-    qsizetype m_widest = 0;
 };
 
 // Plain text, one keyword a line: the fast path for large lists, without a row per line.
@@ -459,6 +435,42 @@ bool looksLikeTable(QStringView text, QChar delimiter)
             return true;
     }
     return false;
+}
+
+KeywordColumn::KeywordColumn(const ImportOptions &options)
+    : m_options(options)
+{
+}
+
+std::optional<QString> KeywordColumn::keywordOf(const QStringList &cells)
+{
+    m_widest = std::max(m_widest, cells.size());
+    if (m_rows++ == 0) {
+        takeFirstRow(cells);
+        if (m_header)
+            return std::nullopt;
+    }
+    if (m_column >= cells.size())
+        return std::nullopt;
+    // Without a line break the cell is taken as it is: a workbook's shared string stays
+    // one string however many cells show it.
+    const QString &cell = cells[m_column];
+    QString keyword = hasLineBreak(cell) ? singleLine(cell) : cell;
+    if (isNoKeyword(keyword, m_options))
+        return std::nullopt;
+    return keyword;
+}
+
+void KeywordColumn::takeFirstRow(const QStringList &cells)
+{
+    m_firstRow = cells;
+    const qsizetype named = std::find_if(cells.begin(), cells.end(), isKeywordHeader) - cells.begin();
+    const bool hasHeaderName = named < cells.size();
+    m_header = m_options.header.value_or(hasHeaderName);
+    if (m_options.column >= 0)
+        m_column = m_options.column;
+    else
+        m_column = hasHeaderName ? int(named) : 0;
 }
 
 DelimitedReader::DelimitedReader(QStringView text, QChar delimiter)

@@ -125,6 +125,30 @@ ImportResult readKeywordDevice(QIODevice *device, KeywordFormat format, const Im
 ImportResult readKeywordBytes(const QByteArray &bytes, KeywordFormat format,
                               const ImportOptions &options = {});
 
+// Each row of a table's keyword as the import takes it: the first row decides the column
+// (ImportOptions::column) and whether it is a header; a cell of several lines is one line.
+class KeywordColumn
+{
+public:
+    explicit KeywordColumn(const ImportOptions &options);
+    // Nothing for the header, a blank cell (as ImportOptions::tidy has it) or one the row lacks.
+    std::optional<QString> keywordOf(const QStringList &cells);
+    int column() const { return m_column; }
+    bool header() const { return m_header; }
+    QStringList firstRow() const { return m_firstRow; }
+    qsizetype widest() const { return m_widest; } // the most cells of a row
+
+private:
+    void takeFirstRow(const QStringList &cells);
+
+    const ImportOptions m_options;
+    QStringList m_firstRow;
+    int m_column = 0;
+    bool m_header = false;
+    qsizetype m_rows = 0;
+    qsizetype m_widest = 0;
+};
+
 // The first lines of the bytes read in an encoding, bad bytes shown as U+FFFD: a preview
 // for choosing the encoding.
 QString decodedPreview(QByteArrayView bytes, const QByteArray &encoding, int lines);
@@ -167,6 +191,8 @@ public:
     bool readRow(QStringList &cells);
     // The line (from 1) of the first stray quote read so far; 0 for none.
     qsizetype strayQuoteLine() const { return m_strayQuoteLine; }
+    // Where the next row starts in the text.
+    qsizetype position() const { return m_at; }
 
 private:
     QString readField();

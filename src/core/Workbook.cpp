@@ -82,11 +82,15 @@ QString stringItem(QXmlStreamReader &xml)
     return text;
 }
 
-std::optional<QStringList> sharedStrings(const ZipPart &part)
+// A workbook of numbers alone has none.
+std::optional<QStringList> sharedStrings(void *zip)
 {
+    const ZipPart part = readZipPart(zip, QStringLiteral("xl/sharedStrings.xml"));
     QStringList strings;
     if (!part.found)
         return strings;
+    if (!part.intact)
+        return std::nullopt;
     QXmlStreamReader xml(part.bytes);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -128,7 +132,7 @@ QString numberText(const QString &value)
 class SheetReader
 {
 public:
-    SheetReader(const QByteArray &sheet, const QStringList &strings, qint64 textLimit)
+    SheetReader(QIODevice *sheet, const QStringList &strings, qint64 textLimit)
         : m_xml(sheet),
           m_strings(strings),
           m_textLimit(textLimit)
@@ -231,15 +235,16 @@ WorkbookOutcome readFirstSheet(QIODevice *device, qint64 unpackedLimit,
     if (!workbook.intact || !relationships.intact)
         return WorkbookOutcome::NotAWorkbook;
     const QString sheetPath = relationshipTarget(relationships.bytes, firstSheetId(workbook.bytes));
-    const ZipPart sheet = sheetPath.isEmpty() ? ZipPart{} : readZipPart(zip.get(), sheetPath);
-    // A workbook of numbers alone has no shared strings.
-    const ZipPart stringsPart = readZipPart(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
-    if (!sheet.intact || (stringsPart.found && !stringsPart.intact))
+    const std::optional<QStringList> strings = sharedStrings(zip.get());
+    if (sheetPath.isEmpty() || !strings)
         return WorkbookOutcome::NotAWorkbook;
-    const std::optional<QStringList> strings = sharedStrings(stringsPart);
-    if (!strings)
+    // The sheet, the largest part, is unpacked as its rows are read: a damaged one is told
+    // at its end.
+    ZipPartReader sheet(zip.get(), sheetPath);
+    if (!sheet.isOpen())
         return WorkbookOutcome::NotAWorkbook;
-    return SheetReader(sheet.bytes, *strings, unpackedLimit).read(row);
+    const WorkbookOutcome outcome = SheetReader(&sheet, *strings, unpackedLimit).read(row);
+    return outcome == WorkbookOutcome::Read && !sheet.intact() ? WorkbookOutcome::NotAWorkbook : outcome;
 }
 
 } // namespace tarvique

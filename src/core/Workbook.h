@@ -17,6 +17,8 @@ enum class WorkbookOutcome { Read, NotAWorkbook, TooLarge, TextTooLarge };
 // Excel shows them in General format up to 15 digits. The parts' unpacked sizes are checked
 // against the limit before anything is inflated, and the characters of the cells read
 // against the same limit as they are read. A cell reference beyond column XFD is damage.
+// The sheet is unpacked as its rows are read, so that damage may be found after rows were
+// handed over: they are to be dropped then.
 WorkbookOutcome readFirstSheet(QIODevice *zip, qint64 unpackedLimit,
                                const std::function<void(const QStringList &cells)> &row);
 

@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 
 namespace tarvique {
 
@@ -97,6 +98,53 @@ ZipPart readZipPart(void *archive, const QString &name)
     // A CRC error shows an entry whose data and declared size disagree.
     part.intact = unzCloseCurrentFile(archive) == UNZ_OK && read >= 0 && filled == part.bytes.size();
     return part;
+}
+
+ZipPartReader::ZipPartReader(void *archive, const QString &name)
+    : m_archive(archive)
+{
+    unz_file_info64 info{};
+    if (unzLocateFile(archive, name.toUtf8().constData(), 1) != UNZ_OK
+        || unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+        || unzOpenCurrentFile(archive) != UNZ_OK)
+        return;
+    m_size = qint64(info.uncompressed_size);
+    open(QIODevice::ReadOnly);
+}
+
+ZipPartReader::~ZipPartReader()
+{
+    if (isOpen())
+        unzCloseCurrentFile(m_archive);
+}
+
+bool ZipPartReader::intact()
+{
+    if (!isOpen())
+        return false;
+    std::array<char, 1 << 16> rest{};
+    while (read(rest.data(), rest.size()) > 0) {
+    }
+    close();
+    // A CRC error shows an entry whose data and declared size disagree.
+    return unzCloseCurrentFile(m_archive) == UNZ_OK && !m_failed && m_read == m_size;
+}
+
+qint64 ZipPartReader::readData(char *data, qint64 maxSize)
+{
+    constexpr qint64 kPiece = 1 << 20;
+    const int read = unzReadCurrentFile(m_archive, data, unsigned(std::min(maxSize, kPiece)));
+    if (read < 0) {
+        m_failed = true;
+        return -1;
+    }
+    m_read += read;
+    return read;
+}
+
+qint64 ZipPartReader::writeData(const char *, qint64)
+{
+    return -1;
 }
 
 bool hasZipPart(void *archive, const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <memory>
@@ -27,6 +28,32 @@ struct ZipPart {
 // The unpacked bytes of the entry of that name. minizip never inflates more than the size
 // the archive declares, so checking fitsUnpacked() first bounds what reading can produce.
 ZipPart readZipPart(void *archive, const QString &name);
+
+// The entry of that name unpacked as it is read, for a part too large to hold whole. Open
+// (isOpen) when the archive has it.
+class ZipPartReader : public QIODevice
+{
+public:
+    ZipPartReader(void *archive, const QString &name);
+    ~ZipPartReader() override;
+    ZipPartReader(const ZipPartReader &) = delete;
+    ZipPartReader &operator=(const ZipPartReader &) = delete;
+
+    qint64 size() const override { return m_size; }
+    // Reads what is left and closes the entry: whether its data was its declared size and
+    // checksum.
+    bool intact();
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+
+private:
+    void *m_archive;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+    bool m_failed = false;
+};
 
 // Whether the archive has an entry of that name; nothing is unpacked.
 bool hasZipPart(void *archive, const QString &name);
