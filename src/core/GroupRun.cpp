@@ -835,7 +835,7 @@ void GroupPhrases::foldAhead(int last, int group, int place)
         foldOn(joined, m_foldedSeparator);
     for (int k = 0; k < m_ahead.count; ++k) {
         FoldSeam &seam = m_ahead.seams[size_t(k)];
-        const int word = words[size_t(place + k)];
+        const int word = words[size_t(place) + size_t(k)];
         if (sameJoin) {
             seam = joined;
             foldOn(seam, m_foldedWords[size_t(word)]);
