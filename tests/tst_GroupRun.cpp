@@ -161,6 +161,8 @@ class TestGroupRun : public QObject
 private slots:
     void makesWhatNestedLoopsMake_data();
     void makesWhatNestedLoopsMake();
+    void judgesTheLastGroupAFewAtATime_data();
+    void judgesTheLastGroupAFewAtATime();
     void leavesOutOptionalGroupsFirst();
     void writesAPhraseMadeTwiceAtItsFirstPlace();
     void givesEachPhraseTheWordOfEveryGroup();
@@ -218,6 +220,45 @@ void TestGroupRun::makesWhatNestedLoopsMake()
         }
         QVERIFY(*count->characters >= expected.join(u'\n').size() + 1);
     }
+}
+
+// The last group's words are judged a batch at a time: groups of about a batch's size, with
+// excluded phrases and dropped words on both sides of its ends, against the oracle.
+void TestGroupRun::judgesTheLastGroupAFewAtATime_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("join");
+    QTest::addColumn<bool>("optional");
+    constexpr int batch = GroupPhrases::kFoldsAhead;
+    for (const int words : {batch - 1, batch, batch + 1, 2 * batch + 1}) {
+        QTest::addRow("%d words, blank", words) << words << int(JoinMode::Blank) << false;
+        QTest::addRow("%d words, smart, optional", words) << words << int(JoinMode::Smart) << true;
+    }
+}
+
+void TestGroupRun::judgesTheLastGroupAFewAtATime()
+{
+    QFETCH(int, words);
+    QFETCH(int, join);
+    QFETCH(bool, optional);
+    constexpr int batch = GroupPhrases::kFoldsAhead;
+    WordGroup last{.name = u"B"_qs, .words = {}, .optional = optional};
+    for (int i = 0; i < words; ++i)
+        last.words.append((i % 3 == 0 ? u"x"_qs : u"花"_qs) + QString::number(i));
+    GroupRun run{.groups = {{u"A"_qs, {u"北京"_qs, u"花1"_qs, u"上海"_qs}, false}, last},
+                 .patterns = {{u"A"_qs, u"B"_qs}, {u"B"_qs, u"A"_qs}},
+                 .join = JoinMode(join),
+                 .custom = {},
+                 .filters = {}};
+    Filters filters{.without = {u"7"_qs}};
+    for (const int at : {0, batch - 1, batch, batch + 1, words - 1}) {
+        if (at >= words)
+            continue;
+        filters.exclude.append(joinParts(run.join, {}, {u"北京"_qs, last.words[at]}));
+        filters.exclude.append(joinParts(run.join, {}, {u"上海"_qs, last.words[words - 1 - at]}));
+    }
+    setFilters(run, filters);
+    QCOMPARE(generated(run), oraclePhrases(run, filters));
 }
 
 void TestGroupRun::leavesOutOptionalGroupsFirst()

@@ -196,6 +196,16 @@ quint64 slotFor(quint64 hash, size_t line)
 
 } // namespace
 
+ExcludeList::HashPiece ExcludeList::pieceOf(QStringView text)
+{
+    HashPiece piece;
+    for (QChar c : text) {
+        piece.hash = piece.hash * kHashBase + c.unicode();
+        piece.power *= kHashBase;
+    }
+    return piece;
+}
+
 // Mixed so that both halves vary: the low half picks the slot, the high half is kept in it.
 quint64 ExcludeList::finishedHash(quint64 state)
 {
@@ -263,7 +273,8 @@ void ExcludeList::addLine(QStringView line)
 
 bool ExcludeList::mayHoldLength(qsizetype length) const
 {
-    return size_t(length) >= kLengthsTold || (m_lengths[size_t(length) / 64] >> (length % 64)) & 1U;
+    return !m_slots.empty()
+           && (size_t(length) >= kLengthsTold || (m_lengths[size_t(length) / 64] >> (length % 64)) & 1U);
 }
 
 bool ExcludeList::holdsFolded(QStringView folded) const
@@ -271,14 +282,20 @@ bool ExcludeList::holdsFolded(QStringView folded) const
     return holdsFolded(folded, hashOf(folded));
 }
 
+bool ExcludeList::mayHold(quint64 hash) const
+{
+    const quint64 bits = bitsOfHash(hash);
+    return (m_bits[wordOfHash(hash, m_bits.size())] & bits) == bits;
+}
+
+void ExcludeList::prefetch(quint64 hash) const
+{
+    __builtin_prefetch(&m_bits[wordOfHash(hash, m_bits.size())]);
+}
+
 bool ExcludeList::holdsFolded(QStringView folded, quint64 hash) const
 {
-    if (m_slots.empty() || !mayHoldLength(folded.size()))
-        return false;
-    const quint64 bits = bitsOfHash(hash);
-    if ((m_bits[wordOfHash(hash, m_bits.size())] & bits) != bits)
-        return false;
-    return m_slots[slotOf(folded, hash)] != 0;
+    return mayHoldLength(folded.size()) && mayHold(hash) && m_slots[slotOf(folded, hash)] != 0;
 }
 
 namespace {
@@ -552,6 +569,10 @@ GroupPhrases::GroupPhrases(const GroupRun &run)
       m_filters(run.filters)
 {
     buildWords(run);
+    size_t largestGroup = 0;
+    for (const std::vector<int> &words : m_groupWords)
+        largestGroup = std::max(largestGroup, words.size());
+    m_quickSteps.resize(largestGroup);
     Checked total = 0;
     for (const QList<int> &groups : patternIndexes(run)) {
         Pattern pattern;
@@ -627,6 +648,7 @@ GroupPhrases::FoldedUnits GroupPhrases::foldedUnitsOf(QStringView text)
         folded.units += foldedUnit(c);
         folded.plain = folded.plain && !isEdgeBlank(c);
     }
+    folded.hash = ExcludeList::pieceOf(folded.units);
     return folded;
 }
 
@@ -760,20 +782,70 @@ void GroupPhrases::joinCurrent()
 // The folded form of the phrase is its joined units folded one after another: leading edge
 // blanks skipped, a blank after a blank dropped, and the trailing edge blanks left out of
 // what is kept. The matchers and the hash go on from where the shared words left them.
-void GroupPhrases::foldCurrent()
+void GroupPhrases::foldFirstWords(int end)
 {
-    static const FoldedUnits blank{u" "_qs, false};
-    const int shared = sharedWords(m_foldedSequence);
-    for (int i = shared; i < m_length; ++i) {
-        FoldSeam seam = m_foldSeams[size_t(i)];
-        if (i > 0 && !isSmart(m_join))
-            foldOn(seam, m_foldedSeparator);
-        else if (blankBefore(i))
-            foldOn(seam, blank);
-        foldOn(seam, m_foldedWords[size_t(m_sequence[size_t(i)])]);
-        m_foldSeams[size_t(i) + 1] = seam;
+    const int shared = std::min(sharedWords(m_foldedSequence), end);
+    for (int i = shared; i < end; ++i) {
+        m_foldSeams[size_t(i) + 1] = m_foldSeams[size_t(i)];
+        foldWordOn(m_foldSeams[size_t(i) + 1], i, m_sequence[size_t(i)]);
     }
-    m_foldedSequence = {m_sequence, m_length};
+    m_foldedSequence = {m_sequence, end};
+}
+
+// Folds on a phrase's word at, with its join. Seams are changed where they lie: a copy of
+// one just written back and forth would wait for the store to land.
+void GroupPhrases::foldWordOn(FoldSeam &seam, int at, int word)
+{
+    static const FoldedUnits blank = foldedUnitsOf(u" ");
+    if (at > 0 && !isSmart(m_join))
+        foldOn(seam, m_foldedSeparator);
+    else if (at > 0 && blankBetween(m_sequence[size_t(at - 1)], word))
+        foldOn(seam, blank);
+    foldOn(seam, m_foldedWords[size_t(word)]);
+}
+
+// Where the current phrase's fold ends, from the folds ahead of it.
+const GroupPhrases::FoldSeam &GroupPhrases::lastWordFold()
+{
+    const int last = m_length - 1;
+    const int group = m_groupOf[size_t(last)];
+    const int place = m_placeIn[size_t(m_sequence[size_t(last)])][size_t(group)];
+    if (m_ahead.group != group || place < m_ahead.from || place >= m_ahead.from + m_ahead.count
+        || m_ahead.before.length != last || sharedWords(m_ahead.before) != last)
+        foldAhead(last, group, place);
+    return m_ahead.seams[size_t(place - m_ahead.from)];
+}
+
+// The phrases after this one that change only its last word, when it is the pattern's last
+// group's, are folded with it, and the exclude list's lookups for them started. Their texts
+// overwrite each other past the first words; the one a lookup compares is folded again.
+void GroupPhrases::foldAhead(int last, int group, int place)
+{
+    foldFirstWords(last);
+    const std::vector<int> &words = m_groupWords[size_t(group)];
+    const bool lastGroupTaken = !(m_leftOut & (1U << (m_patterns[m_pattern].groups.size() - 1)));
+    m_ahead.before = {m_sequence, last};
+    m_ahead.group = group;
+    m_ahead.from = place;
+    m_ahead.count = lastGroupTaken ? std::min(kFoldsAhead, int(words.size()) - place) : 1;
+    // A join that is the same before every word is folded once.
+    const bool sameJoin = last > 0 && !isSmart(m_join);
+    FoldSeam joined = m_foldSeams[size_t(last)];
+    if (sameJoin)
+        foldOn(joined, m_foldedSeparator);
+    for (int k = 0; k < m_ahead.count; ++k) {
+        FoldSeam &seam = m_ahead.seams[size_t(k)];
+        const int word = words[size_t(place) + size_t(k)];
+        if (sameJoin) {
+            seam = joined;
+            foldOn(seam, m_foldedWords[size_t(word)]);
+        } else {
+            seam = m_foldSeams[size_t(last)];
+            foldWordOn(seam, last, word);
+        }
+        if (m_filters.exclude && m_filters.exclude->mayHoldLength(seam.kept))
+            m_filters.exclude->prefetch(ExcludeList::finishedHash(seam.hash));
+    }
 }
 
 // m_folded has room for the longest phrase: folding never lengthens a text.
@@ -783,6 +855,9 @@ void GroupPhrases::foldOn(FoldSeam &seam, const FoldedUnits &units)
     const qsizetype kept = seam.kept;
     QChar *const text = m_folded.data();
     if (units.plain) {
+        if (m_filters.exclude)
+            seam.hash = ExcludeList::hashOn(
+                ExcludeList::hashOn(seam.hash, QStringView(text + kept, end - kept)), units.hash);
         std::copy(units.units.cbegin(), units.units.cend(), text + seam.end);
         seam.end += units.units.size();
         seam.started = true;
@@ -804,7 +879,7 @@ void GroupPhrases::foldOn(FoldSeam &seam, const FoldedUnits &units)
         seam.onlyWith = advanceOver(*m_onlyWith, units.onlyWith, seam.onlyWith, added, units.plain);
     if (m_without)
         seam.without = advanceOver(*m_without, units.without, seam.without, added, units.plain);
-    if (m_filters.exclude)
+    if (m_filters.exclude && !units.plain)
         seam.hash = ExcludeList::hashOn(seam.hash, QStringView(text + kept, seam.kept - kept));
 }
 
@@ -842,13 +917,24 @@ bool GroupPhrases::passesFilters()
         return false;
     if (!m_folding)
         return true;
-    foldCurrent();
-    const FoldSeam &seam = m_foldSeams[size_t(m_length)];
-    return (!m_onlyWith || seam.onlyWith == WordMatcher::kFound)
-           && (!m_without || seam.without != WordMatcher::kFound)
-           && (!m_filters.exclude
-               || !m_filters.exclude->holdsFolded(QStringView(m_folded).first(seam.kept),
-                                                  ExcludeList::finishedHash(seam.hash)));
+    const FoldSeam &seam = lastWordFold();
+    if ((m_onlyWith && seam.onlyWith != WordMatcher::kFound)
+        || (m_without && seam.without == WordMatcher::kFound))
+        return false;
+    return !m_filters.exclude || !excluded(seam);
+}
+
+// Whether the exclude list holds the current phrase, folded.
+bool GroupPhrases::excluded(const FoldSeam &seam)
+{
+    const ExcludeList &list = *m_filters.exclude;
+    if (!list.mayHoldLength(seam.kept))
+        return false;
+    const quint64 hash = ExcludeList::finishedHash(seam.hash);
+    if (!list.mayHold(hash))
+        return false;
+    foldFirstWords(m_length);
+    return list.holdsFolded(QStringView(m_folded).first(seam.kept), hash);
 }
 
 // Counted from the words' own measures: the characters and bytes of a phrase are its parts'.
@@ -882,7 +968,6 @@ std::optional<QStringView> GroupPhrases::next()
 
 bool GroupPhrases::nextWordsStepping()
 {
-    m_quickNext = m_quickEnd = nullptr;
     while (m_countable && m_produced < m_total) {
         const bool placed = m_produced > 0 && stepLastWord();
         if (!placed && m_produced > 0)
@@ -898,19 +983,32 @@ bool GroupPhrases::nextWordsStepping()
     return false;
 }
 
-// Without filters, the phrases that differ from a kept one only in the last group's word are
-// kept too: they leave out the same groups, so the same duplicate checks apply, and those
-// found there are none.
+// The phrases that differ from a kept one only in the last group's word leave out the same
+// groups, so the same duplicate checks apply; where there are none, they are judged ahead:
+// without filters every one is kept, with filters a batch is judged together.
 void GroupPhrases::armQuickSteps()
 {
     const Pattern &pattern = m_patterns[m_pattern];
     m_lastPosition = pattern.groups.size() - 1;
     const int choice = m_choice[m_lastPosition] - pattern.offset[m_lastPosition];
-    if (m_filtering || m_currentChecks->self || !m_currentChecks->earlier.empty() || choice < 0)
+    if (m_currentChecks->self || !m_currentChecks->earlier.empty() || choice < 0)
         return;
     const std::vector<int> &words = m_groupWords[size_t(pattern.groups[m_lastPosition])];
-    m_quickNext = words.data() + choice + 1;
-    m_quickEnd = words.data() + words.size();
+    const int end = m_filtering ? std::min(int(words.size()), choice + 1 + kFoldsAhead) : int(words.size());
+    int &lastWord = m_sequence[size_t(m_length - 1)];
+    QuickStep *step = m_quickSteps.data();
+    int choices = 0;
+    for (int next = choice + 1; next < end; ++next) {
+        ++choices;
+        lastWord = words[size_t(next)];
+        if (!m_filtering || passesFilters()) {
+            *step++ = {lastWord, choices};
+            choices = 0;
+        }
+    }
+    lastWord = words[size_t(choice)];
+    m_quickNext = m_quickSteps.data();
+    m_quickEnd = step;
 }
 
 bool GroupPhrases::blankBetween(int left, int right) const

@@ -48,18 +48,32 @@ public:
     bool holdsFolded(QStringView folded, quint64 hash) const;
 
     // The hash lines are filed under, taken a piece at a time so that a phrase's can go on
-    // from its first words': hashOn(hashOn(s, a), b) is hashOn(s, a + b).
+    // from its first words': hashOn(hashOn(s, a), b) is hashOn(s, a + b). A polynomial, so
+    // that a piece hashed once goes onto any state in one step: hashOn(s, pieceOf(b)).
     static constexpr quint64 kHashStart = 0xCBF29CE484222325ULL;
+    static constexpr quint64 kHashBase = 0x9E3779B97F4A7C15ULL;
+    struct HashPiece {
+        quint64 hash = 0;  // hashOn(0, piece)
+        quint64 power = 1; // kHashBase to the piece's length
+    };
     static quint64 hashOn(quint64 state, QStringView text)
     {
         for (QChar c : text)
-            state = (state ^ c.unicode()) * 0x100000001B3ULL;
+            state = state * kHashBase + c.unicode();
         return state;
     }
+    static quint64 hashOn(quint64 state, HashPiece piece) { return state * piece.power + piece.hash; }
+    static HashPiece pieceOf(QStringView text);
     static quint64 finishedHash(quint64 state);
     // False when no line is this long (in UTF-16 units): most texts are ruled out so, without
     // a look into the large tables.
     bool mayHoldLength(qsizetype length) const;
+    // Whether a text of a length mayHoldLength() allows and this hash may be a line: false
+    // for most texts that are not, true for every one that is.
+    bool mayHold(quint64 hash) const;
+    // Starts bringing in the part of the tables mayHold() reads, so that the lookups of many
+    // texts wait for memory together rather than one after another.
+    void prefetch(quint64 hash) const;
 
 private:
     QStringView lineAt(size_t at) const;
@@ -205,14 +219,17 @@ public:
     {
         if (m_quickNext == m_quickEnd)
             return nextWordsStepping();
-        // The last group's next word, kept as surely as the phrase before.
-        ++m_choice[m_lastPosition];
-        m_sequence[size_t(m_length - 1)] = *m_quickNext++;
-        ++m_produced;
+        // The last group's next word kept, already judged.
+        const QuickStep step = *m_quickNext++;
+        m_choice[m_lastPosition] += step.choices;
+        m_sequence[size_t(m_length - 1)] = step.word;
+        m_produced += step.choices;
         ++m_kept;
         return true;
     }
     int length() const { return m_length; }
+    // Filters judge the last group's words this many at a time.
+    static constexpr int kFoldsAhead = 16;
     int wordAt(int at) const { return m_sequence[size_t(at)]; }
     const std::vector<QString> &words() const { return m_words; }
     JoinMode join() const { return m_join; }
@@ -260,6 +277,7 @@ private:
     struct FoldedUnits {
         QString units;
         bool plain = false;
+        ExcludeList::HashPiece hash; // of the units, for a plain part
         mutable StepMemo onlyWith;
         mutable StepMemo without;
     };
@@ -278,6 +296,15 @@ private:
         std::array<int, kMaxGroups> words{};
         int length = 0;
     };
+    // The folded forms of phrases that differ only in their last word, taken from one group
+    // from a place in it on: where each phrase's fold ends, its text aside.
+    struct FoldsAhead {
+        Sequence before; // the words before the last
+        int group = -1;
+        int from = 0;
+        int count = 0;
+        std::array<FoldSeam, kFoldsAhead> seams{};
+    };
 
     static FoldedUnits foldedUnitsOf(QStringView text);
     bool nextWordsStepping();
@@ -288,12 +315,16 @@ private:
     bool keepsCurrent();
     const DuplicateChecks &checksFor(unsigned leftOut);
     bool passesFilters();
+    bool excluded(const FoldSeam &seam);
     bool fitsLengths() const;
     int sharedWords(const Sequence &before) const;
     // Whether a smart join puts a blank before the current phrase's word at.
     bool blankBefore(int at) const;
     void joinCurrent();
-    void foldCurrent();
+    void foldFirstWords(int end);
+    void foldWordOn(FoldSeam &seam, int at, int word);
+    const FoldSeam &lastWordFold();
+    void foldAhead(int last, int group, int place);
     void foldOn(FoldSeam &seam, const FoldedUnits &units);
     static int advanceOver(const WordMatcher &matcher, StepMemo &memo, int node, QStringView added,
                            bool plain);
@@ -324,11 +355,16 @@ private:
     std::array<int, kMaxGroups> m_choice{};
     unsigned m_leftOut = 0;                           // the positions the current choice leaves out
     const DuplicateChecks *m_currentChecks = nullptr; // and what they call for
-    // While the phrases are kept whatever the last group's word, that group's next words, and
-    // its position in the pattern.
-    const int *m_quickNext = nullptr;
-    const int *m_quickEnd = nullptr;
-    size_t m_lastPosition = 0;
+    // Phrases that differ from the current one only in the last group's word and are known to
+    // be kept: the word, and the choices it is on from the one before.
+    struct QuickStep {
+        int word = 0;
+        int choices = 0;
+    };
+    std::vector<QuickStep> m_quickSteps;
+    const QuickStep *m_quickNext = nullptr;
+    const QuickStep *m_quickEnd = nullptr;
+    size_t m_lastPosition = 0;                            // that group's position in the pattern
     std::vector<std::optional<DuplicateChecks>> m_checks; // of the pattern in hand, by left-out set
     std::array<int, kMaxGroups> m_sequence{};             // the current phrase's words
     std::array<int, kMaxGroups> m_groupOf{};              // and the groups they come from
@@ -341,6 +377,7 @@ private:
     QString m_folded;
     Sequence m_foldedSequence;
     std::array<FoldSeam, kMaxGroups + 1> m_foldSeams{};
+    FoldsAhead m_ahead;
     bool m_folding = false; // a filter looks at the folded form
 };
 
