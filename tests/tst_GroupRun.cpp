@@ -167,6 +167,7 @@ private slots:
     void writesAPhraseMadeTwiceAtItsFirstPlace();
     void givesEachPhraseTheWordOfEveryGroup();
     void numbersLinesFromTheNumberGiven();
+    void piecesEndSoonWhenFiltersKeepNothing();
     void refusesWhatCannotRun_data();
     void refusesWhatCannotRun();
     void refusesToCountPastAnyNumber();
@@ -315,6 +316,33 @@ void TestGroupRun::numbersLinesFromTheNumberGiven()
     while (!phrases.atEnd())
         phrases.appendTo(text, 1, u"\n", 9);
     QCOMPARE(text, u"9. 北京\n10. 北京 鲜花\n11. 上海\n12. 上海 鲜花"_qs);
+}
+
+// 包含 keeps only the last of 90,000 phrases: a piece still ends after about as many phrases
+// as its characters, so that a run's step never goes through the whole run to find one.
+void TestGroupRun::piecesEndSoonWhenFiltersKeepNothing()
+{
+    GroupRun run{.groups = {{u"A"_qs, {}, false}, {u"B"_qs, {}, false}},
+                 .patterns = {},
+                 .join = JoinMode::None,
+                 .custom = {},
+                 .filters = {}};
+    for (int i = 0; i < 299; ++i) {
+        run.groups[0].words.append(u"a"_qs + QString::number(i));
+        run.groups[1].words.append(u"b"_qs + QString::number(i));
+    }
+    run.groups[0].words.append(u"末"_qs);
+    run.groups[1].words.append(u"尾"_qs);
+    setFilters(run, {.onlyWith = {u"末尾"_qs}});
+    GroupPhrases phrases(run);
+    QString text;
+    QCOMPARE(phrases.appendTo(text, 100), 0);
+    QVERIFY(text.isEmpty());
+    QVERIFY(!phrases.atEnd());
+    QVERIFY2(phrases.produced() <= 100 + GroupPhrases::kFoldsAhead, QByteArray::number(phrases.produced()));
+    while (!phrases.atEnd())
+        phrases.appendTo(text, 100);
+    QCOMPARE(text, u"末尾"_qs);
 }
 
 void TestGroupRun::refusesWhatCannotRun_data()

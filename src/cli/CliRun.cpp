@@ -534,10 +534,12 @@ bool CliRun::forEachPhrase(const QStringList &keywords, const std::function<bool
     qint64 place = 0;
     if (m_groups) {
         GroupPhrases phrases(m_groups->run);
-        while (const std::optional<QStringView> phrase = phrases.next()) {
-            if (!take(++place, *phrase))
+        while (!phrases.atEnd()) {
+            // Back now and then though filters keep nothing, to hear a request to terminate.
+            const std::optional<QStringView> phrase = phrases.next(phrases.produced() + kChunkBytes);
+            if (phrase && !take(++place, *phrase))
                 return false;
-            m_interrupted = place % 4096 == 0 && terminateRequested();
+            m_interrupted = terminateRequested();
             if (m_interrupted)
                 return false;
         }

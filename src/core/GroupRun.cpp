@@ -958,17 +958,18 @@ bool GroupPhrases::fitsLengths() const
            && (m_filters.maxBytes <= 0 || bytes <= m_filters.maxBytes);
 }
 
-std::optional<QStringView> GroupPhrases::next()
+std::optional<QStringView> GroupPhrases::next(qint64 stopAt)
 {
-    if (!nextWords())
+    if (!nextWords(stopAt))
         return std::nullopt;
     joinCurrent();
     return QStringView(m_phrase);
 }
 
-bool GroupPhrases::nextWordsStepping()
+bool GroupPhrases::nextWordsStepping(qint64 stopAt)
 {
-    while (m_countable && m_produced < m_total) {
+    const qint64 end = std::min(m_total, stopAt);
+    while (m_countable && m_produced < end) {
         const bool placed = m_produced > 0 && stepLastWord();
         if (!placed && m_produced > 0)
             step();
@@ -1029,9 +1030,10 @@ qint64 GroupPhrases::appendTo(QString &out, qint64 maxCharacters, QStringView se
                               std::optional<qint64> firstNumber)
 {
     const qsizetype start = out.size();
+    const qint64 stopAt = m_produced + maxCharacters;
     qint64 appended = 0;
     while (out.size() - start < maxCharacters) {
-        const std::optional<QStringView> phrase = next();
+        const std::optional<QStringView> phrase = next(stopAt);
         if (!phrase)
             break;
         if (m_kept > 1)

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -211,14 +212,17 @@ public:
     qint64 kept() const { return m_kept; }
     bool atEnd() const { return m_produced >= m_total; }
 
-    // The next phrase kept, or nothing at the end; the view lives until the next call.
-    std::optional<QStringView> next();
+    // The next phrase kept, or nothing at the end; the view lives until the next call. With
+    // stopAt, nothing as well once produced() reaches it without a phrase kept (atEnd() tells
+    // which), so that a step of a run that filters out nearly everything still ends soon.
+    static constexpr qint64 kNoStop = std::numeric_limits<qint64>::max();
+    std::optional<QStringView> next(qint64 stopAt = kNoStop);
     // The same phrase as its words, not joined, for a writer that holds them encoded: the
     // phrase's wordAt(0 .. length() - 1), numbers into words().
-    bool nextWords()
+    bool nextWords(qint64 stopAt = kNoStop)
     {
         if (m_quickNext == m_quickEnd)
-            return nextWordsStepping();
+            return nextWordsStepping(stopAt);
         // The last group's next word kept, already judged.
         const QuickStep step = *m_quickNext++;
         m_choice[m_lastPosition] += step.choices;
@@ -241,8 +245,9 @@ public:
     QStringView wordOf(int group) const;
 
     // The next kept phrases, with separator between lines (none before the run's first),
-    // until about maxCharacters are appended; each numbered ("12. ") when firstNumber is
-    // given, the run's first phrase with it. Returns the phrases appended.
+    // until about maxCharacters are appended or as many phrases were made, kept or not; each
+    // numbered ("12. ") when firstNumber is given, the run's first phrase with it. Returns the
+    // phrases appended.
     qint64 appendTo(QString &out, qint64 maxCharacters, QStringView separator = u"\n",
                     std::optional<qint64> firstNumber = std::nullopt);
 
@@ -307,7 +312,7 @@ private:
     };
 
     static FoldedUnits foldedUnitsOf(QStringView text);
-    bool nextWordsStepping();
+    bool nextWordsStepping(qint64 stopAt);
     void armQuickSteps();
     void step();
     bool stepLastWord();

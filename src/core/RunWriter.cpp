@@ -349,7 +349,7 @@ public:
         const qint64 producedBefore = m_phrases->produced();
         qint64 characters = 0;
         while (characters + (m_phrases->produced() - producedBefore) < maxCharacters) {
-            const std::optional<QStringView> phrase = m_phrases->next();
+            const std::optional<QStringView> phrase = m_phrases->next(producedBefore + maxCharacters);
             if (!phrase)
                 break;
             characters += phrase->size() + 1;
@@ -422,7 +422,7 @@ public:
         char *const begin = m_chunk.data();
         char *at = begin;
         while (at - begin + (m_phrases->produced() - producedBefore) * m_unit < maxCharacters * m_unit
-               && m_phrases->nextWords())
+               && m_phrases->nextWords(producedBefore + maxCharacters))
             at = writeLine(at);
         const qint64 units = (at - begin) / m_unit;
         return writeUnits(QByteArrayView(begin, at - begin))
