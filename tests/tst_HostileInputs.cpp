@@ -2,12 +2,14 @@
 #include "DialogScript.h"
 #include "Files.h"
 #include "TestSupport.h"
+#include "TextBox.h"
 #include "Unit1.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +41,7 @@ private slots:
     void mainKeywordTakesLongText();
     void lineSeparatorsAreLineBreaksInTheList();
     void textNotEvenUtf8HoldsIsNotSavedSilently();
+    void longLinesKeepTheirGlyphsOnlyWhileInView();
 
 private:
     void keywords(int count, const QString &mainKeyword = QStringLiteral("手机"));
@@ -207,6 +210,38 @@ void TestHostileInputs::textNotEvenUtf8HoldsIsNotSavedSilently()
              qPrintable(failure.text));
     QCOMPARE(readFile(path), QByteArray("old"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"list.txt"});
+}
+
+// Long lines in view are not shaped anew for every paint; the ones scrolled away let their
+// glyphs go, and the text stays the user's, whole.
+void TestHostileInputs::longLinesKeepTheirGlyphsOnlyWhileInView()
+{
+    TextBox *list = m_window->Memo1;
+    const QString longLine(TextBox::longLineLength + 1, u'长');
+    QStringList lines{longLine};
+    for (int i = 0; i < 200; ++i)
+        lines.append(QStringLiteral("%1. 手机 词").arg(i + 2));
+    lines.append(longLine);
+    const QString text = lines.join(u'\n');
+    list->setPlainText(text);
+    const auto keepsGlyphs = [list](int blockNumber) {
+        return list->document()->findBlockByNumber(blockNumber).layout()->cacheEnabled();
+    };
+    list->viewport()->repaint();
+    QVERIFY(keepsGlyphs(0));
+    QVERIFY(!keepsGlyphs(201));
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    list->viewport()->repaint();
+    QVERIFY(!keepsGlyphs(0));
+    QCOMPARE(list->document()->firstBlock().layout()->lineCount(), 0);
+    QVERIFY(keepsGlyphs(201));
+
+    list->selectAll();
+    list->copy();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    QApplication::clipboard()->clear();
+    QCOMPARE(list->toPlainText(), text);
 }
 
 QTEST_MAIN(TestHostileInputs)
