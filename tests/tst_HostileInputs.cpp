@@ -17,6 +17,35 @@
 
 using namespace testsupport;
 
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Draws the widget before returning. repaint() alone does not always: in a window that
+// composes through OpenGL, as the web panes make this one, Qt turns a repaint() within a
+// frame of the last one into an update left to the event loop.
+bool paintNow(QWidget *widget)
+{
+    const PaintCounter counter(widget);
+    widget->repaint();
+    return QTest::qWaitFor([&counter] { return counter.paints > 0; });
+}
+
+} // namespace
+
 // What the most demanding user and an attacker type: counts beyond any computer, lists
 // beyond the text box, line breaks where one line belongs, text no encoding holds. The
 // window must answer at once, say why, and keep the list and the files intact.
@@ -227,12 +256,12 @@ void TestHostileInputs::longLinesKeepTheirGlyphsOnlyWhileInView()
     const auto keepsGlyphs = [list](int blockNumber) {
         return list->document()->findBlockByNumber(blockNumber).layout()->cacheEnabled();
     };
-    list->viewport()->repaint();
+    QVERIFY(paintNow(list->viewport()));
     QVERIFY(keepsGlyphs(0));
     QVERIFY(!keepsGlyphs(201));
 
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    list->viewport()->repaint();
+    QVERIFY(paintNow(list->viewport()));
     QVERIFY(!keepsGlyphs(0));
     QCOMPARE(list->document()->firstBlock().layout()->lineCount(), 0);
     QVERIFY(keepsGlyphs(201));
