@@ -50,6 +50,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <malloc.h>
+
 using namespace tarvique;
 
 namespace {
@@ -351,9 +353,14 @@ double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64
 {
     TForm1 window(quietAddresses());
     window.setLargeRunThreshold(1LL << 40, 1LL << 40);
-    window.show();
     window.Edit1->setText(QStringLiteral("手机"));
     window.Memo2->setPlainText(words.join(u'\n'));
+    // The web panes are set up after the window's first paint, a stall of about a second of
+    // their own: the run starts once they are there.
+    QEventLoop panes;
+    QObject::connect(&window, &TForm1::adPanesCreated, &panes, &QEventLoop::quit);
+    window.show();
+    panes.exec();
     QApplication::processEvents();
     Heartbeat heartbeat;
     QEventLoop loop;
@@ -381,6 +388,7 @@ void benchLongLines()
 
     qint64 lines = 0;
     const qint64 before = residentBytes();
+    const qint64 allocatedBefore = qint64(mallinfo2().uordblks + mallinfo2().hblkhd);
     const double longStall = stallOfRun(longOnes, &TForm1::bsSkinButton1, &lines);
     std::printf("scheme one on 1,000 keywords of 100,000 characters: %lld lines\n", (long long)lines);
     printTarget("longest event-loop stall", longStall, 3, " s", Goal::AtMost, 0.15);
@@ -388,8 +396,12 @@ void benchLongLines()
     std::printf("scheme one on 100,000 keywords, one of them 100,000 characters: %lld lines\n",
                 (long long)lines);
     printTarget("longest event-loop stall", mixedStall, 3, " s", Goal::AtMost, 0.15);
-    std::printf("memory held after both (windows closed): %.0f MB\n\n",
-                double(residentBytes() - before) / 1e6);
+    std::printf("memory held after both (windows closed): %.0f MB", double(residentBytes() - before) / 1e6);
+    // What of it the allocator keeps only because it was freed, not given back.
+    const qint64 inUse = qint64(mallinfo2().uordblks + mallinfo2().hblkhd);
+    malloc_trim(0);
+    std::printf(", of it in use %.0f MB; %.0f MB once the allocator gives back what is free\n\n",
+                double(inUse - allocatedBefore) / 1e6, double(residentBytes() - before) / 1e6);
 }
 
 // Taking a long run back when it is cancelled: piece by piece as well.
