@@ -37,6 +37,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QProgressBar>
@@ -268,6 +269,66 @@ private:
     double m_longest = 0;
 };
 
+// The application timing every event it hands out, so that a bench can name what stalled
+// the window: the longest event since the last reset, with its type and receiver. Events sent
+// while another is handled count as part of that one.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    static TimedApplication &instance()
+    {
+        return *static_cast<TimedApplication *>(QCoreApplication::instance());
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const QString name = nameOf(receiver, event->type());
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (seconds > m_longest) {
+            m_longest = seconds;
+            m_longestName = name;
+        }
+        return handled;
+    }
+
+    void resetLongest()
+    {
+        m_longest = 0;
+        m_longestName.clear();
+    }
+    QString longestEvent() const
+    {
+        return QStringLiteral("%1 s, %2").arg(m_longest, 0, 'f', 3).arg(m_longestName);
+    }
+
+private:
+    // "Paint to qt_scrollarea_viewport of Memo1"
+    static QString nameOf(QObject *receiver, QEvent::Type type)
+    {
+        QString name = QStringLiteral("%1 to %2")
+                           .arg(QLatin1String(QMetaEnum::fromType<QEvent::Type>().valueToKey(type)),
+                                receiver->objectName());
+        if (receiver->objectName().isEmpty())
+            name += QLatin1String(receiver->metaObject()->className());
+        if (receiver->parent() && !receiver->parent()->objectName().isEmpty())
+            name += QStringLiteral(" of ") + receiver->parent()->objectName();
+        return name;
+    }
+
+    int m_depth = 0;
+    double m_longest = 0;
+    QString m_longestName;
+};
+
 // Scheme four on 40 keywords into the list, click to drawn: unchecked, and with every phrase
 // checked against 24 bytes (Baidu's way of counting) to be left out, which the longest just
 // keep, so both lists are the same: the check must not slow a run down.
@@ -362,6 +423,7 @@ double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64
     window.show();
     panes.exec();
     QApplication::processEvents();
+    TimedApplication::instance().resetLongest();
     Heartbeat heartbeat;
     QEventLoop loop;
     QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
@@ -374,6 +436,8 @@ double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64
     std::printf(
         "  the click itself %.3f s, longest during the run %.3f s, drawing the list after it %.3f s\n", click,
         heartbeat.longest(), drawing);
+    std::printf("  the longest event, click to list drawn after the run: %s\n",
+                qPrintable(TimedApplication::instance().longestEvent()));
     return std::max(heartbeat.longest(), drawing);
 }
 
@@ -842,7 +906,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     prepareProcess();
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     prepareApplication(app);
     SettingsFile().setRestoresSession(false);
     // Each part by name (bench_window long-lines cancel), or all of them.
