@@ -71,6 +71,7 @@ private slots:
     void lineSeparatorsAreLineBreaksInTheList();
     void textNotEvenUtf8HoldsIsNotSavedSilently();
     void longLinesKeepTheirGlyphsOnlyWhileInView();
+    void longLinesComeIntoViewOneAStep();
 
 private:
     void keywords(int count, const QString &mainKeyword = QStringLiteral("手机"));
@@ -271,6 +272,29 @@ void TestHostileInputs::longLinesKeepTheirGlyphsOnlyWhileInView()
     QCOMPARE(QApplication::clipboard()->text(), text);
     QApplication::clipboard()->clear();
     QCOMPARE(list->toPlainText(), text);
+}
+
+// Each line landing in view is laid out whole when the list is drawn next: while the list's
+// end shows, a run adds one such line a step, not as many as the insert's quick pace allows.
+void TestHostileInputs::longLinesComeIntoViewOneAStep()
+{
+    QPlainTextEdit *list = m_window->Memo1;
+    const int rows = list->viewport()->height() / list->fontMetrics().lineSpacing() + 1;
+    QStringList words;
+    for (int i = 0; i < rows + 4; ++i)
+        words.append(QString(70'000, QChar(u'a' + i % 26)));
+    m_window.enterKeywords(QStringLiteral("手机"), words);
+    // Every step is one insert, and the document the run writes into is the list's.
+    QList<int> lineCounts;
+    QObject::connect(list, &QPlainTextEdit::textChanged, list,
+                     [list, &lineCounts] { lineCounts.append(list->document()->blockCount()); });
+    QVERIFY(m_window.clickButtons("1"));
+    QCOMPARE(m_window->listLineCount(), rows + 4);
+    QVERIFY(lineCounts.size() > rows);
+    for (qsizetype at = 1; at < lineCounts.size() && lineCounts.at(at - 1) < rows; ++at)
+        QVERIFY2(lineCounts.at(at) - lineCounts.at(at - 1) <= 1,
+                 qPrintable(
+                     QStringLiteral("%1 lines after %2").arg(lineCounts.at(at)).arg(lineCounts.at(at - 1))));
 }
 
 QTEST_MAIN(TestHostileInputs)
