@@ -420,6 +420,7 @@ double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64
     // their own: the run starts once they are there.
     QEventLoop panes;
     QObject::connect(&window, &TForm1::adPanesCreated, &panes, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &panes, &QEventLoop::quit);
     window.show();
     panes.exec();
     QApplication::processEvents();
