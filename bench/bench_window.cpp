@@ -37,6 +37,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QProgressBar>
@@ -49,6 +50,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <malloc.h>
 
 using namespace tarvique;
 
@@ -266,6 +269,66 @@ private:
     double m_longest = 0;
 };
 
+// The application timing every event it hands out, so that a bench can name what stalled
+// the window: the longest event since the last reset, with its type and receiver. Events sent
+// while another is handled count as part of that one.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    static TimedApplication &instance()
+    {
+        return *static_cast<TimedApplication *>(QCoreApplication::instance());
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const QString name = nameOf(receiver, event->type());
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (seconds > m_longest) {
+            m_longest = seconds;
+            m_longestName = name;
+        }
+        return handled;
+    }
+
+    void resetLongest()
+    {
+        m_longest = 0;
+        m_longestName.clear();
+    }
+    QString longestEvent() const
+    {
+        return QStringLiteral("%1 s, %2").arg(m_longest, 0, 'f', 3).arg(m_longestName);
+    }
+
+private:
+    // "Paint to qt_scrollarea_viewport of Memo1"
+    static QString nameOf(QObject *receiver, QEvent::Type type)
+    {
+        QString name = QStringLiteral("%1 to %2")
+                           .arg(QLatin1String(QMetaEnum::fromType<QEvent::Type>().valueToKey(type)),
+                                receiver->objectName());
+        if (receiver->objectName().isEmpty())
+            name += QLatin1String(receiver->metaObject()->className());
+        if (receiver->parent() && !receiver->parent()->objectName().isEmpty())
+            name += QStringLiteral(" of ") + receiver->parent()->objectName();
+        return name;
+    }
+
+    int m_depth = 0;
+    double m_longest = 0;
+    QString m_longestName;
+};
+
 // Scheme four on 40 keywords into the list, click to drawn: unchecked, and with every phrase
 // checked against 24 bytes (Baidu's way of counting) to be left out, which the longest just
 // keep, so both lists are the same: the check must not slow a run down.
@@ -351,10 +414,17 @@ double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64
 {
     TForm1 window(quietAddresses());
     window.setLargeRunThreshold(1LL << 40, 1LL << 40);
-    window.show();
     window.Edit1->setText(QStringLiteral("手机"));
     window.Memo2->setPlainText(words.join(u'\n'));
+    // The web panes are set up after the window's first paint, a stall of about a second of
+    // their own: the run starts once they are there.
+    QEventLoop panes;
+    QObject::connect(&window, &TForm1::adPanesCreated, &panes, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &panes, &QEventLoop::quit);
+    window.show();
+    panes.exec();
     QApplication::processEvents();
+    TimedApplication::instance().resetLongest();
     Heartbeat heartbeat;
     QEventLoop loop;
     QObject::connect(&window, &TForm1::runEnded, &loop, &QEventLoop::quit);
@@ -367,6 +437,8 @@ double stallOfRun(const QStringList &words, QPushButton *TForm1::*button, qint64
     std::printf(
         "  the click itself %.3f s, longest during the run %.3f s, drawing the list after it %.3f s\n", click,
         heartbeat.longest(), drawing);
+    std::printf("  the longest event, click to list drawn after the run: %s\n",
+                qPrintable(TimedApplication::instance().longestEvent()));
     return std::max(heartbeat.longest(), drawing);
 }
 
@@ -381,6 +453,7 @@ void benchLongLines()
 
     qint64 lines = 0;
     const qint64 before = residentBytes();
+    const qint64 allocatedBefore = qint64(mallinfo2().uordblks + mallinfo2().hblkhd);
     const double longStall = stallOfRun(longOnes, &TForm1::bsSkinButton1, &lines);
     std::printf("scheme one on 1,000 keywords of 100,000 characters: %lld lines\n", (long long)lines);
     printTarget("longest event-loop stall", longStall, 3, " s", Goal::AtMost, 0.15);
@@ -388,8 +461,12 @@ void benchLongLines()
     std::printf("scheme one on 100,000 keywords, one of them 100,000 characters: %lld lines\n",
                 (long long)lines);
     printTarget("longest event-loop stall", mixedStall, 3, " s", Goal::AtMost, 0.15);
-    std::printf("memory held after both (windows closed): %.0f MB\n\n",
-                double(residentBytes() - before) / 1e6);
+    std::printf("memory held after both (windows closed): %.0f MB", double(residentBytes() - before) / 1e6);
+    // What of it the allocator keeps only because it was freed, not given back.
+    const qint64 inUse = qint64(mallinfo2().uordblks + mallinfo2().hblkhd);
+    malloc_trim(0);
+    std::printf(", of it in use %.0f MB; %.0f MB once the allocator gives back what is free\n\n",
+                double(inUse - allocatedBefore) / 1e6, double(residentBytes() - before) / 1e6);
 }
 
 // Taking a long run back when it is cancelled: piece by piece as well.
@@ -830,7 +907,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     prepareProcess();
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     prepareApplication(app);
     SettingsFile().setRestoresSession(false);
     // Each part by name (bench_window long-lines cancel), or all of them.

@@ -9,10 +9,13 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QUrl>
 #include <QValidator>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -82,6 +85,58 @@ void TextBox::replaceText(const QString &text)
     QTextCursor(next.get()).insertText(text);
     next->setUndoRedoEnabled(true);
     m_history->replaceDocument(std::move(next));
+}
+
+// Qt shapes a line anew each time it draws it, and an unwrapped line whole however little of
+// it shows: a line of 100,000 characters costs tens of milliseconds a paint. The lines in
+// view that long keep their glyphs between paints (about 33 bytes a character), and give
+// them up when they leave the view.
+void TextBox::paintEvent(QPaintEvent *event)
+{
+    keepGlyphsOfLongLinesInView();
+    QPlainTextEdit::paintEvent(event);
+}
+
+std::vector<int> TextBox::longBlocksInView() const
+{
+    std::vector<int> numbers;
+    const qreal bottom = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (block.length() > longLineLength)
+            numbers.push_back(block.blockNumber());
+        if (blockBoundingGeometry(block).translated(contentOffset()).bottom() >= bottom)
+            break;
+    }
+    return numbers;
+}
+
+void TextBox::keepGlyphsOfLongLinesInView()
+{
+    const std::vector<int> inView = longBlocksInView();
+    releaseGlyphsOfLongLinesOutOfView(inView);
+    for (const int number : inView)
+        document()->findBlockByNumber(number).layout()->setCacheEnabled(true);
+    m_glyphsKeptIn = document();
+    m_glyphsKeptFor = inView;
+}
+
+void TextBox::releaseGlyphsOfLongLinesOutOfView(const std::vector<int> &inView)
+{
+    if (!m_glyphsKeptIn)
+        return;
+    const bool sameDocument = m_glyphsKeptIn == document();
+    for (const int number : m_glyphsKeptFor) {
+        if (sameDocument && std::find(inView.begin(), inView.end(), number) != inView.end())
+            continue;
+        const QTextBlock block = m_glyphsKeptIn->findBlockByNumber(number);
+        if (!block.isValid())
+            continue;
+        QTextLayout *layout = block.layout();
+        layout->setCacheEnabled(false);
+        // An empty layout pass lets the glyphs go; the line is laid out again when shown.
+        layout->beginLayout();
+        layout->endLayout();
+    }
 }
 
 namespace {

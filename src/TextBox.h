@@ -4,7 +4,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <QPointer>
+
 #include <memory>
+#include <vector>
 
 class BoxHistory;
 
@@ -34,10 +37,14 @@ public:
     // being inserted, and pasted cells of a table (text with tabs) are offered by column.
     void setTakesKeywords(bool takes) { m_takesKeywords = takes; }
 
+    // Lines longer than this keep their shaped glyphs while they are in view.
+    static constexpr int longLineLength = 10'000;
+
 signals:
     void filesDropped(const QStringList &paths);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -46,8 +53,14 @@ protected:
 private:
     void insertPlainText(const QMimeData *source);
     void insertTable(const QString &text);
+    std::vector<int> longBlocksInView() const;
+    void keepGlyphsOfLongLinesInView();
+    void releaseGlyphsOfLongLinesOutOfView(const std::vector<int> &inView);
 
     bool m_takesKeywords = false;
+    // The long lines whose glyphs are kept, by block number in that document.
+    QPointer<QTextDocument> m_glyphsKeptIn;
+    std::vector<int> m_glyphsKeptFor;
     std::unique_ptr<BoxHistory> m_history;
 };
 

@@ -2,18 +2,49 @@
 #include "DialogScript.h"
 #include "Files.h"
 #include "TestSupport.h"
+#include "TextBox.h"
 #include "Unit1.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
 using namespace testsupport;
+
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Draws the widget before returning. repaint() alone does not always: in a window that
+// composes through OpenGL, as the web panes make this one, Qt turns a repaint() within a
+// frame of the last one into an update left to the event loop.
+bool paintNow(QWidget *widget)
+{
+    const PaintCounter counter(widget);
+    widget->repaint();
+    return QTest::qWaitFor([&counter] { return counter.paints > 0; });
+}
+
+} // namespace
 
 // What the most demanding user and an attacker type: counts beyond any computer, lists
 // beyond the text box, line breaks where one line belongs, text no encoding holds. The
@@ -39,6 +70,8 @@ private slots:
     void mainKeywordTakesLongText();
     void lineSeparatorsAreLineBreaksInTheList();
     void textNotEvenUtf8HoldsIsNotSavedSilently();
+    void longLinesKeepTheirGlyphsOnlyWhileInView();
+    void longLinesComeIntoViewOneAStep();
 
 private:
     void keywords(int count, const QString &mainKeyword = QStringLiteral("手机"));
@@ -207,6 +240,61 @@ void TestHostileInputs::textNotEvenUtf8HoldsIsNotSavedSilently()
              qPrintable(failure.text));
     QCOMPARE(readFile(path), QByteArray("old"));
     QCOMPARE(entriesOf(dir.path()), QStringList{"list.txt"});
+}
+
+// Long lines in view are not shaped anew for every paint; the ones scrolled away let their
+// glyphs go, and the text stays the user's, whole.
+void TestHostileInputs::longLinesKeepTheirGlyphsOnlyWhileInView()
+{
+    TextBox *list = m_window->Memo1;
+    const QString longLine(TextBox::longLineLength + 1, u'长');
+    QStringList lines{longLine};
+    for (int i = 0; i < 200; ++i)
+        lines.append(QStringLiteral("%1. 手机 词").arg(i + 2));
+    lines.append(longLine);
+    const QString text = lines.join(u'\n');
+    list->setPlainText(text);
+    const auto keepsGlyphs = [list](int blockNumber) {
+        return list->document()->findBlockByNumber(blockNumber).layout()->cacheEnabled();
+    };
+    QVERIFY(paintNow(list->viewport()));
+    QVERIFY(keepsGlyphs(0));
+    QVERIFY(!keepsGlyphs(201));
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QVERIFY(paintNow(list->viewport()));
+    QVERIFY(!keepsGlyphs(0));
+    QCOMPARE(list->document()->firstBlock().layout()->lineCount(), 0);
+    QVERIFY(keepsGlyphs(201));
+
+    list->selectAll();
+    list->copy();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    QApplication::clipboard()->clear();
+    QCOMPARE(list->toPlainText(), text);
+}
+
+// Each line landing in view is laid out whole when the list is drawn next: while the list's
+// end shows, a run adds one such line a step, not as many as the insert's quick pace allows.
+void TestHostileInputs::longLinesComeIntoViewOneAStep()
+{
+    QPlainTextEdit *list = m_window->Memo1;
+    const int rows = list->viewport()->height() / list->fontMetrics().lineSpacing() + 1;
+    QStringList words;
+    for (int i = 0; i < rows + 4; ++i)
+        words.append(QString(70'000, QChar(u'a' + i % 26)));
+    m_window.enterKeywords(QStringLiteral("手机"), words);
+    // Every step is one insert, and the document the run writes into is the list's.
+    QList<int> lineCounts;
+    QObject::connect(list, &QPlainTextEdit::textChanged, list,
+                     [list, &lineCounts] { lineCounts.append(list->document()->blockCount()); });
+    QVERIFY(m_window.clickButtons("1"));
+    QCOMPARE(m_window->listLineCount(), rows + 4);
+    QVERIFY(lineCounts.size() > rows);
+    for (qsizetype at = 1; at < lineCounts.size() && lineCounts.at(at - 1) < rows; ++at)
+        QVERIFY2(lineCounts.at(at) - lineCounts.at(at - 1) <= 1,
+                 qPrintable(
+                     QStringLiteral("%1 lines after %2").arg(lineCounts.at(at)).arg(lineCounts.at(at - 1))));
 }
 
 QTEST_MAIN(TestHostileInputs)
