@@ -59,19 +59,38 @@ private:
     QString m_text;
 };
 
+// Every piece of a file from its start; false when it cannot be read to its end.
+template <typename Take>
+bool forEachPiece(QFile &file, Take take)
+{
+    if (!file.seek(0))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(kPieceBytes);
+        if (piece.isEmpty())
+            return false;
+        take(QByteArrayView(piece));
+    }
+    return true;
+}
+
+// Whether the encoding reads every byte of the file without error.
 bool readsCleanly(QFile &file, const QByteArray &encoding)
 {
     QStringDecoder decoder(encoding.constData());
-    if (!decoder.isValid() || !file.seek(0))
+    if (!decoder.isValid())
         return false;
     QString text; // decoding happens as the result is taken
-    while (!file.atEnd() && !decoder.hasError())
-        text = decoder.decode(file.read(kPieceBytes));
-    return !decoder.hasError() && file.error() == QFileDevice::NoError;
+    const bool read = forEachPiece(file, [&](QByteArrayView piece) {
+        if (!decoder.hasError())
+            text = decoder.decode(piece);
+    });
+    return read && !decoder.hasError();
 }
 
-// The encoding as the import finds it (a BOM's, strict UTF-8, else what the detectors say of
-// the first piece), when the whole file reads in it without error; empty otherwise.
+// The encoding as the import finds it (a BOM's, strict UTF-8 for bytes without a zero, else
+// what the detectors say of the first piece), when the whole file reads in it without error;
+// empty otherwise.
 QByteArray encodingOf(QFile &file, QByteArrayView head)
 {
     if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(head))
@@ -80,6 +99,44 @@ QByteArray encodingOf(QFile &file, QByteArrayView head)
         return "UTF-8";
     const QByteArray detected = detectedEncoding(head);
     return !detected.isEmpty() && readsCleanly(file, detected) ? detected : QByteArray();
+}
+
+// A list of keywords in a plain text file, read a piece at a time so that only its bytes and
+// the list's own copy are ever held. Nothing for anything else (tables, workbooks, an
+// encoding not found, a file that cannot be read).
+std::shared_ptr<ExcludeList> readPlainList(const QString &path)
+{
+    QFile file(path);
+    if (keywordFormatOf(path) != KeywordFormat::Text || !QFileInfo(path).isFile()
+        || QFileInfo(path).size() > kTextImportLimit || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray head = file.read(kPieceBytes);
+    qsizetype lines = 1;
+    bool binary = false;
+    if (!forEachPiece(file, [&](QByteArrayView piece) {
+            lines += piece.count('\n');
+            binary = binary || piece.contains('\0');
+        }))
+        return nullptr;
+    const QByteArray encoding = encodingOf(file, head);
+    if (encoding.isEmpty() || (binary && !encoding.startsWith("UTF-16")))
+        return nullptr;
+    QStringDecoder start(encoding.constData(), QStringDecoder::Flag::Stateless);
+    if (looksLikeTable(QString(start.decode(head)), u'\t'))
+        return nullptr; // a table's column is the import's to choose
+    auto list = std::make_shared<ExcludeList>();
+    list->reserve(file.size(), lines);
+    QStringDecoder decoder(encoding.constData());
+    QString rest;
+    const bool read = forEachPiece(file, [&](QByteArrayView piece) {
+        rest += decoder.decode(piece);
+        const qsizetype lastBreak = rest.lastIndexOf(u'\n');
+        for (QStringView line : QStringView(rest).first(lastBreak + 1).tokenize(u'\n'))
+            list->addLine(line.endsWith(u'\r') ? line.chopped(1) : line);
+        rest.remove(0, lastBreak + 1);
+    });
+    list->addLine(rest);
+    return read ? list : nullptr;
 }
 
 // A table of text, a piece at a time; false when the import is to say what is wrong with it.
@@ -136,7 +193,7 @@ std::shared_ptr<ExcludeList> readKeywordColumn(const QString &path, const Import
 
 std::shared_ptr<ExcludeList> streamExcludeList(const QString &path, const ImportOptions &options)
 {
-    if (std::shared_ptr<ExcludeList> plain = readPlainExcludeList(path))
+    if (std::shared_ptr<ExcludeList> plain = readPlainList(path))
         return plain;
     return readKeywordColumn(path, options);
 }

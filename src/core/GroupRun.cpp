@@ -1,17 +1,12 @@
 #include "core/GroupRun.h"
 
 #include "core/Checked.h"
-#include "core/EncodingDetection.h"
 #include "core/HugePages.h"
-#include "core/KeywordImport.h"
 #include "core/NumberedLine.h"
 #include "core/Tidy.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <charconv>
@@ -296,87 +291,6 @@ void ExcludeList::prefetch(quint64 hash) const
 bool ExcludeList::holdsFolded(QStringView folded, quint64 hash) const
 {
     return mayHoldLength(folded.size()) && mayHold(hash) && m_slots[slotOf(folded, hash)] != 0;
-}
-
-namespace {
-
-constexpr qsizetype kPieceBytes = 1 << 20;
-
-// Every piece of a file from its start; false when it cannot be read to its end.
-template <typename Take>
-bool forEachPiece(QFile &file, Take take)
-{
-    if (!file.seek(0))
-        return false;
-    while (!file.atEnd()) {
-        const QByteArray piece = file.read(kPieceBytes);
-        if (piece.isEmpty())
-            return false;
-        take(QByteArrayView(piece));
-    }
-    return true;
-}
-
-// Whether the encoding reads every byte of the file without error.
-bool readsCleanly(QFile &file, const QByteArray &encoding)
-{
-    QStringDecoder decoder(encoding.constData());
-    if (!decoder.isValid())
-        return false;
-    QString text;
-    const bool read = forEachPiece(file, [&](QByteArrayView piece) {
-        if (!decoder.hasError())
-            text = decoder.decode(piece);
-    });
-    return read && !decoder.hasError();
-}
-
-// The import's order: a byte order mark, strict UTF-8, the detectors (on the first piece).
-QByteArray plainTextEncoding(QFile &file, QByteArrayView head)
-{
-    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(head))
-        return QStringConverter::nameForEncoding(*bom);
-    if (readsCleanly(file, "UTF-8"))
-        return "UTF-8";
-    const QByteArray detected = detectedEncoding(head);
-    return !detected.isEmpty() && readsCleanly(file, detected) ? detected : QByteArray();
-}
-
-} // namespace
-
-std::shared_ptr<ExcludeList> readPlainExcludeList(const QString &path)
-{
-    QFile file(path);
-    if (keywordFormatOf(path) != KeywordFormat::Text || !QFileInfo(path).isFile()
-        || QFileInfo(path).size() > kTextImportLimit || !file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray head = file.read(kPieceBytes);
-    qsizetype lines = 1;
-    bool binary = false;
-    if (!forEachPiece(file, [&](QByteArrayView piece) {
-            lines += piece.count('\n');
-            binary = binary || piece.contains('\0');
-        }))
-        return nullptr;
-    const QByteArray encoding = plainTextEncoding(file, head);
-    if (encoding.isEmpty() || (binary && !encoding.startsWith("UTF-16")))
-        return nullptr;
-    QStringDecoder start(encoding.constData(), QStringDecoder::Flag::Stateless);
-    if (looksLikeTable(QString(start.decode(head)), u'\t'))
-        return nullptr; // a table's column is the import's to choose
-    auto list = std::make_shared<ExcludeList>();
-    list->reserve(file.size(), lines);
-    QStringDecoder decoder(encoding.constData());
-    QString rest;
-    const bool read = forEachPiece(file, [&](QByteArrayView piece) {
-        rest += decoder.decode(piece);
-        const qsizetype lastBreak = rest.lastIndexOf(u'\n');
-        for (QStringView line : QStringView(rest).first(lastBreak + 1).tokenize(u'\n'))
-            list->addLine(line.endsWith(u'\r') ? line.chopped(1) : line);
-        rest.remove(0, lastBreak + 1);
-    });
-    list->addLine(rest);
-    return read ? list : nullptr;
 }
 
 // WordMatcher

@@ -93,13 +93,6 @@ private:
     std::array<quint64, kLengthsTold / 64> m_lengths{};
 };
 
-// A list of keywords in a plain text file, read a piece at a time so that only its bytes and
-// the list's own copy are ever held: its encoding found as the import finds it (a byte order
-// mark, else strict UTF-8, else the detectors' certain answer). Nothing for anything else
-// (tables, workbooks, an encoding not found, a file that cannot be read), which the import
-// reads and words instead.
-std::shared_ptr<ExcludeList> readPlainExcludeList(const QString &path);
-
 // Finds any of many words in a folded text in one pass over it (Aho–Corasick).
 class WordMatcher
 {
